@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class IMessageSink;
+class ITransparencyOption;
+
+// The conversion side of the main dialog, free of any window system: each front end (the
+// command line, the Qt dialog, the Win32 dialog) hosts one and hands it its drops.
+class CMRV2PSDDlg {
+public:
+    struct DropResult {
+        int mrvFiles = 0;   // paths whose extension was ".mrv"
+        int converted = 0;  // of those, how many were written
+    };
+
+    CMRV2PSDDlg(IMessageSink& messages, ITransparencyOption& option);
+
+    // One drop: reads the check box once, converts every ".mrv" path in order, then shows
+    // the closing count when at least one file was converted.
+    DropResult OnDropFiles(const std::vector<std::string>& paths);
+
+    // Converts one file beside itself. Shows its own failure message; false after one.
+    bool ConvertFile(std::string path);
+
+    int m_bTransparentBackColor = 0;
+
+private:
+    void UpdateData();
+
+    IMessageSink& messages_;
+    ITransparencyOption& option_;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// Where the conversion's messages go: a modal box in a dialog, stderr/stdout on a console.
+// ShowMessage returns once the user has seen the message (a box is closed).
+class IMessageSink {
+public:
+    enum class Kind {
+        Error,        // plain box, to which the window system adds the exclamation icon
+        Information,  // the information icon
+    };
+    virtual ~IMessageSink() = default;
+    // `path` is the file the message is about, empty for the closing count.
+    virtual void ShowMessage(const std::string& text, Kind kind, const std::string& path) = 0;
+};

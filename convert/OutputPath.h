@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// How a path's bytes are scanned for separators and dots.
+enum class PathCodePage {
+    Utf8,       // plain scan: no byte of a multibyte character is a separator or a dot
+    ShiftJis,   // code page 932: a lead byte (0x81-0x9F, 0xE0-0xFC) takes the next byte with it
+};
+
+struct PathLimits {
+    std::size_t drive;      // buffer sizes, terminator included
+    std::size_t directory;
+    std::size_t baseName;
+    std::size_t extension;
+};
+
+// Windows keeps 3/256/256/256 bytes; elsewhere the folder may be as long as the system allows.
+PathLimits DefaultPathLimits();
+
+struct SplitPathParts {
+    std::string drive;
+    std::string directory;
+    std::string baseName;
+    std::string extension;
+};
+
+// Splits like the C runtime's _splitpath_s. False (all parts empty) when a part does not fit.
+bool SplitPath(const std::string& path, PathCodePage codePage, const PathLimits& limits,
+               SplitPathParts& parts);
+
+// True when a file or a folder exists at the path.
+bool PathExists(const std::string& path);
+
+// The output beside `sourcePath`: base name + ".psd", or " (0)" ... " (998)" when taken.
+// Empty when the path does not split or every name is taken.
+std::string MakeOutputPath(std::string sourcePath, PathCodePage codePage = PathCodePage::Utf8,
+                           const PathLimits& limits = DefaultPathLimits(),
+                           const std::function<bool(const std::string&)>& exists = PathExists);

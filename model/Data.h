@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+
+#include "model/DrawBackColor.h"
+#include "model/FrameCoordinateSystem.h"
+#include "model/Items.h"
+#include "model/Page.h"
+#include "model/Palette.h"
+#include "model/Uncopyable.h"
+#include "reader/IChunkSerializable.h"
+
+namespace morva {
+
+// One source document. Filled once by Load; the model itself does no I/O.
+class Data : public Uncopyable, public IChunkSerializable {
+public:
+    // The outcome of Load, and what chunk handlers throw (by value) to refuse content.
+    enum class ReadResults : int {
+        Success = 0,
+        Failed = 1,
+        ReadError = 2,
+        OpenFailed = 3,
+        BadSignature = 4,
+        UnsupportedVersion = 5,
+        UnsupportedCompression = 6,
+        DecompressionFailed = 7,
+    };
+
+    // Never throws. The document must be newly constructed; it is not cleared on failure.
+    ReadResults Load(const std::string& path);
+    // The same over an open stream standing at the file's first byte (tests, fuzzing).
+    ReadResults Load(std::istream& file);
+
+    void ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size) override;
+
+    std::uint8_t colorDepth = 0;
+    std::uint8_t imageOption = 0;
+    bool pageFixedPalette = false;
+    Items<Page> pages;
+    std::int32_t pageIndex = 0;
+    std::int32_t colorCount = 0;
+    Items<Palette> palettes;
+    std::int32_t paletteIndex = 0;
+    DrawBackColor drawColor;
+    DrawBackColor backColor;
+    FrameCoordinateSystem frameCoordinateSystem;
+};
+
+}  // namespace morva

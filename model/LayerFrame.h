@@ -1,0 +1,12 @@
+#pragma once
+
+#include "model/Frame.h"
+
+namespace morva {
+
+class LayerFrame : public Frame {
+public:
+    bool layerFrameFlag = false;
+};
+
+}  // namespace morva

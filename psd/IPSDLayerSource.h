@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "psd/PSDLayerKind.h"
+#include "psd/PSDRect.h"
+
+class IPSDSink;
+
+// What the writer needs of a document: the layer headers up front, then each layer's
+// channel data when its turn comes. Lets a producer build channel planes layer by layer
+// into reused buffers instead of holding every layer at once.
+class IPSDLayerSource {
+public:
+    struct LayerHeader {
+        PSDRect rect;
+        PSDLayerKind kind = PSDLayerKind::Normal;
+        bool visible = true;
+        const std::string* name = nullptr;  // owned by the source, valid while writing
+    };
+
+    virtual ~IPSDLayerSource() = default;
+    virtual std::int32_t Width() const = 0;
+    virtual std::int32_t Height() const = 0;
+    virtual std::size_t LayerCount() const = 0;
+    virtual LayerHeader Header(std::size_t index) const = 0;
+    // Writes the layer's four channel records (ids 0, 1, 2, -1), each the two bytes of
+    // compression 0 followed by its w * h plane.
+    virtual void WriteChannelData(std::size_t index, IPSDSink& sink) = 0;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+class CPSDDocument;
+class IPSDLayerSource;
+class IPSDSink;
+
+// Writes a version 1, RGB, 8-bit Photoshop document with raw channels and an all-black
+// merged image. Checks the format's limits (PSDFormatError) before writing a byte.
+void WritePSD(IPSDSink& sink, IPSDLayerSource& source);
+
+// Writes `document` to `path` through a temporary file beside it that is moved into place
+// only when complete and never replaces an existing file. Every failure throws, and leaves
+// neither `path` nor the temporary behind. Builds each layer's channel records on the way.
+void WritePSDFile(std::string path, CPSDDocument& document);

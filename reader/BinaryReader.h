@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morva {
+
+// Reads little-endian fields one after the other from a file stream or a byte vector.
+// Every read delivers exactly the bytes asked for or throws Exceptions::ReadFailed;
+// there are no short reads and nothing reads past the end as zero.
+class BinaryReader {
+public:
+    enum class Exceptions : int { ReadFailed = 100 };
+
+    class ISource {
+    public:
+        virtual ~ISource() = default;
+        virtual void Read(void* buffer, std::uint32_t count) = 0;
+        virtual std::int64_t Tell() = 0;
+        virtual void Seek(std::int64_t position) = 0;
+    };
+
+    // The stream (a file opened in binary mode, or any istream) must outlive the reader.
+    explicit BinaryReader(std::istream& stream);
+    // The vector must outlive the reader and keep its size while the reader exists.
+    explicit BinaryReader(const std::vector<unsigned char>& bytes);
+    ~BinaryReader();
+
+    BinaryReader(const BinaryReader&) = delete;
+    BinaryReader& operator=(const BinaryReader&) = delete;
+
+    void ReadBytes(void* buffer, std::uint32_t count);
+    std::uint8_t ReadUInt8();
+    bool ReadBool();
+    std::uint16_t ReadUInt16();
+    std::int32_t ReadInt32();
+    std::uint32_t ReadUInt32();
+    // length -1 reads a 16-bit length first; the result ends at the first NUL byte,
+    // but all length bytes are consumed.
+    std::string ReadString(std::int32_t length);
+
+    std::int64_t Tell();
+    void Seek(std::int64_t position);
+
+private:
+    std::unique_ptr<ISource> source_;
+};
+
+}  // namespace morva
