@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/OutputPath.h"
+
 class IMessageSink;
 class ITransparencyOption;
 
@@ -25,6 +27,8 @@ public:
     bool ConvertFile(std::string path);
 
     int m_bTransparentBackColor = 0;
+    // How dropped paths are scanned for separators and dots: the system's narrow code page.
+    PathCodePage pathCodePage = PathCodePage::Utf8;
 
 private:
     void UpdateData();

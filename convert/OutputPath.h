@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -30,7 +31,13 @@ struct SplitPathParts {
 bool SplitPath(const std::string& path, PathCodePage codePage, const PathLimits& limits,
                SplitPathParts& parts);
 
-// True when a file or a folder exists at the path.
+// The extension of the path's last component, from its last dot ("" when it has none).
+std::string FindExtension(const std::string& path, PathCodePage codePage);
+
+// True when the extension is ".mrv", case ignored: the files a drop converts.
+bool HasMrvExtension(const std::string& path, PathCodePage codePage);
+
+// True when anything (a file, a folder, a dangling link) exists at the path.
 bool PathExists(const std::string& path);
 
 // The output beside `sourcePath`: base name + ".psd", or " (0)" ... " (998)" when taken.
