@@ -6,12 +6,12 @@
 
 // How a path's bytes are scanned for separators and dots.
 enum class PathCodePage {
-    Utf8,       // plain scan: no byte of a multibyte character is a separator or a dot
-    ShiftJis,   // code page 932: a lead byte (0x81-0x9F, 0xE0-0xFC) takes the next byte with it
+    Utf8,      // plain scan: no byte of a multibyte character is a separator or a dot
+    ShiftJis,  // code page 932: a lead byte (0x81-0x9F, 0xE0-0xFC) takes the next byte with it
 };
 
 struct PathLimits {
-    std::size_t drive;      // buffer sizes, terminator included
+    std::size_t drive;  // buffer sizes, terminator included
     std::size_t directory;
     std::size_t baseName;
     std::size_t extension;

@@ -1,0 +1,107 @@
+// mrv2psd: the command-line host of the converter. Each FILE is one dropped path, in order.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "convert/CMRV2PSDDlg.h"
+#include "convert/IMessageSink.h"
+#include "convert/ITransparencyOption.h"
+
+namespace {
+
+constexpr char kProgram[] = "mrv2psd";
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+constexpr char kUsage[] = "Usage: mrv2psd [-t|--transparent] [--] FILE...\n";
+constexpr char kHelp[] =
+    "Convert .mrv documents to layered Photoshop (.psd) files beside them.\n"
+    "\n"
+    "Each FILE whose extension is .mrv (case ignored) is converted to NAME.psd in its folder;\n"
+    "when that name is taken, NAME (0).psd ... NAME (998).psd is used. Nothing existing is\n"
+    "ever replaced. Other FILEs are skipped.\n"
+    "\n"
+    "  -t, --transparent  make pixels of the background colour fully transparent\n"
+    "      --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
+    "\n"
+    "Failures are reported on stderr as 'mrv2psd: FILE: MESSAGE'; the number of converted\n"
+    "files is printed on stdout.\n"
+    "Exit status: 0 when every .mrv FILE was converted, 1 when any failed, 2 for a usage error.\n";
+constexpr char kVersion[] = "mrv2psd 1.0\n";
+
+// Messages about a file go to stderr, prefixed with it; the closing count goes to stdout.
+class ConsoleMessageSink : public IMessageSink {
+public:
+    void ShowMessage(const std::string& text, Kind, const std::string& path) override {
+        if (path.empty()) {
+            std::printf("%s\n", text.c_str());
+            std::fflush(stdout);
+        } else {
+            std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), text.c_str());
+        }
+    }
+};
+
+class FixedOption : public ITransparencyOption {
+public:
+    explicit FixedOption(bool transparent) : transparent_(transparent) {}
+    bool IsTransparentBackColor() override { return transparent_; }
+
+private:
+    bool transparent_;
+};
+
+int UsageError(const char* what, const char* argument) {
+    std::fprintf(stderr, "%s: %s '%s'\n%sTry '%s --help' for more information.\n", kProgram, what,
+                 argument, kUsage, kProgram);
+    return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool transparent = false;
+    std::vector<std::string> files;
+    bool optionsDone = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (optionsDone || argument[0] != '-' || std::strcmp(argument, "-") == 0) {
+            files.emplace_back(argument);
+        } else if (std::strcmp(argument, "--") == 0) {
+            optionsDone = true;
+        } else if (std::strcmp(argument, "-t") == 0 ||
+                   std::strcmp(argument, "--transparent") == 0) {
+            transparent = true;
+        } else if (std::strcmp(argument, "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (std::strcmp(argument, "--version") == 0) {
+            std::fputs(kVersion, stdout);
+            return 0;
+        } else if (argument[1] == '-') {
+            return UsageError("unrecognized option", argument);
+        } else {
+            return UsageError("invalid option", argument);
+        }
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "%s: missing FILE\n%sTry '%s --help' for more information.\n",
+                     kProgram, kUsage, kProgram);
+        return kExitUsage;
+    }
+
+    ConsoleMessageSink messages;
+    FixedOption option(transparent);
+    CMRV2PSDDlg dialog(messages, option);
+    for (const std::string& file : files) {
+        if (!HasMrvExtension(file, dialog.pathCodePage)) {
+            std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram, file.c_str());
+        }
+    }
+    const CMRV2PSDDlg::DropResult result = dialog.OnDropFiles(files);
+    return result.converted == result.mrvFiles ? 0 : kExitFailure;
+}

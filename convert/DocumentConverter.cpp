@@ -1,0 +1,133 @@
+#include "convert/DocumentConverter.h"
+
+#include <algorithm>
+
+#include "model/Data.h"
+#include "psd/CPSDDocument.h"
+#include "psd/IPSDSink.h"
+
+namespace {
+
+constexpr std::size_t kBandBytes = std::size_t{1} << 20;  // rows produced per sink write
+constexpr std::size_t kRed = 0, kGreen = 1, kBlue = 2, kAlpha = 3;
+constexpr std::uint8_t kRawCompression[2] = {0, 0};
+
+const std::string& DividerName() {
+    static const std::string name = "</Layer group>";
+    return name;
+}
+
+}  // namespace
+
+bool DocumentConverter::IsFullColor(const morva::Data& data) {
+    if (data.colorDepth > 8) return true;
+    // A page keeps the depth that was current when it started, which a later depth chunk
+    // does not change: its layers may still hold three bytes per pixel.
+    for (const morva::Page* page : data.pages.elements) {
+        if (page->colorDepth > 8) return true;
+    }
+    return false;
+}
+
+DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palette& palette,
+                                     bool transparent) {
+    for (std::size_t index = 0; index < 256; ++index) {
+        const bool known = index < palette.colors.size();
+        const morva::ColorTriplet color = known ? palette.colors[index] : morva::ColorTriplet{};
+        tables_[kRed][index] = color.red;
+        tables_[kGreen][index] = color.green;
+        tables_[kBlue][index] = color.blue;
+        tables_[kAlpha][index] = 255;
+    }
+    if (transparent) {
+        for (ChannelTable& table : tables_) table[data.backColor.index] = 0;
+    }
+
+    const auto marker = [](PSDLayerKind kind, const std::string& name) {
+        PlannedLayer layer;
+        layer.header.kind = kind;
+        layer.header.visible = true;
+        layer.header.name = &name;
+        return layer;
+    };
+    for (auto page = data.pages.elements.rbegin(); page != data.pages.elements.rend(); ++page) {
+        width_ = std::max(width_, (*page)->width);
+        height_ = std::max(height_, (*page)->height);
+        layers_.push_back(marker(PSDLayerKind::SectionDivider, DividerName()));
+        const auto& pageLayers = (*page)->layers.elements;
+        for (auto layer = pageLayers.rbegin(); layer != pageLayers.rend(); ++layer) {
+            PlannedLayer planned;
+            planned.header.rect = PSDRect{0, 0, (*page)->width, (*page)->height};
+            planned.header.kind = PSDLayerKind::Normal;
+            planned.header.visible = (*layer)->visible;
+            planned.header.name = &(*layer)->name;
+            planned.source = *layer;
+            layers_.push_back(planned);
+        }
+        layers_.push_back(marker(PSDLayerKind::OpenFolder, (*page)->name));
+    }
+}
+
+void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
+                               const ChannelTable& table, std::uint8_t* out,
+                               std::size_t stride) const {
+    const morva::PixelBuffer& store = layer.pixels;
+    std::int32_t covered = 0;
+    const std::uint8_t* source = nullptr;
+    if (store.bytesPerPixel == 1 && y < store.height) {
+        covered = std::min(width, store.width);
+        source = store.bytes.data() + static_cast<std::size_t>(y) * store.width;
+    }
+    for (std::int32_t x = 0; x < covered; ++x) out[x * stride] = table[source[x]];
+    for (std::int32_t x = covered; x < width; ++x) out[x * stride] = 0;
+}
+
+void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
+    const PlannedLayer& planned = layers_[index];
+    if (planned.source == nullptr) {
+        for (int channel = 0; channel < 4; ++channel) sink.Write(kRawCompression, 2);
+        return;
+    }
+    const std::int32_t width = static_cast<std::int32_t>(planned.header.rect.Width());
+    const std::int32_t height = static_cast<std::int32_t>(planned.header.rect.Height());
+    const std::size_t rowsPerBand =
+        width > 0 ? std::max<std::size_t>(1, kBandBytes / static_cast<std::size_t>(width)) : 1;
+    const std::size_t bandSize = rowsPerBand * static_cast<std::size_t>(width);
+    if (band_.size() < bandSize) band_.resize(bandSize);
+
+    for (const ChannelTable& table : tables_) {  // red, green, blue, alpha: the file's order
+        sink.Write(kRawCompression, 2);
+        for (std::int32_t y = 0; y < height;) {
+            const std::int32_t rows =
+                static_cast<std::int32_t>(std::min<std::size_t>(rowsPerBand, height - y));
+            for (std::int32_t row = 0; row < rows; ++row) {
+                MapRow(*planned.source, y + row, width, table,
+                       band_.data() + static_cast<std::size_t>(row) * width, 1);
+            }
+            sink.Write(band_.data(), static_cast<std::size_t>(rows) * width);
+            y += rows;
+        }
+    }
+}
+
+void DocumentConverter::BuildDocument(CPSDDocument& document) const {
+    document.width = width_;
+    document.height = height_;
+    // Output pixels are blue, green, red, alpha.
+    const ChannelTable* byteOrder[4] = {&tables_[kBlue], &tables_[kGreen], &tables_[kRed],
+                                        &tables_[kAlpha]};
+    for (const PlannedLayer& planned : layers_) {
+        const LayerHeader& header = planned.header;
+        auto layer =
+            document.AddLayer(header.rect, header.kind, header.visible ? 1 : 0, *header.name);
+        if (planned.source == nullptr) continue;
+        const std::int32_t width = static_cast<std::int32_t>(header.rect.Width());
+        const std::int32_t height = static_cast<std::int32_t>(header.rect.Height());
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::uint8_t* row = layer->pixels.data() + static_cast<std::size_t>(y) * width * 4;
+            for (std::size_t k = 0; k < 4; ++k) {
+                MapRow(*planned.source, y, width, *byteOrder[k], row + k, 4);
+            }
+        }
+    }
+}

@@ -1,0 +1,131 @@
+#include "convert/OutputPath.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <limits.h>
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+constexpr int kLastNumber = 998;  // " (0)" ... " (998)": 999 numbered names
+
+bool IsLeadByte(unsigned char byte, PathCodePage codePage) {
+    return codePage == PathCodePage::ShiftJis &&
+           ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// Where the last separator and the last dot of `text` stand, double-byte pairs skipped:
+// in code page 932 the second byte of a character may equal '\\', and is no separator.
+struct Scan {
+    std::size_t lastSeparator = std::string::npos;
+    std::size_t lastDot = std::string::npos;
+};
+
+Scan ScanPath(const std::string& text, std::size_t from, PathCodePage codePage) {
+    Scan scan;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (IsLeadByte(byte, codePage)) {
+            ++i;  // the trail byte goes with it
+        } else if (IsSeparator(text[i])) {
+            scan.lastSeparator = i;
+        } else if (text[i] == '.') {
+            scan.lastDot = i;
+        }
+    }
+    return scan;
+}
+
+bool Fits(const std::string& part, std::size_t bufferSize) {
+    return part.size() < bufferSize;  // the buffer also holds the terminator
+}
+
+}  // namespace
+
+PathLimits DefaultPathLimits() {
+#ifdef _WIN32
+    return PathLimits{3, 256, 256, 256};
+#else
+    // No fixed buffers here: the folder part may be as long as the system takes a path.
+    return PathLimits{3, PATH_MAX, 256, 256};
+#endif
+}
+
+bool SplitPath(const std::string& path, PathCodePage codePage, const PathLimits& limits,
+               SplitPathParts& parts) {
+    parts = SplitPathParts{};
+    SplitPathParts split;
+    std::size_t restStart = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+        split.drive = path.substr(0, 2);
+        restStart = 2;
+    }
+    const Scan scan = ScanPath(path, restStart, codePage);
+    const std::size_t baseStart =
+        scan.lastSeparator == std::string::npos ? restStart : scan.lastSeparator + 1;
+    split.directory = path.substr(restStart, baseStart - restStart);
+    if (scan.lastDot != std::string::npos && scan.lastDot >= baseStart) {
+        split.baseName = path.substr(baseStart, scan.lastDot - baseStart);
+        split.extension = path.substr(scan.lastDot);
+    } else {
+        split.baseName = path.substr(baseStart);
+    }
+    if (!Fits(split.drive, limits.drive) || !Fits(split.directory, limits.directory) ||
+        !Fits(split.baseName, limits.baseName) || !Fits(split.extension, limits.extension)) {
+        return false;
+    }
+    parts = std::move(split);
+    return true;
+}
+
+std::string FindExtension(const std::string& path, PathCodePage codePage) {
+    const Scan scan = ScanPath(path, 0, codePage);
+    if (scan.lastDot == std::string::npos ||
+        (scan.lastSeparator != std::string::npos && scan.lastDot < scan.lastSeparator)) {
+        return std::string();
+    }
+    return path.substr(scan.lastDot);
+}
+
+bool HasMrvExtension(const std::string& path, PathCodePage codePage) {
+    const std::string extension = FindExtension(path, codePage);
+    static constexpr char kMrv[] = ".mrv";
+    if (extension.size() != sizeof(kMrv) - 1) return false;
+    for (std::size_t i = 0; i < extension.size(); ++i) {
+        char c = extension[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != kMrv[i]) return false;
+    }
+    return true;
+}
+
+bool PathExists(const std::string& path) {
+#ifdef _WIN32
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+#else
+    // lstat: a dangling link still takes the name, and the output never goes through it.
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+#endif
+}
+
+std::string MakeOutputPath(std::string sourcePath, PathCodePage codePage, const PathLimits& limits,
+                           const std::function<bool(const std::string&)>& exists) {
+    SplitPathParts parts;
+    if (!SplitPath(sourcePath, codePage, limits, parts)) return std::string();
+    const std::string stem = parts.drive + parts.directory + parts.baseName;
+
+    std::string candidate = stem + ".psd";
+    if (!exists(candidate)) return candidate;
+    for (int number = 0; number <= kLastNumber; ++number) {
+        candidate = stem + " (" + std::to_string(number) + ").psd";
+        if (!exists(candidate)) return candidate;
+    }
+    return std::string();
+}
