@@ -4,11 +4,16 @@
 
 namespace morva {
 
+class BinaryReader;
+
 // Stored and kept in the order blue, green, red: the order of an output pixel's first bytes.
 struct ColorTriplet {
     std::uint8_t blue = 0;
     std::uint8_t green = 0;
     std::uint8_t red = 0;
 };
+
+// Three bytes, one ReadUInt8 each: blue, green, red.
+ColorTriplet ReadColorTriplet(BinaryReader& reader);
 
 }  // namespace morva

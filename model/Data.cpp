@@ -1,0 +1,108 @@
+#include "model/Data.h"
+
+#include <memory>
+
+#include "reader/BinaryReader.h"
+
+namespace morva {
+
+namespace {
+
+// Top-level chunks of a document. Each field is read at the width shown whatever the declared
+// size; the walk then moves to the declared end.
+//
+//   1000  u8    colorDepth
+//   1003  u8    imageOption
+//   2002  u8    pageFixedPalette (non-zero = true)
+//   2003  list  one page
+//   2004  i32   pageIndex
+//   3001  u16   colorCount
+//   3003  list  one palette of colorCount entries
+//   3004  i32   paletteIndex
+//   3005  i32   drawColor.index (low-order byte)
+//   3006  i32   backColor.index (low-order byte)
+//   3007  list  drawColor (DrawBackColor)
+//   3008  list  backColor (DrawBackColor)
+//   4001  list  frameCoordinateSystem
+constexpr std::uint16_t kColorDepthChunk = 1000;
+constexpr std::uint16_t kImageOptionChunk = 1003;
+constexpr std::uint16_t kPageFixedPaletteChunk = 2002;
+constexpr std::uint16_t kPageChunk = 2003;
+constexpr std::uint16_t kPageIndexChunk = 2004;
+constexpr std::uint16_t kColorCountChunk = 3001;
+constexpr std::uint16_t kPaletteChunk = 3003;
+constexpr std::uint16_t kPaletteIndexChunk = 3004;
+constexpr std::uint16_t kDrawColorIndexChunk = 3005;
+constexpr std::uint16_t kBackColorIndexChunk = 3006;
+constexpr std::uint16_t kDrawColorChunk = 3007;
+constexpr std::uint16_t kBackColorChunk = 3008;
+constexpr std::uint16_t kFrameCoordinateSystemChunk = 4001;
+
+constexpr std::int32_t kMinColorCount = 1;
+constexpr std::int32_t kMaxColorCount = 256;
+
+// The plain colour index is a 32-bit field of which only the low-order byte counts.
+std::uint8_t ReadPlainColorIndex(BinaryReader& reader) {
+    return static_cast<std::uint8_t>(reader.ReadUInt32() & 0xFFu);
+}
+
+}  // namespace
+
+void Data::ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size) {
+    switch (id) {
+        case kColorDepthChunk:
+            colorDepth = reader.ReadUInt8();
+            break;
+        case kImageOptionChunk:
+            imageOption = reader.ReadUInt8();
+            break;
+        case kPageFixedPaletteChunk:
+            pageFixedPalette = reader.ReadBool();
+            break;
+        case kPageChunk: {
+            // A page joins the document only once all its chunks were read.
+            auto page = std::make_unique<Page>();
+            page->colorDepth = colorDepth;
+            page->ReadChunks(reader, size);
+            pages.Append(std::move(page));
+            break;
+        }
+        case kPageIndexChunk:
+            pageIndex = reader.ReadInt32();
+            break;
+        case kColorCountChunk:
+            colorCount = reader.ReadUInt16();
+            break;
+        case kPaletteChunk: {
+            Palette& palette = *palettes.Append(std::make_unique<Palette>());
+            if (colorCount < kMinColorCount || colorCount > kMaxColorCount) {
+                throw ReadResults::Failed;
+            }
+            palette.colors.resize(static_cast<std::size_t>(colorCount));
+            palette.ReadChunks(reader, size);
+            break;
+        }
+        case kPaletteIndexChunk:
+            paletteIndex = reader.ReadInt32();
+            break;
+        case kDrawColorIndexChunk:
+            drawColor.index = ReadPlainColorIndex(reader);
+            break;
+        case kBackColorIndexChunk:
+            backColor.index = ReadPlainColorIndex(reader);
+            break;
+        case kDrawColorChunk:
+            drawColor.ReadChunks(reader, size);
+            break;
+        case kBackColorChunk:
+            backColor.ReadChunks(reader, size);
+            break;
+        case kFrameCoordinateSystemChunk:
+            frameCoordinateSystem.ReadChunks(reader, size);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace morva

@@ -1,0 +1,67 @@
+#include "model/Layer.h"
+
+#include "reader/BinaryReader.h"
+
+namespace morva {
+
+namespace {
+
+// Chunks of a layer. Each field is read at the width shown whatever the declared size.
+//
+//   1000  bytes  name (the whole body, up to its first NUL)
+//   1001  i32    id
+//   1002  u8     itemFlag (non-zero = true)
+//   1005  u8     visible (non-zero = true)
+//   1006  bytes  pixels, taken only when the body is exactly as long as the store
+//   1007  u8     layerFlag (non-zero = true)
+//   2000  i32    frame.frameValue
+//   2001  u8     frame.frameFlag (non-zero = true)
+//   2002  u8     frame.frameMode
+//   2003  u8     frame.layerFrameFlag (non-zero = true)
+constexpr std::uint16_t kNameChunk = 1000;
+constexpr std::uint16_t kIdChunk = 1001;
+constexpr std::uint16_t kItemFlagChunk = 1002;
+constexpr std::uint16_t kVisibleChunk = 1005;
+constexpr std::uint16_t kPixelsChunk = 1006;
+constexpr std::uint16_t kLayerFlagChunk = 1007;
+constexpr std::uint16_t kFirstFrameChunk = 2000;  // 2000..2002: value, flag, mode
+constexpr std::uint16_t kLayerFrameFlagChunk = 2003;
+
+}  // namespace
+
+void Layer::ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t size) {
+    if (frame.ReadField(reader, chunkId, kFirstFrameChunk)) {
+        return;
+    }
+    switch (chunkId) {
+        case kNameChunk:
+            // A body of 0xFFFFFFFF bytes is the 16-bit-prefixed form of ReadString.
+            name = reader.ReadString(static_cast<std::int32_t>(size));
+            break;
+        case kIdChunk:
+            id = reader.ReadInt32();
+            break;
+        case kItemFlagChunk:
+            itemFlag = reader.ReadBool();
+            break;
+        case kVisibleChunk:
+            visible = reader.ReadBool();
+            break;
+        case kPixelsChunk:
+            // All or nothing: pixels of another size are no partial image, they are ignored.
+            if (size == pixels.bytes.size()) {
+                reader.ReadBytes(pixels.bytes.data(), size);
+            }
+            break;
+        case kLayerFlagChunk:
+            layerFlag = reader.ReadBool();
+            break;
+        case kLayerFrameFlagChunk:
+            frame.layerFrameFlag = reader.ReadBool();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace morva

@@ -1,0 +1,104 @@
+#include "model/Page.h"
+
+#include <memory>
+
+#include "model/Data.h"
+#include "reader/BinaryReader.h"
+
+namespace morva {
+
+namespace {
+
+// Chunks of a page. Each field is read at the width shown whatever the declared size.
+//
+//   1000  bytes     name (the whole body, up to its first NUL)
+//   1001  i32       id
+//   1002  u8        itemFlag (non-zero = true)
+//   1005  u16       width
+//   1006  u16       height
+//   1007  i32       paletteId
+//   1008  i32       paletteIndex
+//   2000  u8        pageOption
+//   2003  list      one layer, sized from width, height and colorDepth as they stand
+//   2004  i32       layerIndex
+//   3000  i32       frame.frameValue
+//   3001  u8        frame.frameFlag (non-zero = true)
+//   3002  u8        frame.frameMode
+//   3003  i32, u8   frame.firstValue, frame.firstValueSet
+//   3004  i32, u8   frame.secondValue, frame.secondValueSet
+//   3005  u8        frame.pageFrameFlag (non-zero = true)
+constexpr std::uint16_t kNameChunk = 1000;
+constexpr std::uint16_t kIdChunk = 1001;
+constexpr std::uint16_t kItemFlagChunk = 1002;
+constexpr std::uint16_t kWidthChunk = 1005;
+constexpr std::uint16_t kHeightChunk = 1006;
+constexpr std::uint16_t kPaletteIdChunk = 1007;
+constexpr std::uint16_t kPaletteIndexChunk = 1008;
+constexpr std::uint16_t kPageOptionChunk = 2000;
+constexpr std::uint16_t kLayerChunk = 2003;
+constexpr std::uint16_t kLayerIndexChunk = 2004;
+constexpr std::uint16_t kFirstFrameChunk = 3000;  // 3000..3002: value, flag, mode
+constexpr std::uint16_t kFirstValueChunk = 3003;
+constexpr std::uint16_t kSecondValueChunk = 3004;
+constexpr std::uint16_t kPageFrameFlagChunk = 3005;
+
+}  // namespace
+
+void Page::ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t size) {
+    if (frame.ReadField(reader, chunkId, kFirstFrameChunk)) {
+        return;
+    }
+    switch (chunkId) {
+        case kNameChunk:
+            // A body of 0xFFFFFFFF bytes is the 16-bit-prefixed form of ReadString.
+            name = reader.ReadString(static_cast<std::int32_t>(size));
+            break;
+        case kIdChunk:
+            id = reader.ReadInt32();
+            break;
+        case kItemFlagChunk:
+            itemFlag = reader.ReadBool();
+            break;
+        case kWidthChunk:
+            width = reader.ReadUInt16();
+            break;
+        case kHeightChunk:
+            height = reader.ReadUInt16();
+            break;
+        case kPaletteIdChunk:
+            paletteId = reader.ReadInt32();
+            break;
+        case kPaletteIndexChunk:
+            paletteIndex = reader.ReadInt32();
+            break;
+        case kPageOptionChunk:
+            pageOption = reader.ReadUInt8();
+            break;
+        case kLayerChunk: {
+            Layer& layer = *layers.Append(std::make_unique<Layer>());
+            if (!AllocatePixels(layer.pixels, width, height, colorDepth)) {
+                throw Data::ReadResults::Failed;
+            }
+            layer.ReadChunks(reader, size);
+            break;
+        }
+        case kLayerIndexChunk:
+            layerIndex = reader.ReadInt32();
+            break;
+        case kFirstValueChunk:
+            frame.firstValue = reader.ReadInt32();
+            frame.firstValueSet = reader.ReadBool();
+            break;
+        case kSecondValueChunk:
+            frame.secondValue = reader.ReadInt32();
+            frame.secondValueSet = reader.ReadBool();
+            break;
+        case kPageFrameFlagChunk:
+            frame.pageFrameFlag = reader.ReadBool();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace morva

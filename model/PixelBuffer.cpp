@@ -1,0 +1,57 @@
+#include "model/PixelBuffer.h"
+
+#include <limits>
+#include <new>
+
+namespace morva {
+
+namespace {
+
+constexpr std::int64_t kMaxPixelBytes = std::numeric_limits<std::int32_t>::max();
+
+// 0 for a depth the store does not know.
+std::int32_t BytesPerPixel(int colorDepth) {
+    switch (colorDepth) {
+        case 1:
+        case 4:
+        case 8:
+            return 1;  // a palette index, one whole byte even for 1 and 4 bits
+        case 15:
+        case 16:
+        case 24:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+bool AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height, int colorDepth) {
+    const std::int32_t bytesPerPixel = BytesPerPixel(colorDepth);
+    if (bytesPerPixel == 0) {
+        return false;
+    }
+    buffer.bytesPerPixel = bytesPerPixel;
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    // Both factors are below 2^31, so their product fits in 64 bits; the total must also fit
+    // the signed 32-bit size that the rest of the program uses for a pixel store.
+    const std::int64_t pixelCount = static_cast<std::int64_t>(width) * height;
+    if (pixelCount > kMaxPixelBytes / bytesPerPixel) {
+        return false;
+    }
+    // The one allocation of pixel bytes. Running out of memory is a failed allocation,
+    // reported like any other, not an exception.
+    try {
+        buffer.bytes.assign(static_cast<std::size_t>(pixelCount * bytesPerPixel), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    buffer.width = width;
+    buffer.height = height;
+    return true;
+}
+
+}  // namespace morva
