@@ -1,0 +1,46 @@
+#include "psd/PSDDocumentSource.h"
+
+#include <stdexcept>
+
+#include "psd/CPSDDocument.h"
+#include "psd/IPSDSink.h"
+
+namespace {
+CPSDLayer& LayerAt(const CPSDDocument& document, std::size_t index) {
+    CPSDLayer* layer = document.layers.at(index).get();
+    if (!layer) {
+        throw std::invalid_argument("empty slot in the layer list");
+    }
+    return *layer;
+}
+}  // namespace
+
+std::int32_t PSDDocumentSource::Width() const {
+    return document_.width;
+}
+
+std::int32_t PSDDocumentSource::Height() const {
+    return document_.height;
+}
+
+std::size_t PSDDocumentSource::LayerCount() const {
+    return document_.layers.size();
+}
+
+IPSDLayerSource::LayerHeader PSDDocumentSource::Header(std::size_t index) const {
+    const CPSDLayer& layer = LayerAt(document_, index);
+    LayerHeader header;
+    header.rect = layer.rect;
+    header.kind = layer.kind;
+    header.visible = layer.visible != 0;
+    header.name = &layer.name;
+    return header;
+}
+
+void PSDDocumentSource::WriteChannelData(std::size_t index, IPSDSink& sink) {
+    CPSDLayer& layer = LayerAt(document_, index);
+    layer.BuildChannels();
+    for (const auto& channel : layer.channels) {
+        sink.Write(channel->data.data(), channel->data.size());
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "psd/IPSDLayerSource.h"
+
+class CPSDDocument;
+
+// Serves an in-memory document to the writer. Each layer's channel records are built when
+// its channel data is written, and stay in the layer afterwards.
+class PSDDocumentSource final : public IPSDLayerSource {
+public:
+    explicit PSDDocumentSource(CPSDDocument& document) : document_(document) {}
+
+    std::int32_t Width() const override;
+    std::int32_t Height() const override;
+    std::size_t LayerCount() const override;
+    // Throws std::invalid_argument for an empty slot in the layer list.
+    LayerHeader Header(std::size_t index) const override;
+    void WriteChannelData(std::size_t index, IPSDSink& sink) override;
+
+private:
+    CPSDDocument& document_;
+};

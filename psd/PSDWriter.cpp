@@ -1,0 +1,234 @@
+#include "psd/PSDWriter.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "psd/CPSDDocument.h"
+#include "psd/IPSDLayerSource.h"
+#include "psd/IPSDSink.h"
+#include "psd/PSDBigEndian.h"
+#include "psd/PSDDocumentSource.h"
+#include "psd/PSDFormatError.h"
+#include "psd/PSDLengthField.h"
+#include "psd/PSDOutputFile.h"
+
+using namespace psdbe;
+
+namespace {
+constexpr std::int32_t kMaxSide = 30000;   // version 1 files; readers refuse larger sides
+constexpr std::size_t kMaxLayers = 32767;  // the count is a positive signed 16-bit value
+constexpr std::uint64_t kMaxBlockLength = UINT32_MAX;
+constexpr std::size_t kMaxNameBytes = 255;
+
+constexpr std::uint16_t kChannelCount = 4;
+constexpr std::int16_t kChannelIds[kChannelCount] = {0, 1, 2, -1};
+constexpr std::uint64_t kCompressionBytes = 2;
+// A layer record without its name field and section divider setting.
+constexpr std::uint64_t kRecordFixedBytes = 16 + 2 + kChannelCount * 6 + 12 + 4 + 8;
+constexpr std::uint64_t kSectionDividerBytes = 16;
+
+std::size_t NameBytes(const std::string* name) {
+    return name ? std::min(name->size(), kMaxNameBytes) : 0;
+}
+
+// The Pascal string and its padding to a multiple of 4.
+std::uint64_t NameFieldBytes(std::size_t nameBytes) {
+    return (1 + nameBytes + 3) / 4 * 4;
+}
+
+std::uint64_t RecordBytes(const IPSDLayerSource::LayerHeader& header) {
+    return kRecordFixedBytes + NameFieldBytes(NameBytes(header.name)) +
+           (header.kind != PSDLayerKind::Normal ? kSectionDividerBytes : 0);
+}
+
+// The length of each channel's image data: compression code and plane. Only valid for a
+// rectangle that is not inverted; each side is then below 2^32 and the result below 2^64.
+std::uint64_t ChannelBytes(const PSDRect& rect) {
+    return kCompressionBytes +
+           static_cast<std::uint64_t>(rect.Width()) * static_cast<std::uint64_t>(rect.Height());
+}
+
+void AddLength(std::uint64_t& total, std::uint64_t add, const char* what) {
+    if (add > kMaxBlockLength || total > kMaxBlockLength - add) {
+        throw PSDFormatError(what);
+    }
+    total += add;
+}
+
+// Writes the length byte n and the first n bytes of the name, n <= 255: the cut may split a
+// multibyte character, as the name's bytes are never interpreted. Returns n + 1.
+std::uint64_t WritePascalString(IPSDSink& sink, const std::string* name) {
+    const std::size_t nameBytes = NameBytes(name);
+    PutU8(sink, static_cast<std::uint8_t>(nameBytes));
+    if (nameBytes > 0) {
+        sink.Write(name->data(), nameBytes);
+    }
+    return nameBytes + 1;
+}
+
+// Layer record, one per layer (w, h: the rectangle's width and height):
+//
+//   4+4+4+4  top, left, bottom, right
+//   2        channel count: 4
+//   4 x 6    channel table: id (int16: 0, 1, 2, -1), data length (uint32: 2 + w*h)
+//   4        "8BIM"
+//   4        blend mode key "norm"
+//   1        opacity 255
+//   1        clipping 0
+//   1        flags: 0x02 when hidden
+//   1        filler 0
+//   4        E: length of the extra data below
+//   4        layer mask data length: 0
+//   4        blending ranges length: 0
+//   1+n      name as a Pascal string, n <= 255 (cut at byte 255)
+//   0..3     zeros padding 1+n to a multiple of 4
+//   16       only for a group marker: "8BIM" "lsct" length 4, the divider type (= kind)
+void WriteLayerRecord(IPSDSink& sink, const IPSDLayerSource::LayerHeader& header) {
+    const PSDRect& r = header.rect;
+    PutU32(sink, static_cast<std::uint32_t>(r.top));
+    PutU32(sink, static_cast<std::uint32_t>(r.left));
+    PutU32(sink, static_cast<std::uint32_t>(r.bottom));
+    PutU32(sink, static_cast<std::uint32_t>(r.right));
+
+    const auto channelBytes = static_cast<std::uint32_t>(ChannelBytes(r));
+    PutU16(sink, kChannelCount);
+    for (const std::int16_t id : kChannelIds) {
+        PutU16(sink, static_cast<std::uint16_t>(id));
+        PutU32(sink, channelBytes);
+    }
+
+    PutKey(sink, "8BIM");
+    PutKey(sink, "norm");
+    PutU8(sink, 255);
+    PutU8(sink, 0);
+    PutU8(sink, header.visible ? 0x00 : 0x02);
+    PutU8(sink, 0);
+
+    PSDLengthField extraData(sink, 1);
+    PutU32(sink, 0);
+    PutU32(sink, 0);
+    const std::uint64_t written = WritePascalString(sink, header.name);
+    PutZeros(sink, NameFieldBytes(written - 1) - written);
+    if (header.kind != PSDLayerKind::Normal) {
+        PutKey(sink, "8BIM");
+        PutKey(sink, "lsct");
+        PutU32(sink, 4);
+        PutU32(sink, static_cast<std::uint32_t>(header.kind));
+    }
+    extraData.Finish();
+}
+
+// Layer info block:
+//
+//   4        N: length of the rest of the block
+//   2        layer count, positive int16 (the merged image has no alpha)
+//   ...      one layer record per layer, bottom-most first
+//   ...      channel image data, layer by layer in the same order, channels 0, 1, 2, -1:
+//            compression 0 (2 bytes) and the w*h plane, rows from the top
+//   0..1     zero padding N to an even length
+void WriteLayerInfo(IPSDSink& sink, IPSDLayerSource& source) {
+    PSDLengthField layerInfo(sink, 2);
+    const std::size_t count = source.LayerCount();
+    PutU16(sink, static_cast<std::uint16_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        WriteLayerRecord(sink, source.Header(i));
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t expected = kChannelCount * ChannelBytes(source.Header(i).rect);
+        const std::uint64_t start = sink.Tell();
+        source.WriteChannelData(i, sink);
+        // A source that writes too much or too little would shift every later byte and
+        // leave a file that no reader can walk.
+        if (sink.Tell() - start != expected) {
+            throw std::logic_error("layer source wrote channel data of the wrong length");
+        }
+    }
+    layerInfo.Finish();
+}
+}  // namespace
+
+void CheckPSDLimits(const IPSDLayerSource& source) {
+    const std::int32_t width = source.Width();
+    const std::int32_t height = source.Height();
+    if (width < 0 || width > kMaxSide || height < 0 || height > kMaxSide) {
+        throw PSDFormatError("document side outside 0 to 30000 pixels");
+    }
+    const std::size_t count = source.LayerCount();
+    if (count > kMaxLayers) {
+        throw PSDFormatError("more than 32767 layers");
+    }
+    std::uint64_t layerInfo = 2;  // the layer count
+    for (std::size_t i = 0; i < count; ++i) {
+        const IPSDLayerSource::LayerHeader header = source.Header(i);
+        if (header.rect.Width() < 0 || header.rect.Height() < 0) {
+            throw PSDFormatError("layer rectangle is inverted");
+        }
+        const std::uint64_t channelBytes = ChannelBytes(header.rect);
+        if (channelBytes > kMaxBlockLength) {
+            throw PSDFormatError("channel longer than 32 bits");
+        }
+        AddLength(layerInfo, RecordBytes(header), "layer info longer than 32 bits");
+        AddLength(layerInfo, kChannelCount * channelBytes, "layer info longer than 32 bits");
+    }
+    AddLength(layerInfo, layerInfo % 2, "layer info longer than 32 bits");
+    std::uint64_t section = 4;  // N itself
+    AddLength(section, layerInfo, "layer and mask section longer than 32 bits");
+    AddLength(section, 4, "layer and mask section longer than 32 bits");
+    AddLength(section, (4 - section % 4) % 4, "layer and mask section longer than 32 bits");
+}
+
+// The file:
+//
+//   offset 0   4   "8BPS"
+//          4   2   version 1
+//          6   6   reserved zeros
+//         12   2   channels: 3
+//         14   4   height
+//         18   4   width
+//         22   2   depth: 8
+//         24   2   colour mode: 3 (RGB)
+//         26   4   colour mode data length: 0
+//         30   4   image resources length: 0
+//         34   4   L: length of the layer and mask section
+//         38   ..  layer info block (see WriteLayerInfo)
+//              4   global layer mask info length: 0
+//              0..3 zero padding L to a multiple of 4
+//              2   merged image: compression 0
+//              ..  red, green and blue planes of width*height zeros (all black)
+void WritePSD(IPSDSink& sink, IPSDLayerSource& source) {
+    CheckPSDLimits(source);
+    const auto width = static_cast<std::uint32_t>(source.Width());
+    const auto height = static_cast<std::uint32_t>(source.Height());
+
+    PutKey(sink, "8BPS");
+    PutU16(sink, 1);
+    PutZeros(sink, 6);
+    PutU16(sink, 3);
+    PutU32(sink, height);
+    PutU32(sink, width);
+    PutU16(sink, 8);
+    PutU16(sink, 3);
+    PutU32(sink, 0);
+    PutU32(sink, 0);
+
+    PSDLengthField layerAndMask(sink, 4);
+    WriteLayerInfo(sink, source);
+    PutU32(sink, 0);
+    layerAndMask.Finish();
+
+    PutU16(sink, 0);
+    PutZeros(sink, std::uint64_t{3} * width * height);
+}
+
+void WritePSDFile(std::string path, CPSDDocument& document) {
+    PSDDocumentSource source(document);
+    // Refuse before a temporary file comes into being.
+    CheckPSDLimits(source);
+    PSDOutputFile file(std::move(path));
+    WritePSD(file, source);
+    file.Commit();
+}
