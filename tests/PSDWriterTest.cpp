@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "PSDTestSupport.h"
+#include "psd/CPSDDocument.h"
+#include "psd/DiscardSink.h"
+#include "psd/IPSDLayerSource.h"
+#include "psd/MemorySink.h"
+#include "psd/PSDBigEndian.h"
+#include "psd/PSDFormatError.h"
+#include "psd/PSDLengthField.h"
+#include "psd/PSDWriter.h"
+
+using psdtest::Bytes;
+using psdtest::FromHex;
+using psdtest::Hex;
+using psdtest::U16At;
+using psdtest::U32At;
+
+namespace {
+
+constexpr std::size_t kSectionAt = 34;    // L
+constexpr std::size_t kLayerInfoAt = 38;  // N
+constexpr std::size_t kCountAt = 42;
+constexpr std::size_t kFirstRecordAt = 44;
+constexpr std::size_t kRecordFixedBytes = 54;  // up to the extra data length E
+const std::string kDivider = "</Layer group>";
+
+// The group of one 2 x 1 layer: divider, "L", folder "P".
+CPSDDocument GroupDocument(std::uint8_t layerVisible = 1) {
+    CPSDDocument document;
+    document.width = 2;
+    document.height = 1;
+    document.AddLayer({0, 0, 0, 0}, PSDLayerKind::SectionDivider, 1, kDivider);
+    auto layer = document.AddLayer({0, 0, 2, 1}, PSDLayerKind::Normal, layerVisible, "L");
+    layer->pixels = {0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60, 0x80};
+    document.AddLayer({0, 0, 0, 0}, PSDLayerKind::OpenFolder, 1, "P");
+    return document;
+}
+
+// A hidden 3 x 2 layer, a 1 x 1 layer off the corner with an empty name, and an empty layer
+// whose 300-byte name is cut to 255.
+CPSDDocument NamesDocument() {
+    CPSDDocument document;
+    document.width = 3;
+    document.height = 2;
+    auto abc = document.AddLayer({0, 0, 3, 2}, PSDLayerKind::Normal, 0, "abc");
+    for (unsigned char i = 0; i < 6; ++i) {
+        const unsigned char pixel[4] = {i, static_cast<unsigned char>(0x10 + i),
+                                        static_cast<unsigned char>(0x20 + i),
+                                        static_cast<unsigned char>(i % 2 ? 0xFF : 0)};
+        std::copy(pixel, pixel + 4, abc->pixels.begin() + i * 4);
+    }
+    document.AddLayer({1, 1, 2, 2}, PSDLayerKind::Normal, 1, "")->pixels = {0xAA, 0xBB, 0xCC, 0xDD};
+    std::string longName;
+    for (int i = 0; i < 300; ++i) longName += static_cast<char>('A' + i % 26);
+    document.AddLayer({0, 0, 0, 0}, PSDLayerKind::Normal, 1, longName);
+    return document;
+}
+
+struct Golden {
+    const char* file;
+    std::function<CPSDDocument()> build;
+};
+
+TEST(PSDWriterGolden, MatchesFilesLaidOutByHand) {
+    const Golden goldens[] = {
+        {"empty.psd", [] { return CPSDDocument(); }},
+        {"group-2x1.psd", [] { return GroupDocument(); }},
+        {"names-hidden-3x2.psd", NamesDocument},
+    };
+    for (const Golden& golden : goldens) {
+        SCOPED_TRACE(golden.file);
+        CPSDDocument document = golden.build();
+        const Bytes written = psdtest::WriteToMemory(document);
+        const Bytes expected =
+            testfiles::ReadBytes(std::string(MRV2PSD_SOURCE_DIR "/tests/golden/") + golden.file);
+        EXPECT_EQ(Hex(written), Hex(expected));
+        for (const auto& layer : document.layers) {
+            EXPECT_EQ(layer->channels.size(), 4u);
+        }
+    }
+}
+
+// Walks the layer records and returns their lengths.
+std::vector<std::size_t> RecordLengths(const Bytes& file) {
+    std::vector<std::size_t> lengths;
+    std::size_t at = kFirstRecordAt;
+    for (std::uint16_t i = 0; i < U16At(file, kCountAt); ++i) {
+        const std::size_t length = kRecordFixedBytes + 4 + U32At(file, at + kRecordFixedBytes);
+        lengths.push_back(length);
+        at += length;
+    }
+    return lengths;
+}
+
+TEST(PSDWriterLayout, EmptyDocumentIs52Bytes) {
+    CPSDDocument document;
+    const Bytes file = psdtest::WriteToMemory(document);
+    ASSERT_EQ(file.size(), 52u);
+    EXPECT_EQ(Hex(Bytes(file.begin(), file.begin() + 26)),
+              "38425053"
+              "0001"
+              "000000000000"
+              "0003"
+              "00000000"
+              "00000000"
+              "0008"
+              "0003");
+    EXPECT_EQ(Hex(Bytes(file.begin() + 26, file.end())),
+              "00000000"
+              "00000000"  // colour mode data, image resources
+              "0000000c"
+              "00000002"  // L, N
+              "0000"
+              "00000000"
+              "0000"    // count, global mask length, padding
+              "0000");  // merged image: compression only
+}
+
+TEST(PSDWriterLayout, GroupDocumentLengths) {
+    CPSDDocument document = GroupDocument();
+    const Bytes file = psdtest::WriteToMemory(document);
+    ASSERT_EQ(file.size(), 342u);
+    EXPECT_EQ(U32At(file, kSectionAt), 296u);
+    EXPECT_EQ(U32At(file, kLayerInfoAt), 288u);
+    EXPECT_EQ(U16At(file, kCountAt), 3u);
+    EXPECT_EQ(RecordLengths(file), (std::vector<std::size_t>{98, 70, 86}));
+    // The divider: a 15-byte Pascal name plus one padding byte, then its lsct block.
+    EXPECT_EQ(U32At(file, kFirstRecordAt + kRecordFixedBytes), 40u);
+    const std::size_t channelData = kFirstRecordAt + 98 + 70 + 86;
+    EXPECT_EQ(Hex(Bytes(file.begin() + channelData, file.begin() + channelData + 32)),
+              "0000000000000000"  // divider: four empty raw channels
+              "00003060"
+              "00002050"
+              "00001040"
+              "0000ff80"                           // L: red, green, blue, alpha
+              "0000000000000000");                 // folder
+    EXPECT_EQ(U32At(file, channelData + 32), 0u);  // global mask length, no padding after it
+    EXPECT_EQ(Hex(Bytes(file.end() - 8, file.end())),
+              "0000"
+              "000000000000");
+}
+
+TEST(PSDWriterLayout, LayerRecordBytesAndHiddenFlag) {
+    const std::size_t at = kFirstRecordAt + 98;
+    const Bytes record = FromHex(
+        "00000000 00000000 00000001 00000002"  // top, left, bottom, right
+        "0004"
+        "0000 00000004 0001 00000004 0002 00000004 ffff 00000004"
+        "3842494d 6e6f726d"
+        "ff 00 00 00"
+        "0000000c"
+        "00000000 00000000"
+        "01 4c 00 00");
+    CPSDDocument visible = GroupDocument(1);
+    CPSDDocument hidden = GroupDocument(0);
+    const Bytes visibleFile = psdtest::WriteToMemory(visible);
+    const Bytes hiddenFile = psdtest::WriteToMemory(hidden);
+    EXPECT_EQ(Hex(Bytes(visibleFile.begin() + at, visibleFile.begin() + at + 70)), Hex(record));
+
+    constexpr std::size_t flagsAt = kFirstRecordAt + 98 + 16 + 2 + 24 + 8 + 2;
+    ASSERT_EQ(hiddenFile.size(), visibleFile.size());
+    for (std::size_t i = 0; i < visibleFile.size(); ++i) {
+        if (i == flagsAt) {
+            EXPECT_EQ(visibleFile[i], 0x00);
+            EXPECT_EQ(hiddenFile[i], 0x02);
+        } else {
+            ASSERT_EQ(hiddenFile[i], visibleFile[i]) << "at " << i;
+        }
+    }
+}
+
+struct NameCase {
+    const char* what;
+    std::string name;
+    PSDLayerKind kind;
+    std::string field;    // the Pascal string and its padding, hex
+    std::uint32_t extra;  // E
+};
+
+class PSDWriterNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PSDWriterNames, PascalStringPaddedToFour) {
+    const NameCase& c = GetParam();
+    CPSDDocument document;
+    document.AddLayer({0, 0, 0, 0}, c.kind, 1, c.name);
+    const Bytes file = psdtest::WriteToMemory(document);
+    const std::size_t nameAt = kFirstRecordAt + kRecordFixedBytes + 4 + 8;
+    EXPECT_EQ(U32At(file, kFirstRecordAt + kRecordFixedBytes), c.extra);
+    EXPECT_EQ(Hex(Bytes(file.begin() + nameAt, file.begin() + nameAt + c.field.size() / 2)),
+              c.field);
+    // The record ends where the channel data of its four empty channels begins.
+    const std::size_t dataAt = kFirstRecordAt + kRecordFixedBytes + 4 + c.extra;
+    EXPECT_EQ(Hex(Bytes(file.begin() + dataAt, file.begin() + dataAt + 8)), "0000000000000000");
+}
+
+std::string Letters(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('a' + i % 26);
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PSDWriterNames,
+    ::testing::Values(
+        NameCase{"empty", "", PSDLayerKind::Normal, "00000000", 12},
+        NameCase{"two_bytes", "ab", PSDLayerKind::Normal, "02616200", 12},
+        NameCase{"three_bytes_no_padding", "abc", PSDLayerKind::Normal, "03616263", 12},
+        NameCase{"four_bytes", "abcd", PSDLayerKind::Normal, "0461626364000000", 16},
+        // Bytes pass unchanged: Shift-JIS, and a byte that is zero.
+        NameCase{"shift_jis", "\x83\x8C\x83\x43\x83\x84", PSDLayerKind::Normal,
+                 "06838c834383840000", 16},
+        NameCase{"embedded_zero", std::string("a\0b", 3), PSDLayerKind::Normal, "03610062", 12},
+        NameCase{"cut_at_255", Letters(300), PSDLayerKind::Normal, "ff" + Hex(Letters(255)),
+                 8 + 256},
+        NameCase{"divider", kDivider, PSDLayerKind::SectionDivider,
+                 "0e" + Hex(kDivider) + "00" +
+                     "3842494d6c736374"
+                     "00000004"
+                     "00000003",
+                 40},
+        NameCase{"folder", "P", PSDLayerKind::OpenFolder,
+                 "01500000"
+                 "3842494d6c736374"
+                 "00000004"
+                 "00000001",
+                 28}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(PSDWriterLayout, SectionPaddingFollowsLayerCountParity) {
+    for (int count = 0; count <= 4; ++count) {
+        SCOPED_TRACE(count);
+        CPSDDocument document;
+        document.width = 3;
+        document.height = 1;
+        for (int i = 0; i < count; ++i) {
+            document.AddLayer({0, 0, i, 1}, PSDLayerKind::Normal, 1, Letters(i));
+        }
+        const Bytes file = psdtest::WriteToMemory(document);
+        const std::uint32_t sectionLength = U32At(file, kSectionAt);
+        const std::uint32_t layerInfoLength = U32At(file, kLayerInfoAt);
+        EXPECT_EQ(layerInfoLength % 2, 0u);
+        EXPECT_EQ(sectionLength % 4, 0u);
+        const std::uint32_t padding = sectionLength - 4 - layerInfoLength - 4;
+        EXPECT_EQ(padding, count % 2 == 0 ? 2u : 0u);
+        EXPECT_EQ(file.size(), kLayerInfoAt + sectionLength + 2 + 3 * 3);
+        for (std::size_t i = kLayerInfoAt + sectionLength - padding - 4;
+             i < kLayerInfoAt + sectionLength; ++i) {
+            EXPECT_EQ(file[i], 0) << "at " << i;
+        }
+    }
+}
+
+// A document described by headers only: channel data is produced on demand as zeros, so
+// sizes far beyond memory can be tried.
+class HeaderSource final : public IPSDLayerSource {
+public:
+    std::int32_t width = 1;
+    std::int32_t height = 1;
+    std::vector<LayerHeader> headers;
+    std::int64_t extraBytes = 0;  // written after a layer's data, to fake a broken producer
+
+    std::int32_t Width() const override { return width; }
+    std::int32_t Height() const override { return height; }
+    std::size_t LayerCount() const override { return headers.size(); }
+    LayerHeader Header(std::size_t index) const override { return headers.at(index); }
+    void WriteChannelData(std::size_t index, IPSDSink& sink) override {
+        const PSDRect& r = headers.at(index).rect;
+        const std::uint64_t channel =
+            2 + static_cast<std::uint64_t>(r.Width()) * static_cast<std::uint64_t>(r.Height());
+        psdbe::PutZeros(sink, 4 * channel + extraBytes);
+    }
+};
+
+HeaderSource WithLayers(std::size_t count, PSDRect rect) {
+    HeaderSource source;
+    IPSDLayerSource::LayerHeader header;
+    header.rect = rect;
+    source.headers.assign(count, header);
+    return source;
+}
+
+struct LimitCase {
+    const char* what;
+    std::function<HeaderSource()> build;
+};
+
+class PSDWriterRefuses : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(PSDWriterRefuses, BeforeWritingAByte) {
+    HeaderSource source = GetParam().build();
+    DiscardSink sink;
+    EXPECT_THROW(WritePSD(sink, source), PSDFormatError);
+    EXPECT_EQ(sink.Size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, PSDWriterRefuses,
+    ::testing::Values(LimitCase{"width_30001",
+                                [] {
+                                    auto s = HeaderSource();
+                                    s.width = 30001;
+                                    return s;
+                                }},
+                      LimitCase{"height_30001",
+                                [] {
+                                    auto s = HeaderSource();
+                                    s.height = 30001;
+                                    return s;
+                                }},
+                      LimitCase{"negative_width",
+                                [] {
+                                    auto s = HeaderSource();
+                                    s.width = -1;
+                                    return s;
+                                }},
+                      LimitCase{"negative_height",
+                                [] {
+                                    auto s = HeaderSource();
+                                    s.height = -5;
+                                    return s;
+                                }},
+                      LimitCase{"layers_32768", [] { return WithLayers(32768, {}); }},
+                      LimitCase{"inverted_width",
+                                [] {
+                                    return WithLayers(1, {2, 0, 1, 1});
+                                }},
+                      LimitCase{"inverted_height",
+                                [] {
+                                    return WithLayers(1, {0, 2, 1, 1});
+                                }},
+                      // 65536 * 65536 + 2 does not fit a channel length.
+                      LimitCase{"channel_over_32_bits",
+                                [] {
+                                    return WithLayers(1, {0, 0, 65536, 65536});
+                                }},
+                      // Each channel fits, the four of them do not.
+                      LimitCase{"layer_info_over_32_bits",
+                                [] {
+                                    return WithLayers(1, {0, 0, 40000, 30000});
+                                }},
+                      LimitCase{"sum_over_32_bits",
+                                [] {
+                                    return WithLayers(4, {0, 0, 20000, 15000});
+                                }},
+                      LimitCase{
+                          "widest_sides",
+                          [] {
+                              return WithLayers(1, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+                          }}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(PSDWriterLimits, LargestDocumentsStillWrite) {
+    // 30000 x 30000: the 2.7 GB merged image is streamed from a small block of zeros.
+    HeaderSource large;
+    large.width = 30000;
+    large.height = 30000;
+    DiscardSink discard;
+    WritePSD(discard, large);
+    EXPECT_EQ(discard.Size(), 52u + 3ull * 30000 * 30000);
+
+    HeaderSource many = WithLayers(32767, {});
+    MemorySink memory;
+    WritePSD(memory, many);
+    EXPECT_EQ(U16At(memory.Bytes(), kCountAt), 32767u);
+    EXPECT_EQ(RecordLengths(memory.Bytes()).size(), 32767u);
+}
+
+TEST(PSDWriterLimits, ProducerWritingTheWrongAmountIsCaught) {
+    for (std::int64_t extra : {-1, 1}) {
+        HeaderSource source = WithLayers(2, {0, 0, 2, 2});
+        source.extraBytes = extra;
+        MemorySink sink;
+        EXPECT_THROW(WritePSD(sink, source), std::logic_error) << extra;
+    }
+}
+
+TEST(PSDWriterLimits, EmptySlotInTheLayerListIsRefusedBeforeWriting) {
+    CPSDDocument document;
+    document.AddLayer({}, PSDLayerKind::Normal, 1, "a");
+    document.layers.push_back(nullptr);
+    MemorySink sink;
+    PSDDocumentSource source(document);
+    EXPECT_THROW(WritePSD(sink, source), std::invalid_argument);
+    EXPECT_TRUE(sink.Bytes().empty());
+}
+
+TEST(PSDWriterFailure, WriteErrorReachesTheCallerAndNothingMoreIsWritten) {
+    CPSDDocument document = GroupDocument();
+    // Failures inside the header, each length placeholder, the records, the channel data,
+    // the padding and the merged image.
+    for (std::uint64_t limit : {0, 1, 30, 34, 36, 40, 44, 100, 142, 200, 300, 330, 336, 341}) {
+        SCOPED_TRACE(limit);
+        psdtest::FailingSink sink(limit);
+        PSDDocumentSource source(document);
+        try {
+            WritePSD(sink, source);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), ENOSPC);
+        }
+        // No patch or padding is attempted while the failure unwinds.
+        EXPECT_EQ(sink.callsAfterFailure, 0);
+    }
+}
+
+TEST(PSDLengthFieldTest, PadsCountsThePaddingAndReturnsToTheEnd) {
+    MemorySink sink;
+    psdbe::PutU8(sink, 0xEE);
+    PSDLengthField field(sink, 4);
+    sink.Write("abcde", 5);
+    EXPECT_EQ(field.Finish(), 8u);
+    EXPECT_EQ(sink.Tell(), 13u);
+    EXPECT_EQ(Hex(sink.Bytes()),
+              "ee"
+              "00000008"
+              "6162636465"
+              "000000");
+    EXPECT_THROW(field.Finish(), std::logic_error);
+}
+
+}  // namespace
