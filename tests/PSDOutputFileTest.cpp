@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "PSDTestSupport.h"
+#include "psd/CPSDDocument.h"
+#include "psd/MemorySink.h"
+#include "psd/PSDFormatError.h"
+#include "psd/PSDOutputFile.h"
+#include "psd/PSDWriter.h"
+
+using psdtest::Bytes;
+using psdtest::File;
+using psdtest::NamesIn;
+using testfiles::TempDir;
+
+namespace {
+
+const Bytes kOriginal = {'k', 'e', 'e', 'p'};
+
+int ErrnoOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::system_error& error) {
+        return error.code().value();
+    }
+    return 0;
+}
+
+#ifndef _WIN32
+// Runs `child` in a forked process and returns its exit status (or -signal).
+int InChild(const std::function<int()>& child) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int status = 99;
+        try {
+            status = child();
+        } catch (...) {
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+#endif
+
+CPSDDocument SmallDocument(int side) {
+    CPSDDocument document;
+    document.width = side;
+    document.height = side;
+    auto layer = document.AddLayer({0, 0, side, side}, PSDLayerKind::Normal, 1, "x");
+    for (std::size_t i = 0; i < layer->pixels.size(); ++i) {
+        layer->pixels[i] = static_cast<unsigned char>(i * 7);
+    }
+    return document;
+}
+
+TEST(PSDOutputFileTest, BufferedWritesAndSeeksGiveTheSameBytesAsMemory) {
+    // Sizes around the buffer's: direct writes, writes that spill, seeks inside and outside
+    // the buffered span.
+    for (std::size_t bufferSize : {0, 1, 7, 64, 1 << 20}) {
+        SCOPED_TRACE(bufferSize);
+        TempDir dir;
+        MemorySink memory;
+        std::mt19937 random(1234);
+        {
+            PSDOutputFile file(File(dir, "out.psd"), bufferSize);
+            Bytes block(300);
+            for (int step = 0; step < 2000; ++step) {
+                const unsigned action = random() % 10;
+                if (action < 7) {
+                    const std::size_t size = random() % (action == 0 ? block.size() : 9);
+                    for (auto& b : block) b = static_cast<unsigned char>(random());
+                    file.Write(block.data(), size);
+                    memory.Write(block.data(), size);
+                } else {
+                    const std::uint64_t end = memory.Bytes().size();
+                    const std::uint64_t to = action == 9 ? end : random() % (end + 1);
+                    file.Seek(to);
+                    memory.Seek(to);
+                }
+                ASSERT_EQ(file.Tell(), memory.Tell());
+            }
+            file.Commit();
+        }
+        EXPECT_EQ(testfiles::ReadBytes(File(dir, "out.psd")), memory.Bytes());
+        EXPECT_EQ(NamesIn(dir), std::set<std::string>{"out.psd"});
+    }
+}
+
+TEST(PSDOutputFileTest, TemporaryBesideTheTargetUntilCommit) {
+    TempDir dir;
+#ifndef _WIN32
+    const mode_t oldMask = ::umask(022);
+#endif
+    {
+        PSDOutputFile file(File(dir, "pic.psd"));
+        file.Write("8BPS", 4);
+        const std::set<std::string> names = NamesIn(dir);
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names.begin()->rfind(".pic.psd.", 0), 0u) << *names.begin();
+        EXPECT_EQ(File(dir, *names.begin()), file.TemporaryPath());
+        file.Commit();
+        EXPECT_THROW(file.Write("x", 1), std::logic_error);
+    }
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});
+    EXPECT_EQ(testfiles::ReadBytes(File(dir, "pic.psd")), (Bytes{'8', 'B', 'P', 'S'}));
+#ifndef _WIN32
+    ::umask(oldMask);
+    struct stat info {};
+    ASSERT_EQ(::stat(File(dir, "pic.psd").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);  // as any new file under that umask
+#endif
+}
+
+TEST(PSDOutputFileTest, AbandonedFileLeavesNothing) {
+    TempDir dir;
+    {
+        PSDOutputFile file(File(dir, "pic.psd"), 16);
+        Bytes big(100, 1);
+        file.Write(big.data(), big.size());
+    }
+    EXPECT_TRUE(NamesIn(dir).empty());
+}
+
+TEST(PSDOutputFileTest, ExistingFileIsNeverReplaced) {
+    TempDir dir;
+    const std::string target = File(dir, "pic.psd");
+    {
+        PSDOutputFile file(target);
+        file.Write("new bytes", 9);
+        // The name was free when chosen and is taken by the time the output is complete.
+        testfiles::WriteBytes(target, kOriginal);
+        EXPECT_EQ(ErrnoOf([&] { file.Commit(); }), EEXIST);
+    }
+    EXPECT_EQ(testfiles::ReadBytes(target), kOriginal);
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});
+
+    CPSDDocument document = SmallDocument(2);
+    EXPECT_EQ(ErrnoOf([&] { WritePSDFile(target, document); }), EEXIST);
+    EXPECT_EQ(testfiles::ReadBytes(target), kOriginal);
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});
+}
+
+using MoveFunction = void (*)(const std::string&, const std::string&);
+
+TEST(PSDOutputFileTest, BothMovesRefuseATakenNameAndMoveToAFreeOne) {
+    const std::pair<const char*, MoveFunction> moves[] = {
+        {"rename", &PSDOutputFile::MoveNoReplace},
+#ifndef _WIN32
+        {"link", &PSDOutputFile::LinkNoReplace},
+#endif
+    };
+    for (const auto& [what, move] : moves) {
+        SCOPED_TRACE(what);
+        TempDir dir;
+        testfiles::WriteBytes(File(dir, "a"), {'A'});
+        testfiles::WriteBytes(File(dir, "b"), kOriginal);
+        EXPECT_EQ(ErrnoOf([&] { move(File(dir, "a"), File(dir, "b")); }), EEXIST);
+        EXPECT_EQ(testfiles::ReadBytes(File(dir, "a")), (Bytes{'A'}));
+        EXPECT_EQ(testfiles::ReadBytes(File(dir, "b")), kOriginal);
+
+        move(File(dir, "a"), File(dir, "c"));
+        EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"b", "c"}));
+        EXPECT_EQ(testfiles::ReadBytes(File(dir, "c")), (Bytes{'A'}));
+    }
+}
+
+TEST(PSDOutputFileTest, FolderThatCannotTakeTheFile) {
+    TempDir dir;
+    testfiles::WriteBytes(File(dir, "plain"), kOriginal);
+    CPSDDocument document = SmallDocument(2);
+    EXPECT_EQ(ErrnoOf([&] { WritePSDFile(File(dir, "missing/pic.psd"), document); }), ENOENT);
+#ifndef _WIN32
+    EXPECT_EQ(ErrnoOf([&] { WritePSDFile(File(dir, "plain/pic.psd"), document); }), ENOTDIR);
+
+    // A folder without write permission; root ignores permissions, so the child gives up
+    // root first when it has it.
+    ASSERT_EQ(::chmod(dir.path().string().c_str(), 0555), 0);
+    const int status = InChild([&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 98;
+        return ErrnoOf([&] { WritePSDFile(File(dir, "pic.psd"), document); }) == EACCES ? 0 : 1;
+    });
+    ASSERT_EQ(::chmod(dir.path().string().c_str(), 0700), 0);
+    EXPECT_EQ(status, 0);
+#endif
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"plain"});
+}
+
+TEST(PSDOutputFileTest, DocumentBeyondTheFormatCreatesNoFile) {
+    TempDir dir;
+    CPSDDocument document = SmallDocument(2);
+    document.width = 30001;
+    EXPECT_THROW(WritePSDFile(File(dir, "pic.psd"), document), PSDFormatError);
+    EXPECT_TRUE(NamesIn(dir).empty());
+}
+
+#ifndef _WIN32
+TEST(PSDOutputFileTest, FullDiskFailsTheWriteAndLeavesNothing) {
+    // A file size limit makes the disk "full" at 64 KiB for a child process; SIGXFSZ is
+    // ignored so that the write fails with EFBIG instead of killing the child.
+    TempDir dir;
+    const int status = InChild([&] {
+        const rlimit limit{64 * 1024, 64 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 97;
+        ::signal(SIGXFSZ, SIG_IGN);
+        int failures = 0;
+        {
+            PSDOutputFile file(File(dir, "raw.psd"), 4096);
+            const Bytes block(10000, 3);
+            const int first = ErrnoOf([&] {
+                for (int i = 0; i < 100; ++i) file.Write(block.data(), block.size());
+            });
+            failures += first == EFBIG;
+            // The failure sticks: nothing can be committed after it.
+            failures += ErrnoOf([&] { file.Write("x", 1); }) == EFBIG;
+            failures += ErrnoOf([&] { file.Commit(); }) == EFBIG;
+        }
+        CPSDDocument document = SmallDocument(300);  // well above 64 KiB
+        failures += ErrnoOf([&] { WritePSDFile(File(dir, "pic.psd"), document); }) == EFBIG;
+        return failures == 4 ? 0 : 10 + failures;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(NamesIn(dir).empty());
+}
+#endif
+
+TEST(PSDOutputFileTest, WritePSDFileWritesTheDocument) {
+    TempDir dir;
+    CPSDDocument document = SmallDocument(40);
+    WritePSDFile(File(dir, "pic.psd"), document);
+    CPSDDocument again = SmallDocument(40);
+    EXPECT_EQ(testfiles::ReadBytes(File(dir, "pic.psd")), psdtest::WriteToMemory(again));
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});
+    ASSERT_EQ(document.layers[0]->channels.size(), 4u);
+    EXPECT_EQ(document.layers[0]->channels[3]->data.size(), 2u + 40 * 40);
+}
+
+}  // namespace
