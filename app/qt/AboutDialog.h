@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QDialog>
+
+// The small modal box naming the program, its version and its notice line.
+class AboutDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit AboutDialog(QWidget* parent = nullptr);
+};

@@ -1,0 +1,21 @@
+#include "QtMessageSink.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+QtMessageSink::QtMessageSink(QWidget* parent) : parent_(parent) {}
+
+void QtMessageSink::ShowMessage(const std::string& text, Kind kind, const std::string&) {
+    QMessageBox box(kind == Kind::Error ? QMessageBox::Warning : QMessageBox::Information,
+                    Caption(), QString::fromStdString(text), QMessageBox::Ok, parent_);
+    // The batch's wait cursor stays underneath; the box itself waits for a click, so it shows
+    // the arrow, as a box of the window system does over a busy program.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    QApplication::restoreOverrideCursor();
+}
+
+QString QtMessageSink::Caption() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "convert/IMessageSink.h"
+
+class QWidget;
+
+// Shows the conversion's messages as modal boxes over the dialog, one OK button each.
+class QtMessageSink : public IMessageSink {
+public:
+    explicit QtMessageSink(QWidget* parent);
+
+    void ShowMessage(const std::string& text, Kind kind, const std::string& path) override;
+
+    // Every box's caption: the executable's file name without its extension.
+    static QString Caption();
+
+private:
+    QWidget* parent_;
+};

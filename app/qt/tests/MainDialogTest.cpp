@@ -1,0 +1,455 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AboutDialog.h"
+#include "DialogUnits.h"
+#include "MainDialog.h"
+#include "SampleDocument.h"
+#include "convert/IMessageSink.h"
+#include "convert/Messages.h"
+
+namespace {
+
+constexpr int kBatchTimeoutMs = 20000;
+
+// One message as the dialog handed it over, with what the test could see at that moment.
+struct Shown {
+    QString text;
+    IMessageSink::Kind kind;
+    QString file;            // base name of the file the message is about
+    QStringList outputs;     // .psd files present when the message was shown
+    Qt::CursorShape cursor;  // the override cursor, ArrowCursor when none
+};
+
+// Stands in for the message boxes; `during` runs inside the batch on every message.
+class RecordingSink : public IMessageSink {
+public:
+    explicit RecordingSink(const QTemporaryDir& dir) : dir_(dir) {}
+
+    void ShowMessage(const std::string& text, Kind kind, const std::string& path) override {
+        const QCursor* cursor = QApplication::overrideCursor();
+        shown.push_back({QString::fromStdString(text), kind,
+                         QFileInfo(QFile::decodeName(path.c_str())).fileName(),
+                         QDir(dir_.path()).entryList({"*.psd"}, QDir::Files, QDir::Name),
+                         cursor != nullptr ? cursor->shape() : Qt::ArrowCursor});
+        if (during) during();
+    }
+
+    std::vector<Shown> shown;
+    std::function<void()> during;
+
+private:
+    const QTemporaryDir& dir_;
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Drags `urls` over the dialog and drops them the way the window system delivers a drop.
+// Returns whether the dialog took the drop.
+bool Drop(MainDialog& dialog, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at(dialog.width() / 2, dialog.height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &drop);
+    return drop.isAccepted();
+}
+
+// Drops and waits for the batch; returns the converted count, -1 when no batch ran.
+int DropAndWait(MainDialog& dialog, const QList<QUrl>& urls) {
+    QSignalSpy finished(&dialog, &MainDialog::batchFinished);
+    if (!Drop(dialog, urls)) return -1;
+    if (!finished.wait(kBatchTimeoutMs)) return -1;
+    return finished.front().front().toInt();
+}
+
+// A shown dialog, by default with its messages recorded, and a fresh folder for its files.
+// The folder's name is Japanese and ends in ".mrv", as a user's may.
+struct Harness {
+    explicit Harness(bool ownBoxes = false) : dialog(ownBoxes ? nullptr : &sink) { dialog.show(); }
+
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    QList<QUrl> Urls(const QStringList& names) const {
+        QList<QUrl> urls;
+        for (const QString& name : names) urls.push_back(QUrl::fromLocalFile(Path(name)));
+        return urls;
+    }
+    void WriteMrv(const QString& name) const {
+        WriteSampleMrv(QFile::encodeName(Path(name)).toStdString());
+    }
+    void WriteBroken(const QString& name) const {
+        mrvtest::MrvFile file(mrvtest::Bytes{1, 2, 3});
+        file.signature = "NOTMV";
+        file.WriteTo(QFile::encodeName(Path(name)).toStdString());
+    }
+    int DropAndWait(const QStringList& names) { return ::DropAndWait(dialog, Urls(names)); }
+    // Without a window manager nobody hands the focus back once a box has closed.
+    bool Activate() {
+        QApplication::setActiveWindow(&dialog);
+        return QTest::qWaitForWindowActive(&dialog);
+    }
+    QCheckBox* CheckBox() const { return dialog.findChild<QCheckBox*>("transparent"); }
+
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/絵の.mrvフォルダ-XXXXXX")};
+    RecordingSink sink{dir};
+    MainDialog dialog;
+};
+
+// Runs `handle` on the first widget that `find` returns, from inside that widget's own event
+// loop (a modal box's exec, a menu's popup). The watch ends with `owner` at the latest.
+void WhenShown(QObject& owner, std::function<QWidget*()> find,
+               std::function<void(QWidget*)> handle) {
+    auto* timer = new QTimer(&owner);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, find, handle] {
+        if (QWidget* widget = find()) {
+            timer->stop();
+            timer->deleteLater();
+            handle(widget);
+        }
+    });
+    timer->start();
+}
+
+QWidget* ModalBox() {
+    return QApplication::activeModalWidget();
+}
+QWidget* Popup() {
+    return QApplication::activePopupWidget();
+}
+
+}  // namespace
+
+class MainDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dropConvertsMrvFilesInDropOrder();
+    void failingFileIsReportedBetweenConversions();
+    void checkBoxIsReadOncePerDrop();
+    void dropWithoutLocalFilesIsRefused();
+    void dialogTakesNoInputWhileBatchRuns();
+    void altTTogglesCheckBox();
+    void enterAndEscapeClose_data();
+    void enterAndEscapeClose();
+    void aboutBoxOpensAnewEachTime_data();
+    void aboutBoxOpensAnewEachTime();
+    void realMessageBoxes_data();
+    void realMessageBoxes();
+    void layoutFollowsDialogUnitsAndStaysOnResize();
+    void aboutBoxShowsItsTextUnclipped();
+};
+
+void MainDialogTest::dropConvertsMrvFilesInDropOrder() {
+    Harness h;
+    h.WriteMrv("a.mrv");
+    QFile text(h.Path("b.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.close();
+    h.WriteMrv("c.MRV");
+
+    QCOMPARE(h.DropAndWait({"a.mrv", "b.txt", "c.MRV"}), 2);
+
+    QCOMPARE(h.sink.shown.size(), std::size_t{1});
+    const Shown& count = h.sink.shown[0];
+    QCOMPARE(count.text, QStringLiteral("2個のファイルを変換しました。"));
+    QCOMPARE(count.kind, IMessageSink::Kind::Information);
+    QCOMPARE(count.outputs, QStringList({"a.psd", "c.psd"}));
+    QCOMPARE(count.cursor, Qt::WaitCursor);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!QFile::exists(h.Path("b.psd")));
+}
+
+void MainDialogTest::failingFileIsReportedBetweenConversions() {
+    Harness h;
+    h.WriteMrv("1.mrv");
+    h.WriteBroken("2.mrv");
+    h.WriteMrv("3.mrv");
+
+    QCOMPARE(h.DropAndWait({"1.mrv", "2.mrv", "3.mrv"}), 2);
+
+    QCOMPARE(h.sink.shown.size(), std::size_t{2});
+    const Shown& failure = h.sink.shown[0];
+    QCOMPARE(failure.text, QString::fromUtf8(messages::kLoadFailed));
+    QCOMPARE(failure.kind, IMessageSink::Kind::Error);
+    QCOMPARE(failure.file, QStringLiteral("2.mrv"));
+    QCOMPARE(failure.outputs, QStringList({"1.psd"}));  // after 1, before 3
+    QCOMPARE(h.sink.shown[1].text, QStringLiteral("2個のファイルを変換しました。"));
+    QCOMPARE(h.sink.shown[1].outputs, QStringList({"1.psd", "3.psd"}));
+}
+
+void MainDialogTest::checkBoxIsReadOncePerDrop() {
+    Harness h;
+    h.WriteBroken("bad.mrv");
+    for (const char* name : {"first.mrv", "cleared.mrv", "ticked.mrv"}) h.WriteMrv(name);
+    QCheckBox* box = h.CheckBox();
+    QVERIFY(!box->isChecked());  // clear at every start
+
+    // Ticked when dropped, cleared while the batch is on its first file: the whole drop
+    // keeps the state it was dropped with.
+    box->setChecked(true);
+    h.sink.during = [box] { box->setChecked(false); };
+    QCOMPARE(h.DropAndWait({"bad.mrv", "first.mrv"}), 1);
+    h.sink.during = nullptr;
+
+    QVERIFY(!box->isChecked());
+    QCOMPARE(h.DropAndWait({"cleared.mrv"}), 1);
+    box->setChecked(true);
+    QCOMPARE(h.DropAndWait({"ticked.mrv"}), 1);
+
+    const QByteArray first = ReadAll(h.Path("first.psd"));
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(first, ReadAll(h.Path("ticked.psd")));
+    QVERIFY(first != ReadAll(h.Path("cleared.psd")));
+}
+
+void MainDialogTest::dropWithoutLocalFilesIsRefused() {
+    Harness h;
+    h.WriteMrv("x.mrv");
+    const QUrl remote("https://example.org/remote.mrv");
+
+    QVERIFY(!Drop(h.dialog, {remote}));
+    QVERIFY(!Drop(h.dialog, {}));
+    // A drop that carries some local files converts those and passes over the rest.
+    QCOMPARE(DropAndWait(h.dialog, {remote, QUrl::fromLocalFile(h.Path("x.mrv"))}), 1);
+    QVERIFY(QFile::exists(h.Path("x.psd")));
+
+    // Only other files: the batch runs and says nothing.
+    h.sink.shown.clear();
+    QCOMPARE(h.DropAndWait({"x.psd"}), 0);
+    QVERIFY(h.sink.shown.empty());
+}
+
+void MainDialogTest::dialogTakesNoInputWhileBatchRuns() {
+    Harness h;
+    h.WriteBroken("bad.mrv");
+    h.WriteMrv("good.mrv");
+    QSignalSpy finished(&h.dialog, &MainDialog::batchFinished);
+
+    bool dropTaken = true;
+    h.sink.during = [&] {
+        dropTaken = Drop(h.dialog, h.Urls({"good.mrv"}));
+        QTest::keyClick(&h.dialog, Qt::Key_Escape);
+        QTest::keyClick(&h.dialog, Qt::Key_Return);
+        h.dialog.close();
+        QTest::keyClick(&h.dialog, Qt::Key_F1);  // would open a box that nobody closes
+    };
+    QVERIFY(Drop(h.dialog, h.Urls({"bad.mrv"})));
+    QVERIFY(finished.wait(kBatchTimeoutMs));
+
+    QVERIFY(!dropTaken);
+    QVERIFY(h.dialog.isVisible());
+    QCOMPARE(h.dialog.result(), 0);
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!QFile::exists(h.Path("good.psd")));
+
+    // Afterwards the dialog takes drops again.
+    h.sink.during = nullptr;
+    QCOMPARE(h.DropAndWait({"good.mrv"}), 1);
+}
+
+void MainDialogTest::altTTogglesCheckBox() {
+    Harness h;
+    QVERIFY(h.Activate());
+    QCheckBox* box = h.CheckBox();
+    QCOMPARE(box->text(), QStringLiteral("背景色を透過する(&T) "));
+
+    // A mnemonic clicks the way the mouse does: pressed now, released a moment later.
+    QTest::keyClick(&h.dialog, Qt::Key_T, Qt::AltModifier);
+    QTRY_VERIFY(box->isChecked());
+    QTest::keyClick(&h.dialog, Qt::Key_T, Qt::AltModifier);
+    QTRY_VERIFY(!box->isChecked());
+    QVERIFY(h.dialog.isVisible());
+}
+
+void MainDialogTest::enterAndEscapeClose_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(QDialog::Accepted);
+}
+
+void MainDialogTest::enterAndEscapeClose() {
+    QFETCH(int, key);
+    QFETCH(int, result);
+    Harness h;
+    QVERIFY(h.Activate());
+    // Focus on the check box, where the user's keys usually land.
+    h.CheckBox()->setFocus();
+    QSignalSpy finished(&h.dialog, &QDialog::finished);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.front().front().toInt(), result);
+    QVERIFY(!h.dialog.isVisible());
+}
+
+void MainDialogTest::aboutBoxOpensAnewEachTime_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("right-click menu") << QStringLiteral("menu");
+    QTest::newRow("F1") << QStringLiteral("F1");
+}
+
+void MainDialogTest::aboutBoxOpensAnewEachTime() {
+    QFETCH(QString, how);
+    Harness h;
+    h.CheckBox()->setChecked(true);
+
+    QList<QPointer<QWidget>> opened;
+    QStringList boxes, menuItems;
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(h.Activate());
+        WhenShown(h.dialog, ModalBox, [&](QWidget* widget) {
+            opened.push_back(widget);
+            boxes << QString(widget->metaObject()->className()) + ": " + widget->windowTitle();
+            QTest::keyClick(widget, Qt::Key_Escape);
+        });
+        if (how == "menu") {
+            WhenShown(h.dialog, Popup, [&](QWidget* widget) {
+                for (QAction* action : static_cast<QMenu*>(widget)->actions()) {
+                    menuItems << action->text();
+                }
+                QTest::keyClick(widget, Qt::Key_A);  // the item's mnemonic
+            });
+            const QPoint at(10, 10);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, h.dialog.mapToGlobal(at));
+            QApplication::sendEvent(&h.dialog, &event);
+        } else {
+            QTest::keyClick(&h.dialog, Qt::Key_F1);
+        }
+        QTRY_COMPARE(opened.size(), round + 1);
+        QTRY_VERIFY(opened.back().isNull());  // closed and gone
+    }
+    QCOMPARE(boxes, QStringList(2, "AboutDialog: MRV2PSD について"));
+    if (how == "menu") {
+        QCOMPARE(menuItems, QStringList({"MRV2PSDについて(&A)...", "MRV2PSDについて(&A)..."}));
+    }
+    QVERIFY(h.CheckBox()->isChecked());
+    QVERIFY(h.dialog.isVisible());
+}
+
+void MainDialogTest::realMessageBoxes_data() {
+    QTest::addColumn<bool>("broken");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("error") << true << QString::fromUtf8(messages::kLoadFailed)
+                           << int(QMessageBox::Warning);
+    QTest::newRow("count") << false << QStringLiteral("1個のファイルを変換しました。")
+                           << int(QMessageBox::Information);
+}
+
+void MainDialogTest::realMessageBoxes() {
+    QFETCH(bool, broken);
+    QFETCH(QString, text);
+    QFETCH(int, icon);
+    Harness h(/*ownBoxes=*/true);
+    broken ? h.WriteBroken("file.mrv") : h.WriteMrv("file.mrv");
+
+    struct {
+        QString caption, text;
+        int icon = -1;
+        bool modal = false;
+        Qt::CursorShape cursor = Qt::BlankCursor;
+    } seen;
+    WhenShown(h.dialog, ModalBox, [&](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box == nullptr) return;
+        seen = {box->windowTitle(), box->text(), int(box->icon()),
+                box->isModal() && box->parentWidget() == &h.dialog,
+                QApplication::overrideCursor()->shape()};
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    QCOMPARE(h.DropAndWait({"file.mrv"}), broken ? 0 : 1);
+
+    QCOMPARE(seen.caption, QStringLiteral("mrv2psd_qt_tests"));  // the executable's name
+    QCOMPARE(seen.text, text);
+    QCOMPARE(seen.icon, icon);
+    QVERIFY(seen.modal);
+    QCOMPARE(seen.cursor, Qt::ArrowCursor);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void MainDialogTest::layoutFollowsDialogUnitsAndStaysOnResize() {
+    MainDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const DialogUnits units(dialog.font());
+    auto* text = dialog.findChild<QLabel*>("instructions");
+    auto* box = dialog.findChild<QCheckBox*>("transparent");
+    QCOMPARE(text->text(), QStringLiteral("※ここに変換したい.mrvファイルをドロップしてください。"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral(".mrv → .psd コンバータ v1.00 Quenlow"));
+    QVERIFY(!dialog.windowIcon().isNull());
+
+    QCOMPARE(text->pos(), QPoint(units.ToPixelsX(7), units.ToPixelsY(7)));
+    QCOMPARE(box->pos(), QPoint(units.ToPixelsX(7), units.ToPixelsY(31)));
+    QVERIFY(dialog.width() >= units.ToPixelsX(225));
+    QVERIFY(dialog.height() >= units.ToPixelsY(100));
+    // Nothing is cut off or overlaps in whatever font the machine has.
+    QVERIFY(text->heightForWidth(text->width()) <= text->height());
+    QVERIFY(box->width() >= box->sizeHint().width());
+    QVERIFY(text->geometry().bottom() < box->geometry().top());
+    QVERIFY(dialog.rect().contains(text->geometry()));
+    QVERIFY(dialog.rect().contains(box->geometry()));
+
+    const QRect textAt = text->geometry();
+    const QRect boxAt = box->geometry();
+    for (const QSize size : {QSize(900, 600), QSize(120, 60)}) {
+        dialog.resize(size);
+        QTRY_COMPARE(dialog.size(), size);
+        QCOMPARE(text->geometry(), textAt);
+        QCOMPARE(box->geometry(), boxAt);
+    }
+}
+
+void MainDialogTest::aboutBoxShowsItsTextUnclipped() {
+    AboutDialog box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.windowTitle(), QStringLiteral("MRV2PSD について"));
+    auto* version = box.findChild<QLabel*>("version");
+    auto* notice = box.findChild<QLabel*>("notice");
+    auto* icon = box.findChild<QLabel*>("icon");
+    auto* ok = box.findChild<QPushButton*>();
+    QCOMPARE(version->text(), QStringLiteral("MRV2PSD、バージョン 1.0"));
+    QVERIFY(notice->text().contains("2023"));
+    QVERIFY(!icon->pixmap().isNull());
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QVERIFY(ok->isDefault());
+    for (QWidget* widget : std::initializer_list<QWidget*>{icon, version, notice, ok}) {
+        QVERIFY(box.rect().contains(widget->geometry()));
+        QVERIFY(widget->width() >= widget->sizeHint().width());
+    }
+    QVERIFY(notice->geometry().top() > version->geometry().bottom());
+    QVERIFY(ok->geometry().top() > notice->geometry().bottom());
+}
+
+QTEST_MAIN(MainDialogTest)
+#include "MainDialogTest.moc"
