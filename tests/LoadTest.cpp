@@ -1,0 +1,284 @@
+// Loading whole files: every result Load can give, reached through the file path and
+// through the stream overload alike.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MrvTestSupport.h"
+#include "TestFiles.h"
+#include "model/Data.h"
+#include "mrvwriter/MrvWriter.h"
+#include "reader/Decompress.h"
+
+namespace {
+
+using morva::Data;
+using mrvtest::Bytes;
+using mrvtest::ByteWriter;
+using mrvtest::ChunkList;
+using mrvtest::Color;
+using mrvtest::MrvDocument;
+using mrvtest::MrvFile;
+using mrvtest::Wrapper;
+using Result = Data::ReadResults;
+
+// Pixel bytes that do not compress, so the compressed stream spans many input blocks.
+Bytes NoisyPixels(std::size_t count) {
+    Bytes pixels(count);
+    std::uint32_t state = 12345;
+    for (auto& pixel : pixels) {
+        state = state * 1103515245u + 12345u;
+        pixel = static_cast<unsigned char>(state >> 24);
+    }
+    return pixels;
+}
+
+MrvDocument SmallDocument() {
+    MrvDocument doc;
+    doc.colorDepth = 8;
+    doc.palettes.push_back({3, {Color::Rgb(255, 0, 0), Color::Rgb(0, 0, 255)}, {}});
+    mrvtest::MrvPage page;
+    page.name = "page";
+    page.width = 3;
+    page.height = 2;
+    page.paletteId = 3;
+    page.layers.push_back({"top", true, {0, 1, 0, 1, 0, 1}, {}});
+    page.layers.push_back({"bottom", false, {1, 1, 1, 0, 0, 0}, {}});
+    doc.pages.push_back(page);
+    return doc;
+}
+
+MrvDocument LargeDocument() {
+    MrvDocument doc = SmallDocument();
+    doc.pages[0].width = 200;
+    doc.pages[0].height = 200;
+    doc.pages[0].layers = {{"noise", true, NoisyPixels(200 * 200), {}}};
+    return doc;
+}
+
+// A text picture of everything a load put into the document.
+std::string Describe(const Data& data) {
+    std::ostringstream out;
+    out << "depth " << int(data.colorDepth) << " count " << data.colorCount << " fixed "
+        << data.pageFixedPalette << " paletteIndex " << data.paletteIndex << " back "
+        << int(data.backColor.index) << "\n";
+    for (const auto* palette : data.palettes.elements) {
+        out << "palette " << palette->id << ":";
+        for (const auto& c : palette->colors)
+            out << " " << int(c.blue) << "/" << int(c.green) << "/" << int(c.red);
+        out << "\n";
+    }
+    for (const auto* page : data.pages.elements) {
+        out << "page '" << page->name << "' " << page->width << "x" << page->height << "\n";
+        for (const auto* layer : page->layers.elements) {
+            out << "  layer '" << layer->name << "' visible " << layer->visible << " bytes "
+                << std::string(layer->pixels.bytes.begin(), layer->pixels.bytes.end()) << "\n";
+        }
+    }
+    return out.str();
+}
+
+Bytes Cut(Bytes bytes, std::size_t drop) {
+    bytes.resize(bytes.size() - drop);
+    return bytes;
+}
+
+Bytes Head(Bytes bytes, std::size_t keep) {
+    bytes.resize(keep);
+    return bytes;
+}
+
+struct FileCase {
+    const char* name;
+    std::function<Bytes()> file;
+    Result expected;
+};
+
+MrvFile Valid() {
+    return MrvFile(SmallDocument());
+}
+
+Bytes Payload() {
+    return SmallDocument().Chunks().bytes();
+}
+
+// The valid file with one change made to it.
+std::function<Bytes()> Edited(void (*edit)(MrvFile&)) {
+    return [edit] {
+        MrvFile file = Valid();
+        edit(file);
+        return file.ToBytes();
+    };
+}
+
+const std::vector<FileCase>& FileCases() {
+    static const std::vector<FileCase> cases = {
+        {"valid", [] { return Valid().ToBytes(); }, Result::Success},
+        {"valid, 100 trailing bytes", Edited([](MrvFile& f) { f.trailing = Bytes(100, 0x5A); }),
+         Result::Success},
+        {"valid, stored blocks", Edited([](MrvFile& f) { f.level = 0; }), Result::Success},
+        {"valid, many input blocks", [] { return MrvFile(LargeDocument()).ToBytes(); },
+         Result::Success},
+        {"empty file", [] { return Bytes(); }, Result::ReadError},
+        {"4 bytes", [] { return ByteWriter().Text("MORV").bytes(); }, Result::ReadError},
+        {"signature only", [] { return ByteWriter().Text("MORVA").bytes(); }, Result::ReadError},
+        {"header cut before payloadSize ends", [] { return Head(Valid().ToBytes(), 11); },
+         Result::ReadError},
+        {"other signature", Edited([](MrvFile& f) { f.signature = "MORVB"; }),
+         Result::BadSignature},
+        {"lower-case signature", Edited([](MrvFile& f) { f.signature = "morva"; }),
+         Result::BadSignature},
+        {"4-byte signature shifts the header", Edited([](MrvFile& f) { f.signature = "MORV"; }),
+         Result::BadSignature},
+        {"version 1", Edited([](MrvFile& f) { f.version = 1; }), Result::UnsupportedVersion},
+        {"version 0xFFFF", Edited([](MrvFile& f) { f.version = 0xFFFF; }),
+         Result::UnsupportedVersion},
+        {"compression 0", Edited([](MrvFile& f) { f.compression = 0; }),
+         Result::UnsupportedCompression},
+        {"compression 2", Edited([](MrvFile& f) { f.compression = 2; }),
+         Result::UnsupportedCompression},
+        {"payloadSize one less", Edited([](MrvFile& f) {
+             f.payloadSize = static_cast<std::uint32_t>(f.payload.size() - 1);
+         }),
+         Result::DecompressionFailed},
+        {"payloadSize one more", Edited([](MrvFile& f) {
+             f.payloadSize = static_cast<std::uint32_t>(f.payload.size() + 1);
+         }),
+         Result::DecompressionFailed},
+        {"payloadSize 0", Edited([](MrvFile& f) { f.payloadSize = 0; }),
+         Result::DecompressionFailed},
+        {"payloadSize 0 over an empty stream", [] { return MrvFile(Bytes()).ToBytes(); },
+         Result::DecompressionFailed},
+        {"no stream after the header", Edited([](MrvFile& f) { f.compressed = Bytes(); }),
+         Result::DecompressionFailed},
+        {"raw deflate", Edited([](MrvFile& f) {
+             f.compressed = mrvtest::Deflate(Payload(), 6, Wrapper::RawDeflate);
+         }),
+         Result::DecompressionFailed},
+        {"gzip",
+         Edited([](MrvFile& f) { f.compressed = mrvtest::Deflate(Payload(), 6, Wrapper::Gzip); }),
+         Result::DecompressionFailed},
+        {"stream cut in its trailer", [] { return Cut(Valid().ToBytes(), 2); },
+         Result::DecompressionFailed},
+        {"stream cut in the middle",
+         [] {
+             const Bytes whole = MrvFile(LargeDocument()).ToBytes();
+             return Cut(whole, whole.size() / 2);
+         },
+         Result::DecompressionFailed},
+        {"Adler-32 mismatch", Edited([](MrvFile& f) {
+             f.compressed = mrvtest::Deflate(Payload());
+             f.compressed->back() ^= 0x01;
+         }),
+         Result::DecompressionFailed},
+        {"garbage instead of a stream", Edited([](MrvFile& f) { f.compressed = Bytes(64, 0xFF); }),
+         Result::DecompressionFailed},
+        {"payload ends 3 bytes into a chunk header",
+         [] {
+             return MrvFile(ChunkList().U8(1000, 8).Raw({0xE8, 0x03, 0x01})).ToBytes();
+         },
+         Result::ReadError},
+        {"payload ends inside a field",
+         [] {
+             return MrvFile(ChunkList().ChunkWithSize(3004, 4, {1, 2})).ToBytes();
+         },
+         Result::ReadError},
+        {"chunk refused by its reader",
+         [] { return MrvFile(ChunkList().U16(3001, 0).Empty(3003)).ToBytes(); }, Result::Failed},
+        {"name with a negative length",
+         [] {
+             const ChunkList page = ChunkList().ChunkWithSize(1000, 0x80000000u, Bytes(8, 'a'));
+             return MrvFile(ChunkList().U8(1000, 8).List(2003, page)).ToBytes();
+         },
+         Result::Failed},
+    };
+    return cases;
+}
+
+TEST(Load, EveryFileGivesItsResultThroughPathAndStream) {
+    testfiles::TempDir dir;
+    for (const FileCase& c : FileCases()) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = c.file();
+        Data fromPath;
+        EXPECT_EQ(fromPath.Load(dir.Write("case.mrv", file).string()), c.expected);
+        Data fromStream;
+        EXPECT_EQ(mrvtest::LoadBytes(fromStream, file), c.expected);
+    }
+}
+
+TEST(Load, APathThatCannotBeOpenedGivesOpenFailed) {
+    testfiles::TempDir dir;
+    std::filesystem::create_directory(dir.Path("folder.mrv"));
+    for (const auto& path :
+         {dir.Path("missing.mrv"), dir.Path("folder.mrv"), dir.Path("no/such/dir/x.mrv")}) {
+        SCOPED_TRACE(path.string());
+        Data data;
+        EXPECT_EQ(data.Load(path.string()), Result::OpenFailed);
+    }
+}
+
+TEST(Load, ReadsTheWholeDocument) {
+    testfiles::TempDir dir;
+    Data data;
+    ASSERT_EQ(data.Load(dir.Write("doc.mrv", Valid().ToBytes()).string()), Result::Success);
+    EXPECT_EQ(Describe(data),
+              "depth 8 count 2 fixed 0 paletteIndex 0 back 0\n"
+              "palette 3: 0/0/255 255/0/0\n"
+              "page 'page' 3x2\n"
+              "  layer 'top' visible 1 bytes " +
+                  std::string("\0\1\0\1\0\1", 6) +
+                  "\n"
+                  "  layer 'bottom' visible 0 bytes " +
+                  std::string("\1\1\1\0\0\0", 6) + "\n");
+}
+
+TEST(Load, TrailingBytesAndCompressionLevelDoNotChangeTheContent) {
+    const MrvFile plain(LargeDocument());
+    Data reference;
+    ASSERT_EQ(mrvtest::LoadBytes(reference, plain.ToBytes()), Result::Success);
+    for (const int level : {0, 1, 9}) {
+        MrvFile file = plain;
+        file.level = level;
+        file.trailing = Bytes(100, static_cast<unsigned char>(level));
+        SCOPED_TRACE(level);
+        Data data;
+        ASSERT_EQ(mrvtest::LoadBytes(data, file.ToBytes()), Result::Success);
+        EXPECT_EQ(Describe(data), Describe(reference));
+    }
+}
+
+TEST(Load, AFailureKeepsWhatWasReadBeforeIt) {
+    // Two palettes: the second arrives after the colour count became 0 and is refused, but
+    // both are in the document; the first has its colours.
+    const ChunkList payload = ChunkList()
+                                  .U16(3001, 1)
+                                  .List(3003, ChunkList().I32(1001, 4).Chunk(1005, Bytes{7, 8, 9}))
+                                  .U16(3001, 0)
+                                  .List(3003, ChunkList().I32(1001, 5))
+                                  .U8(1000, 8);
+    Data data;
+    EXPECT_EQ(mrvtest::LoadPayload(data, payload), Result::Failed);
+    ASSERT_EQ(data.palettes.Count(), 2u);
+    EXPECT_EQ(data.palettes.At(0).id, 4);
+    EXPECT_EQ(data.palettes.At(0).colors[0].red, 9);
+    EXPECT_EQ(data.palettes.At(1).id, 0);  // its chunks were never read
+    EXPECT_EQ(data.colorDepth, 0);         // nor anything after it
+}
+
+TEST(Decompress, FillsThePayloadExactlyAndStopsAtTheStreamEnd) {
+    const Bytes payload = NoisyPixels(30000);
+    const Bytes trailing = {'t', 'a', 'i', 'l'};
+    Bytes input = mrvtest::Deflate(payload);
+    input.insert(input.end(), trailing.begin(), trailing.end());
+    std::istringstream stream(std::string(input.begin(), input.end()), std::ios_base::binary);
+    Bytes out;
+    ASSERT_TRUE(morva::Decompress(stream, out, static_cast<std::uint32_t>(payload.size())));
+    EXPECT_EQ(out, payload);
+}
+
+}  // namespace

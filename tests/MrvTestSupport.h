@@ -1,0 +1,64 @@
+#pragma once
+
+// Loading documents built with the .mrv writer, and readable names for load results.
+
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "model/Data.h"
+#include "mrvwriter/MrvWriter.h"
+#include "reader/BinaryReader.h"
+#include "reader/IChunkSerializable.h"
+
+namespace morva {
+
+inline const char* ReadResultName(Data::ReadResults result) {
+    switch (result) {
+        case Data::ReadResults::Success:
+            return "Success";
+        case Data::ReadResults::Failed:
+            return "Failed";
+        case Data::ReadResults::ReadError:
+            return "ReadError";
+        case Data::ReadResults::OpenFailed:
+            return "OpenFailed";
+        case Data::ReadResults::BadSignature:
+            return "BadSignature";
+        case Data::ReadResults::UnsupportedVersion:
+            return "UnsupportedVersion";
+        case Data::ReadResults::UnsupportedCompression:
+            return "UnsupportedCompression";
+        case Data::ReadResults::DecompressionFailed:
+            return "DecompressionFailed";
+    }
+    return "(unknown)";
+}
+
+// Lets GoogleTest print results by name.
+inline void PrintTo(Data::ReadResults result, std::ostream* out) {
+    *out << ReadResultName(result) << " (" << static_cast<int>(result) << ")";
+}
+
+}  // namespace morva
+
+namespace mrvtest {
+
+// Loads a whole file image through the stream overload of Load.
+inline morva::Data::ReadResults LoadBytes(morva::Data& data, const Bytes& file) {
+    std::istringstream stream(std::string(file.begin(), file.end()), std::ios_base::binary);
+    return data.Load(stream);
+}
+
+// Wraps the payload in a valid file and loads it.
+inline morva::Data::ReadResults LoadPayload(morva::Data& data, const ChunkList& payload) {
+    return LoadBytes(data, MrvFile(payload).ToBytes());
+}
+
+// Walks `list` as one chunk list into `target`, straight from memory, without a file.
+inline void ReadList(morva::IChunkSerializable& target, const ChunkList& list) {
+    morva::BinaryReader reader(list.bytes());
+    target.ReadChunks(reader, static_cast<std::uint32_t>(list.size()));
+}
+
+}  // namespace mrvtest
