@@ -1,0 +1,242 @@
+// One file's conversion on disk and the drop batch, through the dialog core with a recording
+// message sink: messages, their order, and what is on disk afterwards.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ConvertSupport.h"
+#include "MrvTestSupport.h"
+#include "TestFiles.h"
+#include "convert/CMRV2PSDDlg.h"
+#include "convert/DocumentConverter.h"
+#include "convert/Messages.h"
+#include "convert/PaletteChoice.h"
+#include "psd/MemorySink.h"
+#include "psd/PSDWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using converttest::Message;
+using converttest::RecordingSink;
+using Kind = IMessageSink::Kind;
+using mrvtest::MrvDocument;
+using mrvtest::MrvFile;
+
+std::set<std::string> NamesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
+}
+
+// What the written file must hold: the same document produced in memory.
+testfiles::Bytes ExpectedPsd(const MrvDocument& source, bool transparent) {
+    morva::Data data;
+    EXPECT_EQ(mrvtest::LoadBytes(data, MrvFile(source).ToBytes()),
+              morva::Data::ReadResults::Success);
+    MemorySink sink;
+    DocumentConverter converter(data, *ChoosePalette(data), transparent);
+    WritePSD(sink, converter);
+    return sink.Bytes();
+}
+
+struct Host {
+    RecordingSink messages;
+    converttest::CountingOption option;
+    CMRV2PSDDlg dialog{messages, option};
+};
+
+struct FileCase {
+    const char* what;
+    // Puts the source at `path` (or not).
+    std::function<void(const fs::path& path)> make;
+    std::vector<Message> expected;  // `path` filled in by the test
+    bool written;
+};
+
+void WriteDocument(const fs::path& path, const MrvDocument& document) {
+    MrvFile(document).WriteTo(path.string());
+}
+
+MrvDocument With(std::function<void(MrvDocument&)> change) {
+    MrvDocument document = converttest::TwoPageDocument();
+    change(document);
+    return document;
+}
+
+TEST(ConvertFile, ShowsOneMessagePerFailureAndWritesNothing) {
+    const FileCase cases[] = {
+        {"valid",
+         [](const fs::path& p) { WriteDocument(p, converttest::TwoPageDocument()); },
+         {},
+         true},
+        {"missing", [](const fs::path&) {}, {{messages::kLoadFailed, Kind::Error, ""}}, false},
+        {"a folder",
+         [](const fs::path& p) { fs::create_directory(p); },
+         {{messages::kLoadFailed, Kind::Error, ""}},
+         false},
+        {"wrong signature",
+         [](const fs::path& p) {
+             MrvFile file(converttest::TwoPageDocument());
+             file.signature = "MORVB";
+             file.WriteTo(p.string());
+         },
+         {{messages::kLoadFailed, Kind::Error, ""}},
+         false},
+        {"full colour",
+         [](const fs::path& p) {
+             WriteDocument(p, With([](MrvDocument& d) {
+                               d.colorDepth = 24;
+                               d.pages.clear();
+                           }));
+         },
+         {{messages::kFullColor, Kind::Error, ""}},
+         false},
+        {"no palette",
+         [](const fs::path& p) {
+             WriteDocument(p, With([](MrvDocument& d) { d.paletteIndex = 1; }));
+         },
+         {{messages::kLoadFailed, Kind::Error, ""}},
+         false},
+        {"page fixed palette: notice, then converts",
+         [](const fs::path& p) {
+             WriteDocument(p, With([](MrvDocument& d) { d.pageFixedPalette = true; }));
+         },
+         {{messages::kPageFixedPalette, Kind::Information, ""}},
+         true},
+        {"a side the format cannot hold",
+         [](const fs::path& p) {
+             WriteDocument(p, With([](MrvDocument& d) {
+                               d.pages[1].width = 30001;
+                               d.pages[1].height = 1;
+                               d.pages[1].layers.clear();
+                           }));
+         },
+         {{messages::kUnexpected, Kind::Error, ""}},
+         false},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfiles::TempDir dir;
+        const fs::path source = dir.Path("pic.mrv");
+        c.make(source);
+        const std::set<std::string> before = NamesIn(dir.path());
+
+        Host host;
+        EXPECT_EQ(host.dialog.ConvertFile(source.string()), c.written);
+        std::vector<Message> expected = c.expected;
+        for (Message& m : expected) m.path = source.string();
+        EXPECT_EQ(host.messages.messages, expected);
+
+        std::set<std::string> after = before;
+        if (c.written) after.insert("pic.psd");
+        EXPECT_EQ(NamesIn(dir.path()), after);
+    }
+}
+
+TEST(ConvertFile, NeverTouchesAnExistingName) {
+    testfiles::TempDir dir;
+    const fs::path source = dir.Path("pic.mrv");
+    WriteDocument(source, converttest::TwoPageDocument());
+    const fs::path taken = dir.Write("pic.psd", {'k', 'e', 'e', 'p'});
+    const auto takenTime = fs::last_write_time(taken) - std::chrono::hours(1);
+    fs::last_write_time(taken, takenTime);
+    fs::create_directory(dir.Path("pic (0).psd"));
+
+    Host host;
+    ASSERT_TRUE(host.dialog.ConvertFile(source.string()));
+    EXPECT_EQ(testfiles::ReadBytes(taken), (testfiles::Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(fs::last_write_time(taken), takenTime);
+    EXPECT_TRUE(fs::is_directory(dir.Path("pic (0).psd")));
+    EXPECT_EQ(testfiles::ReadBytes(dir.Path("pic (1).psd")),
+              ExpectedPsd(converttest::TwoPageDocument(), false));
+    EXPECT_EQ(NamesIn(dir.path()),
+              (std::set<std::string>{"pic.mrv", "pic.psd", "pic (0).psd", "pic (1).psd"}));
+}
+
+TEST(ConvertFile, EveryNameTakenIsAPathFailure) {
+    testfiles::TempDir dir;
+    const fs::path source = dir.Path("pic.mrv");
+    WriteDocument(source, converttest::TwoPageDocument());
+    dir.Write("pic.psd", {});
+    for (int n = 0; n <= 998; ++n) dir.Write("pic (" + std::to_string(n) + ").psd", {});
+
+    Host host;
+    EXPECT_FALSE(host.dialog.ConvertFile(source.string()));
+    EXPECT_EQ(host.messages.messages,
+              (std::vector<Message>{{messages::kNoOutputPath, Kind::Error, source.string()}}));
+    EXPECT_EQ(NamesIn(dir.path()).size(), 1001u);
+}
+
+TEST(DropBatch, ConvertsMrvFilesInDropOrderAndCountsThem) {
+    testfiles::TempDir dir;
+    // The notice of a page-fixed palette shows the order in which files are converted.
+    const MrvDocument noticed = With([](MrvDocument& d) { d.pageFixedPalette = true; });
+    WriteDocument(dir.Path("a.mrv"), noticed);
+    dir.Write("b.txt", {});
+    dir.Write("bad.mrv", {'n', 'o'});
+    WriteDocument(dir.Path("c.MRV"), noticed);
+    WriteDocument(dir.Path("photo.mrv.bak"), noticed);
+    const std::string a = dir.Path("a.mrv"), bad = dir.Path("bad.mrv"), c = dir.Path("c.MRV");
+
+    Host host;
+    const CMRV2PSDDlg::DropResult result =
+        host.dialog.OnDropFiles({a, dir.Path("b.txt"), bad, c, dir.Path("photo.mrv.bak")});
+    EXPECT_EQ(result.mrvFiles, 3);
+    EXPECT_EQ(result.converted, 2);
+    EXPECT_EQ(host.messages.messages,
+              (std::vector<Message>{{messages::kPageFixedPalette, Kind::Information, a},
+                                    {messages::kLoadFailed, Kind::Error, bad},
+                                    {messages::kPageFixedPalette, Kind::Information, c},
+                                    {"2個のファイルを変換しました。", Kind::Information, ""}}));
+    EXPECT_TRUE(fs::exists(dir.Path("a.psd")));
+    EXPECT_TRUE(fs::exists(dir.Path("c.psd")));
+    EXPECT_FALSE(fs::exists(dir.Path("photo.mrv.psd")));
+}
+
+TEST(DropBatch, ShowsNoCountWhenNothingWasConverted) {
+    testfiles::TempDir dir;
+    const std::string bad = dir.Write("bad.mrv", {}), notes = dir.Write("notes.txt", {});
+    const struct {
+        std::vector<std::string> drop;
+        std::vector<Message> expected;
+    } cases[] = {
+        {{}, {}},
+        {{notes}, {}},
+        {{bad}, {{messages::kLoadFailed, Kind::Error, bad}}},
+        {{notes, bad, notes}, {{messages::kLoadFailed, Kind::Error, bad}}},
+    };
+    for (const auto& c : cases) {
+        Host host;
+        const CMRV2PSDDlg::DropResult result = host.dialog.OnDropFiles(c.drop);
+        EXPECT_EQ(result.converted, 0);
+        EXPECT_EQ(host.messages.messages, c.expected);
+    }
+}
+
+TEST(DropBatch, ReadsTheCheckBoxOncePerDrop) {
+    testfiles::TempDir dir;
+    const MrvDocument source = converttest::TwoPageDocument();
+    for (const char* name : {"t1.mrv", "t2.mrv", "o1.mrv"}) WriteDocument(dir.Path(name), source);
+
+    Host host;
+    host.option.checked = true;
+    host.dialog.OnDropFiles({dir.Path("t1.mrv"), dir.Path("t2.mrv")});
+    EXPECT_EQ(host.option.reads, 1);
+    EXPECT_EQ(host.dialog.m_bTransparentBackColor, 1);
+    host.option.checked = false;
+    host.dialog.OnDropFiles({dir.Path("o1.mrv")});
+    EXPECT_EQ(host.option.reads, 2);
+    EXPECT_EQ(host.dialog.m_bTransparentBackColor, 0);
+
+    EXPECT_EQ(testfiles::ReadBytes(dir.Path("t1.psd")), ExpectedPsd(source, true));
+    EXPECT_EQ(testfiles::ReadBytes(dir.Path("t2.psd")), ExpectedPsd(source, true));
+    EXPECT_EQ(testfiles::ReadBytes(dir.Path("o1.psd")), ExpectedPsd(source, false));
+}
+
+}  // namespace
