@@ -1,0 +1,284 @@
+// The mrv2psd binary end to end: exit status, stderr, stdout and the files on disk, then the
+// produced files read back by psd-tools and ImageMagick.
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ConvertSupport.h"
+#include "TestFiles.h"
+#include "convert/Messages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mrvtest::MrvDocument;
+using mrvtest::MrvFile;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs `prefix mrv2psd ARGS` inside `dir`, with no standard input.
+CliRun RunCli(const fs::path& dir, const std::vector<std::string>& args,
+           const std::string& prefix = "") {
+    const fs::path out = dir / ".out", err = dir / ".err";
+    std::string command = "cd " + Quote(dir) + " && " + prefix + " " + MRV2PSD_CLI_PATH;
+    for (const std::string& arg : args) command += " " + Quote(arg);
+    command += " </dev/null >" + Quote(out) + " 2>" + Quote(err);
+    const int status = std::system(command.c_str());
+    CliRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto bytes = [](const fs::path& p) {
+        const testfiles::Bytes b = testfiles::ReadBytes(p);
+        return std::string(b.begin(), b.end());
+    };
+    run.out = bytes(out);
+    run.err = bytes(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+}
+
+std::set<std::string> NamesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
+}
+
+std::string Error(const std::string& path, const char* text) {
+    return "mrv2psd: " + path + ": " + text + "\n";
+}
+
+void Valid(const fs::path& path) {
+    MrvFile(converttest::TwoPageDocument()).WriteTo(path.string());
+}
+
+struct CliCase {
+    const char* what;
+    std::function<void(const fs::path& dir)> make;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+    std::set<std::string> added;  // files that appear
+};
+
+TEST(Cli, ConvertsReportsAndExits) {
+    const std::string count1 = "1個のファイルを変換しました。\n";
+    const std::string count2 = "2個のファイルを変換しました。\n";
+    const CliCase cases[] = {
+        {"one file",
+         [](const fs::path& d) { Valid(d / "pic.mrv"); },
+         {"pic.mrv"},
+         0,
+         count1,
+         "",
+         {"pic.psd"}},
+        {"transparent, long option",
+         [](const fs::path& d) { Valid(d / "pic.mrv"); },
+         {"--transparent", "pic.mrv"},
+         0,
+         count1,
+         "",
+         {"pic.psd"}},
+        {"other files are skipped with a note",
+         [](const fs::path& d) {
+             Valid(d / "a.mrv");
+             testfiles::WriteBytes(d / "b.txt", {});
+             Valid(d / "c.MRV");
+         },
+         {"a.mrv", "b.txt", "c.MRV"},
+         0,
+         count2,
+         "mrv2psd: b.txt: skipped (not a .mrv file)\n",
+         {"a.psd", "c.psd"}},
+        {"a failure does not stop the rest",
+         [](const fs::path& d) {
+             testfiles::WriteBytes(d / "bad.mrv", {'M', 'O', 'R'});
+             Valid(d / "good.mrv");
+         },
+         {"bad.mrv", "good.mrv"},
+         1,
+         count1,
+         Error("bad.mrv", messages::kLoadFailed),
+         {"good.psd"}},
+        {"missing file",
+         [](const fs::path&) {},
+         {"gone.mrv"},
+         1,
+         "",
+         Error("gone.mrv", messages::kLoadFailed),
+         {}},
+        {"full colour",
+         [](const fs::path& d) {
+             MrvDocument document;
+             document.colorDepth = 24;
+             MrvFile(document).WriteTo((d / "rgb.mrv").string());
+         },
+         {"rgb.mrv"},
+         1,
+         "",
+         Error("rgb.mrv", messages::kFullColor),
+         {}},
+        {"page-fixed palette: a notice, then the file",
+         [](const fs::path& d) {
+             MrvDocument document = converttest::TwoPageDocument();
+             document.pageFixedPalette = true;
+             MrvFile(document).WriteTo((d / "fixed.mrv").string());
+         },
+         {"fixed.mrv"},
+         0,
+         count1,
+         Error("fixed.mrv", messages::kPageFixedPalette),
+         {"fixed.psd"}},
+        {"a taken name gets a number",
+         [](const fs::path& d) {
+             Valid(d / "pic.mrv");
+             fs::create_directory(d / "pic.psd");
+         },
+         {"pic.mrv"},
+         0,
+         count1,
+         "",
+         {"pic (0).psd"}},
+        {"after --, a dash starts a file name",
+         [](const fs::path& d) { Valid(d / "-t.mrv"); },
+         {"--", "-t.mrv"},
+         0,
+         count1,
+         "",
+         {"-t.psd"}},
+        {"only other files",
+         [](const fs::path& d) { testfiles::WriteBytes(d / "a.txt", {}); },
+         {"a.txt"},
+         0,
+         "",
+         "mrv2psd: a.txt: skipped (not a .mrv file)\n",
+         {}},
+        {"version", [](const fs::path&) {}, {"--version"}, 0, "mrv2psd 1.0\n", "", {}},
+    };
+    for (const CliCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfiles::TempDir dir;
+        c.make(dir.path());
+        const std::set<std::string> before = NamesIn(dir.path());
+        const CliRun run = RunCli(dir.path(), c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        std::set<std::string> expected = before;
+        expected.insert(c.added.begin(), c.added.end());
+        EXPECT_EQ(NamesIn(dir.path()), expected);
+    }
+}
+
+TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"-t"}, {"--bogus", "pic.mrv"}, {"-x", "pic.mrv"}, {"--transparent=yes", "pic.mrv"}};
+    for (const auto& args : cases) {
+        testfiles::TempDir dir;
+        Valid(dir.Path("pic.mrv"));
+        const CliRun run = RunCli(dir.path(), args);
+        EXPECT_EQ(run.status, 2) << args.size();
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("Try 'mrv2psd --help'"), std::string::npos) << run.err;
+        EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
+    }
+    testfiles::TempDir dir;
+    const CliRun help = RunCli(dir.path(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: mrv2psd [-t|--transparent] [--] FILE...\n", 0), 0u);
+}
+
+TEST(Cli, AFolderItCannotWriteIsAnUnexpectedError) {
+    testfiles::TempDir dir;
+    Valid(dir.Path("pic.mrv"));
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::remove);
+    // Root writes anywhere: run as nobody there.
+    const std::string prefix = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 "
+                                                  "--clear-groups"
+                                                : "";
+    const CliRun run = RunCli(dir.path(), {"pic.mrv"}, prefix);
+    fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, Error("pic.mrv", messages::kUnexpected));
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
+}
+
+std::string Command(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << command;
+    return out;
+}
+
+// The two-page document as psd-tools lists it, bottom-most first (names as hex bytes).
+std::string ExpectedDump(bool transparent) {
+    const std::string black = "000000ff", white = "ffffffff", c1 = "302010ff";
+    const std::string bg = transparent ? "00000000" : c1;
+    return "size 3 3\n"
+           "group 42 visible=1\n"
+           "  pixel 4231 visible=1 bbox=0,0,2,3 pixels=" +
+           white + "," + black + "," + black + "," + white + "," + bg + "," + bg +
+           "\n"
+           "group 41 visible=1\n"
+           "  pixel 4132 visible=0 bbox=0,0,3,2 pixels=" +
+           bg + "," + bg + "," + bg + "," + bg + "," + bg + "," + bg +
+           "\n"
+           "  pixel 4131 visible=1 bbox=0,0,3,2 pixels=" +
+           black + "," + bg + "," + white + "," + white + "," + bg + "," + black + "\n";
+}
+
+TEST(Cli, IndependentReadersSeeTheLayersNamesAndPixels) {
+    for (bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent);
+        testfiles::TempDir dir;
+        Valid(dir.Path("pic.mrv"));
+        std::vector<std::string> args = {"pic.mrv"};
+        if (transparent) args.insert(args.begin(), "-t");
+        ASSERT_EQ(RunCli(dir.path(), args).status, 0);
+        const std::string psd = Quote(dir.Path("pic.psd"));
+        // A pixel layer keeps its page's size, even where the output is larger.
+        EXPECT_EQ(Command("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_dump.py " + psd),
+                  ExpectedDump(transparent));
+        EXPECT_EQ(Command("/usr/bin/identify -format '%s %l %wx%h%X%Y %[compose]\\n' " + psd),
+                  "0  3x3+0+0 Over\n"
+                  "1 B1 2x3+0+0 Over\n"
+                  "2 A2 3x2+0+0 None\n"
+                  "3 A1 3x2+0+0 Over\n");
+        const std::string alpha = transparent ? "0" : "255";
+        EXPECT_EQ(Command("/usr/bin/convert " + Quote(dir.Path("pic.psd").string() + "[3]") +
+                          " -format '%[fx:int(255*p{1,0}.a)] %[fx:int(255*p{0,0}.r)]' info:"),
+                  alpha + " 0");
+    }
+}
+
+}  // namespace
+
+#endif  // _WIN32
