@@ -2,8 +2,9 @@
 # Renders the desktop dialog under a virtual X server with a Japanese font and saves
 #   docs/dialog.png            the main window as it starts
 #   docs/about.png             the About box (F1)
-#   docs/messagebox.png        the closing count after a sample document given on the command line
-#   docs/messagebox-error.png  the message for a file that is not a Morva document
+#   docs/messagebox.png        the closing count after a real drag and drop of two documents
+#   docs/messagebox-error.png  the message for a file given on the command line that is not a
+#                              Morva document
 # A window manager (openbox) draws the title bars, so the captions show.
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default: build-screenshots)
 set -euo pipefail
@@ -13,13 +14,14 @@ if [ -z "${MRV2PSD_IN_XVFB:-}" ]; then
   scripts/install-deps.sh screenshots
   build=${1:-build-screenshots}
   cmake -S . -B "$build" -G Ninja >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target mrv2psd-gui mrv2psd_qt_sample
+  cmake --build "$build" -j "$(nproc)" --target mrv2psd-gui mrv2psd_qt_sample mrv2psd_qt_dragsource
   export MRV2PSD_IN_XVFB=1 MRV2PSD_BUILD_DIR=$build
   exec xvfb-run -a -s "-screen 0 1024x768x24 -br -dpi 96" "$0"
 fi
 
 gui=$MRV2PSD_BUILD_DIR/app/qt/mrv2psd-gui
 sample=$MRV2PSD_BUILD_DIR/app/qt/tests/mrv2psd_qt_sample
+dragsource=$MRV2PSD_BUILD_DIR/app/qt/tests/mrv2psd_qt_dragsource
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -57,20 +59,41 @@ xdotool windowactivate --sync "$about" key Escape
 xdotool windowactivate --sync "$dialog" key Escape
 wait "$gui_pid"
 
-# Files on the command line are one drop: a sample document is converted, the count shown.
-"$sample" "$work/sample.mrv"
-"$gui" "$work/sample.mrv" &
+# A real drag and drop through the X server: two sample documents and a text file, dragged
+# from a small source window onto the dialog. Two files are converted, the count shown.
+"$sample" "$work/one.mrv"
+"$sample" "$work/two.mrv"
+echo 'not converted' >"$work/note.txt"
+"$gui" &
 gui_pid=$!
 pids+=("$gui_pid")
+dialog=$(window 'コンバータ')
+"$dragsource" "$work/one.mrv" "$work/note.txt" "$work/two.mrv" &
+pids+=($!)
+source=$(window '^drag source$')
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$source")"
+from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2))
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT / 2))
+xdotool mousemove "$from_x" "$from_y" sleep 0.3 mousedown 1 sleep 0.3
+for step in 1 2 3 4 5 6 7 8 9 10; do
+  xdotool mousemove $((from_x + (to_x - from_x) * step / 10)) $((from_y + (to_y - from_y) * step / 10)) sleep 0.1
+done
+xdotool sleep 0.5 mouseup 1
 box=$(window '^mrv2psd-gui$')
+xdotool windowunmap "$source"
 shot docs/messagebox.png
 xdotool windowactivate --sync "$box" key Return
-test -s "$work/sample.psd" && echo "converted: sample.psd, $(stat -c %s "$work/sample.psd") bytes"
-dialog=$(window 'コンバータ')
+for f in one.psd two.psd; do
+  test -s "$work/$f" && echo "converted by the drop: $f, $(stat -c %s "$work/$f") bytes"
+done
+test ! -e "$work/note.psd"
 xdotool windowactivate --sync "$dialog" key Escape
 wait "$gui_pid"
 
-# A file that is not a Morva document: the error box with the warning icon.
+# Files on the command line are one drop: here a file that is not a Morva document, which
+# gets the error box with the warning icon.
 echo 'not a Morva document' >"$work/broken.mrv"
 "$gui" "$work/broken.mrv" &
 gui_pid=$!
