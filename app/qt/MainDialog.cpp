@@ -29,7 +29,6 @@ MainDialog::MainDialog(IMessageSink* messages, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
-    setSizeGripEnabled(false);
 
     const DialogUnits units(font());
     auto* text =
