@@ -1,0 +1,56 @@
+// Writes a benchmark document of palette-indexed pixel art: long runs of one index with about
+// 1 % noise, zlib level 6. Usage: make_bench_doc PAGES LAYERS SIDE OUT.mrv
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <random>
+#include <string>
+
+#include "mrvwriter/MrvWriter.h"
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: make_bench_doc PAGES LAYERS SIDE OUT.mrv\n");
+        return 2;
+    }
+    const int pages = std::atoi(argv[1]);
+    const int layers = std::atoi(argv[2]);
+    const int side = std::atoi(argv[3]);
+    std::mt19937 random(12345);
+    mrvtest::MrvDocument document;
+    std::vector<mrvtest::Color> colours;
+    for (int i = 0; i < 256; ++i) {
+        colours.push_back(mrvtest::Color{static_cast<std::uint8_t>(i),
+                                         static_cast<std::uint8_t>(i * 7),
+                                         static_cast<std::uint8_t>(255 - i)});
+    }
+    document.palettes.push_back({0, colours, {}});
+    document.backColorPlain = 0;
+    for (int p = 0; p < pages; ++p) {
+        mrvtest::MrvPage page;
+        page.name = "page " + std::to_string(p);
+        page.width = static_cast<std::uint16_t>(side);
+        page.height = static_cast<std::uint16_t>(side);
+        for (int l = 0; l < layers; ++l) {
+            mrvtest::MrvLayer layer;
+            layer.name = "layer " + std::to_string(l);
+            layer.pixels.resize(static_cast<std::size_t>(side) * side);
+            std::uint8_t run = 0;
+            for (std::size_t i = 0; i < layer.pixels.size(); ++i) {
+                if (random() % 64 == 0) run = static_cast<std::uint8_t>(random());
+                layer.pixels[i] = random() % 100 == 0 ? static_cast<std::uint8_t>(random()) : run;
+            }
+            page.layers.push_back(std::move(layer));
+        }
+        document.pages.push_back(std::move(page));
+    }
+    try {
+        mrvtest::MrvFile(document).WriteTo(argv[4]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_bench_doc: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
