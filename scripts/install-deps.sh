@@ -11,6 +11,11 @@ fi
 if [ "$job" = screenshots ]; then
   pkgs+=(libgtest-dev qt6-base-dev xvfb xauth fonts-noto-cjk openbox xdotool imagemagick)
 fi
+if [ "$job" = windows ]; then
+  # The Windows programs: mingw-w64 cross build, tests and screenshots under wine.
+  pkgs+=(libgtest-dev g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 fonts-wine locales
+         xvfb xauth xdotool imagemagick fonts-noto-cjk)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -30,7 +30,8 @@ using mrvtest::MrvFile;
 
 std::set<std::string> NamesIn(const fs::path& dir) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -182,11 +183,12 @@ TEST(DropBatch, ConvertsMrvFilesInDropOrderAndCountsThem) {
     dir.Write("bad.mrv", {'n', 'o'});
     WriteDocument(dir.Path("c.MRV"), noticed);
     WriteDocument(dir.Path("photo.mrv.bak"), noticed);
-    const std::string a = dir.Path("a.mrv"), bad = dir.Path("bad.mrv"), c = dir.Path("c.MRV");
+    const std::string a = dir.Path("a.mrv").string(), bad = dir.Path("bad.mrv").string(),
+                      c = dir.Path("c.MRV").string();
 
     Host host;
-    const CMRV2PSDDlg::DropResult result =
-        host.dialog.OnDropFiles({a, dir.Path("b.txt"), bad, c, dir.Path("photo.mrv.bak")});
+    const CMRV2PSDDlg::DropResult result = host.dialog.OnDropFiles(
+        {a, dir.Path("b.txt").string(), bad, c, dir.Path("photo.mrv.bak").string()});
     EXPECT_EQ(result.mrvFiles, 3);
     EXPECT_EQ(result.converted, 2);
     EXPECT_EQ(host.messages.messages,
@@ -201,7 +203,8 @@ TEST(DropBatch, ConvertsMrvFilesInDropOrderAndCountsThem) {
 
 TEST(DropBatch, ShowsNoCountWhenNothingWasConverted) {
     testfiles::TempDir dir;
-    const std::string bad = dir.Write("bad.mrv", {}), notes = dir.Write("notes.txt", {});
+    const std::string bad = dir.Write("bad.mrv", {}).string(),
+                      notes = dir.Write("notes.txt", {}).string();
     const struct {
         std::vector<std::string> drop;
         std::vector<Message> expected;
@@ -226,11 +229,11 @@ TEST(DropBatch, ReadsTheCheckBoxOncePerDrop) {
 
     Host host;
     host.option.checked = true;
-    host.dialog.OnDropFiles({dir.Path("t1.mrv"), dir.Path("t2.mrv")});
+    host.dialog.OnDropFiles({dir.Path("t1.mrv").string(), dir.Path("t2.mrv").string()});
     EXPECT_EQ(host.option.reads, 1);
     EXPECT_EQ(host.dialog.m_bTransparentBackColor, 1);
     host.option.checked = false;
-    host.dialog.OnDropFiles({dir.Path("o1.mrv")});
+    host.dialog.OnDropFiles({dir.Path("o1.mrv").string()});
     EXPECT_EQ(host.option.reads, 2);
     EXPECT_EQ(host.dialog.m_bTransparentBackColor, 0);
 

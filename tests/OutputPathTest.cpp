@@ -125,6 +125,9 @@ TEST(MakeOutputPath, FailsWhenThePathDoesNotSplit) {
 }
 
 TEST(MakeOutputPath, AFolderOrADanglingLinkTakesTheNameOnDisk) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a POSIX shell (rm, mkdir -p, ln -s)";
+#endif
     const std::string dir = ::testing::TempDir() + "mrv2psd_outputpath_" +
                             std::to_string(::testing::UnitTest::GetInstance()->random_seed());
     ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "/pic.psd' && ln -s " +

@@ -8,6 +8,9 @@
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/IMessageSink.h"
 #include "convert/ITransparencyOption.h"
+#ifdef _WIN32
+#include "app/win/SystemCodePage.h"
+#endif
 
 namespace {
 
@@ -35,7 +38,13 @@ constexpr char kVersion[] = "mrv2psd 1.0\n";
 // Messages about a file go to stderr, prefixed with it; the closing count goes to stdout.
 class ConsoleMessageSink : public IMessageSink {
 public:
-    void ShowMessage(const std::string& text, Kind, const std::string& path) override {
+    void ShowMessage(const std::string& utf8Text, Kind, const std::string& path) override {
+#ifdef _WIN32
+        // Paths come in the system's code page: the text joins them there.
+        const std::string text = AnsiFromUtf8(utf8Text);
+#else
+        const std::string& text = utf8Text;
+#endif
         if (path.empty()) {
             std::printf("%s\n", text.c_str());
             std::fflush(stdout);
@@ -97,6 +106,9 @@ int main(int argc, char** argv) {
     ConsoleMessageSink messages;
     FixedOption option(transparent);
     CMRV2PSDDlg dialog(messages, option);
+#ifdef _WIN32
+    dialog.pathCodePage = SystemPathCodePage();
+#endif
     for (const std::string& file : files) {
         if (!HasMrvExtension(file, dialog.pathCodePage)) {
             std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram, file.c_str());

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "app/win/CWin32Dialog.h"
+
+// The About box of the main dialog's system menu: icon, name and version, notice line, OK.
+class CAboutDlg : public CWin32Dialog {
+public:
+    explicit CAboutDlg(HWND parent);
+};

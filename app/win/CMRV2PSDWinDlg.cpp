@@ -1,0 +1,114 @@
+#include "app/win/CMRV2PSDWinDlg.h"
+
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "app/win/CAboutDlg.h"
+#include "app/win/CDataExchange.h"
+#include "app/win/CWaitCursor.h"
+#include "app/win/SystemCodePage.h"
+#include "app/win/resource.h"
+
+CMRV2PSDWinDlg::CMRV2PSDWinDlg(IMessageSink& messages, HWND parent)
+    : CWin32Dialog(IDD_MRV2PSD_DIALOG, parent),
+      m_hIcon(LoadIconA(m_hInstance, MAKEINTRESOURCEA(IDR_MAINFRAME))),
+      m_converter(messages, *this) {
+    m_converter.pathCodePage = SystemPathCodePage();
+}
+
+void CMRV2PSDWinDlg::DoDataExchange(CDataExchange* pDX) {
+    CWin32Dialog::DoDataExchange(pDX);
+    DDX_Check(pDX, IDC_TRANSPARENT, m_bTransparentBackColor);
+}
+
+BOOL CMRV2PSDWinDlg::OnInitDialog() {
+    CWin32Dialog::OnInitDialog();
+
+    // The About item goes below the system's own items of the window menu.
+    if (const HMENU systemMenu = GetSystemMenu(m_hWnd, FALSE)) {
+        const wchar_t* text = nullptr;
+        // With a zero size LoadStringW points into the resource; the text is not terminated.
+        const int length =
+            LoadStringW(m_hInstance, IDS_ABOUTBOX, reinterpret_cast<LPWSTR>(&text), 0);
+        if (length > 0) {
+            const std::wstring item(text, static_cast<std::size_t>(length));
+            AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, item.c_str());
+        }
+    }
+
+    SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    return TRUE;
+}
+
+// The message map.
+bool CMRV2PSDWinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+        case WM_SYSCOMMAND:
+            return OnSysCommand(static_cast<UINT>(wParam), lParam);
+        case WM_PAINT:
+            return OnPaint();
+        case WM_QUERYDRAGICON:
+            result = reinterpret_cast<LRESULT>(OnQueryDragIcon());
+            return true;
+        case WM_DROPFILES:
+            OnDropFiles(reinterpret_cast<HDROP>(wParam));
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CMRV2PSDWinDlg::OnSysCommand(UINT nID, LPARAM) {
+    if ((nID & 0xFFF0) != IDM_ABOUTBOX) return false;  // minimise, move, close...
+    CAboutDlg about(m_hWnd);
+    about.DoModal();
+    return true;
+}
+
+bool CMRV2PSDWinDlg::OnPaint() {
+    if (!IsIconic(m_hWnd)) return false;
+    // Minimised: the icon, centred in the client area.
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(m_hWnd, &paint);
+    SendMessageA(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    const int x = (client.right - client.left - cxIcon + 1) / 2;
+    const int y = (client.bottom - client.top - cyIcon + 1) / 2;
+    DrawIcon(dc, x, y, m_hIcon);
+    EndPaint(m_hWnd, &paint);
+    return true;
+}
+
+HCURSOR CMRV2PSDWinDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hIcon);
+}
+
+void CMRV2PSDWinDlg::OnDropFiles(HDROP drop) {
+    // The system gave the drop's memory to this window; nothing else frees it.
+    struct DropRelease {
+        HDROP drop;
+        ~DropRelease() { DragFinish(drop); }
+    } release{drop};
+    CWaitCursor wait;
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        char path[kDropPathBufferSize] = {};
+        DragQueryFileA(drop, i, path, kDropPathBufferSize);
+        paths.emplace_back(path);  // up to the first NUL
+    }
+    // Extension test, conversions in drop order, the closing count.
+    m_converter.OnDropFiles(paths);
+}
+
+bool CMRV2PSDWinDlg::IsTransparentBackColor() {
+    UpdateData(TRUE);
+    return m_bTransparentBackColor != 0;
+}

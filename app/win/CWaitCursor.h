@@ -1,0 +1,15 @@
+#pragma once
+
+#include <windows.h>
+
+// Shows the hourglass for as long as it lives, then brings back the cursor it replaced.
+class CWaitCursor {
+public:
+    CWaitCursor() : m_hPrevious(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
+    ~CWaitCursor() { SetCursor(m_hPrevious); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+private:
+    HCURSOR m_hPrevious;
+};

@@ -1,0 +1,13 @@
+// Resource ids of MRV2PSD.exe, shared by the resource script and the code.
+#pragma once
+
+#define IDM_ABOUTBOX 0x0010
+#define IDD_ABOUTBOX 100
+#define IDS_ABOUTBOX 101
+#define IDD_MRV2PSD_DIALOG 102
+#define IDR_MAINFRAME 128
+#define IDC_TRANSPARENT 1000
+
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif

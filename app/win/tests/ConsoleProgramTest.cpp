@@ -1,0 +1,137 @@
+// The command line built for Windows: paths in the system's code page in, texts in the same
+// code page out.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "app/win/SystemCodePage.h"
+#include "convert/Messages.h"
+#include "mrvwriter/MrvWriter.h"
+
+namespace {
+
+constexpr UINT kShiftJisCodePage = 932;
+
+struct CliRun {
+    DWORD exitCode = 0;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(HANDLE pipe) {
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+// Runs the console program with `argument` and collects what it prints.
+CliRun RunCli(const std::string& argument) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    CreatePipe(&outRead, &outWrite, &inherit, 0);
+    CreatePipe(&errRead, &errWrite, &inherit, 0);
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    std::string command = std::string("\"") + MRV2PSD_CLI_PATH + "\" \"" + argument + "\"";
+    PROCESS_INFORMATION process{};
+    CliRun run;
+    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (!started) {
+        ADD_FAILURE() << "cannot start " << command;
+    } else {
+        run.out = WithoutCarriageReturns(ReadAll(outRead));
+        run.err = WithoutCarriageReturns(ReadAll(errRead));
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    return run;
+}
+
+std::string TempFolder() {
+    char path[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof path, path);
+    char folder[MAX_PATH + 1] = {};
+    GetTempFileNameA(path, "cli", 0, folder);  // a fresh name, created as a file
+    DeleteFileA(folder);
+    CreateDirectoryA(folder, nullptr);
+    return std::string(folder) + "\\";
+}
+
+void WriteNarrow(const std::string& path, const mrvtest::Bytes& bytes) {
+    std::ofstream file(path, std::ios_base::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+mrvtest::Bytes SmallDocument() {
+    mrvtest::MrvDocument document;
+    document.palettes.push_back({0, {mrvtest::Color::Rgb(1, 2, 3)}, {}});
+    mrvtest::MrvPage page;
+    page.name = "p";
+    page.layers.push_back({"l", true, {0}, {}});
+    document.pages.push_back(page);
+    return mrvtest::MrvFile(document).ToBytes();
+}
+
+class ConsoleProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (GetACP() != kShiftJisCodePage) GTEST_SKIP() << "needs ANSI code page 932";
+        folder_ = TempFolder();
+    }
+    void TearDown() override {
+        for (const char* name : {"\x95\x5C.mrv", "\x95\x5C.psd", "bad.mrv"}) {
+            DeleteFileA((folder_ + name).c_str());
+        }
+        RemoveDirectoryA(folder_.c_str());
+    }
+    std::string folder_;
+};
+
+TEST_F(ConsoleProgramTest, ConvertsAShiftJisPathAndCountsInCodePage932) {
+    const std::string source = folder_ + "\x95\x5C.mrv";  // 表.mrv: its second byte is '\'
+    WriteNarrow(source, SmallDocument());
+    const CliRun run = RunCli(source);
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    char converted[128];
+    std::snprintf(converted, sizeof converted, messages::kConvertedFormat, 1);
+    EXPECT_EQ(run.out, AnsiFromUtf8(converted) + "\n");
+    EXPECT_NE(GetFileAttributesA((folder_ + "\x95\x5C.psd").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(ConsoleProgramTest, ReportsAFailureWithThePathInCodePage932) {
+    const std::string source = folder_ + "bad.mrv";
+    WriteNarrow(source, {'n', 'o'});
+    const CliRun run = RunCli(source);
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "mrv2psd: " + source + ": " + AnsiFromUtf8(messages::kLoadFailed) + "\n");
+}
+
+}  // namespace

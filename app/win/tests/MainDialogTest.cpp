@@ -1,0 +1,349 @@
+// The main dialog and its About box, made from the program's own resources, driven through
+// their messages as the system sends them.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "WindowTestSupport.h"
+#include "app/win/CMRV2PSDWinDlg.h"
+#include "app/win/SystemCodePage.h"
+#include "app/win/resource.h"
+#include "convert/IMessageSink.h"
+#include "convert/Messages.h"
+#include "mrvwriter/MrvWriter.h"
+
+namespace {
+
+using Kind = IMessageSink::Kind;
+using testfiles::TempDir;
+using wintest::DialogWatcher;
+using wintest::DropFiles;
+using wintest::StaticTexts;
+using wintest::WindowText;
+
+constexpr UINT kShiftJisCodePage = 932;
+
+struct Message {
+    std::string text;
+    Kind kind;
+    std::string path;
+
+    bool operator==(const Message& other) const {
+        return text == other.text && kind == other.kind && path == other.path;
+    }
+};
+
+void PrintTo(const Message& message, std::ostream* out) {
+    *out << "{\"" << message.text << "\", "
+         << (message.kind == Kind::Error ? "Error" : "Information") << ", \"" << message.path
+         << "\"}";
+}
+
+class RecordingSink : public IMessageSink {
+public:
+    void ShowMessage(const std::string& text, Kind kind, const std::string& path) override {
+        messages.push_back({text, kind, path});
+    }
+    std::vector<Message> messages;
+};
+
+std::string Converted(int count) {
+    char text[128];
+    std::snprintf(text, sizeof text, messages::kConvertedFormat, count);
+    return text;
+}
+
+// A 2 x 1 document whose left pixel has the background colour. Its page-fixed palette makes
+// the converter show a notice naming the file, which marks when each file is converted.
+mrvtest::Bytes NoticeDocument() {
+    mrvtest::MrvDocument document;
+    document.pageFixedPalette = true;
+    document.backColorPlain = 0;
+    document.palettes.push_back(
+        {7, {mrvtest::Color::Rgb(0xFF, 0xFF, 0xFF), mrvtest::Color::Rgb(0x30, 0x20, 0x10)}, {}});
+    mrvtest::MrvPage page;
+    page.name = "page";
+    page.width = 2;
+    page.height = 1;
+    page.paletteId = 7;
+    page.layers.push_back({"layer", true, {0, 1}, {}});
+    document.pages.push_back(page);
+    return mrvtest::MrvFile(document).ToBytes();
+}
+
+// Narrow paths go to the narrow file functions, which take them in the system's code page
+// (std::filesystem::path would read them byte by byte as if they were Latin-1).
+testfiles::Bytes ReadNarrow(const std::string& path) {
+    std::ifstream file(path, std::ios_base::binary);
+    return testfiles::Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool IsPsd(const std::string& path) {
+    const testfiles::Bytes bytes = ReadNarrow(path);
+    return bytes.size() > 4 && std::string(bytes.begin(), bytes.begin() + 4) == "8BPS";
+}
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class MainDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dialog_.Create());
+        window_ = dialog_.GetSafeHwnd();
+        folder_ = dir_.path().string() + "\\";
+    }
+
+    // A narrow path in the temporary folder, as the shell would drop it.
+    std::string WriteFile(const std::string& name, const testfiles::Bytes& bytes) {
+        const std::string path = folder_ + name;
+        std::ofstream file(path, std::ios_base::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        file.close();
+        if (!file) ADD_FAILURE() << "cannot write " << path;
+        return path;
+    }
+
+    bool IsTicked() const { return IsDlgButtonChecked(window_, IDC_TRANSPARENT) == BST_CHECKED; }
+
+    // Alt+T as the dialog's message loop passes it on.
+    void PressAltT() {
+        MSG message{window_, WM_SYSCHAR, 't', 1 << 29, 0, {}};
+        ASSERT_TRUE(IsDialogMessageA(window_, &message));
+    }
+
+    RecordingSink sink_;
+    CMRV2PSDWinDlg dialog_{sink_};
+    HWND window_ = nullptr;
+    TempDir dir_{"mrv2psd-win"};
+    std::string folder_;
+};
+
+TEST_F(MainDialogTest, DropConvertsTheMrvFilesInDropOrderAndCountsThem) {
+    const testfiles::Bytes mrv = NoticeDocument();
+    const std::string a = WriteFile("a.mrv", mrv);
+    const std::string b = WriteFile("b.txt", mrv);
+    const std::string c = WriteFile("c.MRV", mrv);
+    std::vector<std::string> dropped{a, b, c};
+    std::string sjis;
+    if (GetACP() == kShiftJisCodePage) {
+        EXPECT_EQ(dialog_.Converter().pathCodePage, PathCodePage::ShiftJis);
+        // "ソフト\表.mrv": the second byte of both ソ and 表 is the code of '\'.
+        ASSERT_TRUE(CreateDirectoryA((folder_ + "\x83\x5C\x83\x74\x83\x67").c_str(), nullptr));
+        sjis = WriteFile("\x83\x5C\x83\x74\x83\x67\\\x95\x5C.mrv", mrv);
+        dropped.push_back(sjis);
+    }
+
+    DropFiles(window_, dropped);
+
+    std::vector<Message> expected{{messages::kPageFixedPalette, Kind::Information, a},
+                                  {messages::kPageFixedPalette, Kind::Information, c}};
+    if (!sjis.empty()) expected.push_back({messages::kPageFixedPalette, Kind::Information, sjis});
+    expected.push_back({Converted(static_cast<int>(expected.size())), Kind::Information, ""});
+    EXPECT_EQ(sink_.messages, expected);
+    EXPECT_TRUE(IsPsd(folder_ + "a.psd"));
+    EXPECT_TRUE(IsPsd(folder_ + "c.psd"));
+    EXPECT_FALSE(Exists(folder_ + "b.psd"));
+    if (!sjis.empty()) {
+        EXPECT_TRUE(IsPsd(folder_ + "\x83\x5C\x83\x74\x83\x67\\\x95\x5C.psd"));
+    } else {
+        std::printf("ANSI code page %u, not 932: the Shift-JIS path was left out\n", GetACP());
+    }
+}
+
+TEST_F(MainDialogTest, FailedFileShowsItsMessageInTurnAndIsNotCounted) {
+    const std::string first = WriteFile("1.mrv", NoticeDocument());
+    const std::string broken = WriteFile("2.mrv", {'n', 'o', 't', ' ', 'm', 'r', 'v'});
+    const std::string third = WriteFile("3.mrv", NoticeDocument());
+
+    DropFiles(window_, {first, broken, third});
+
+    const std::vector<Message> expected{{messages::kPageFixedPalette, Kind::Information, first},
+                                        {messages::kLoadFailed, Kind::Error, broken},
+                                        {messages::kPageFixedPalette, Kind::Information, third},
+                                        {Converted(2), Kind::Information, ""}};
+    EXPECT_EQ(sink_.messages, expected);
+    EXPECT_FALSE(Exists(folder_ + "2.psd"));
+}
+
+TEST_F(MainDialogTest, DropWithoutConversionsShowsNothing) {
+    const std::string text = WriteFile("notes.txt", {'x'});
+    const std::string broken = WriteFile("broken.mrv", {'x'});
+    DropFiles(window_, {text});
+    EXPECT_TRUE(sink_.messages.empty());
+    DropFiles(window_, {broken});
+    EXPECT_EQ(sink_.messages, (std::vector<Message>{{messages::kLoadFailed, Kind::Error, broken}}));
+}
+
+TEST_F(MainDialogTest, CheckBoxStartsClearAndAltTTogglesIt) {
+    EXPECT_FALSE(IsTicked());
+    PressAltT();
+    EXPECT_TRUE(IsTicked());
+    PressAltT();
+    EXPECT_FALSE(IsTicked());
+}
+
+TEST_F(MainDialogTest, EachDropReadsTheCheckBoxOnce) {
+    const std::string source = WriteFile("pic.mrv", NoticeDocument());
+    // pic.psd: opaque; pic (0).psd: ticked, transparent background; pic (1).psd: opaque again.
+    for (const bool ticked : {false, true, false}) {
+        if (ticked != IsTicked()) PressAltT();
+        DropFiles(window_, {source});
+        EXPECT_EQ(dialog_.Converter().m_bTransparentBackColor, ticked ? 1 : 0);
+    }
+    const testfiles::Bytes opaque = ReadNarrow(folder_ + "pic.psd");
+    ASSERT_FALSE(opaque.empty());
+    EXPECT_NE(ReadNarrow(folder_ + "pic (0).psd"), opaque);
+    EXPECT_EQ(ReadNarrow(folder_ + "pic (1).psd"), opaque);
+}
+
+TEST_F(MainDialogTest, ShowsTheResourceTextsInJapanese) {
+    EXPECT_EQ(WindowText(window_), ".mrv → .psd コンバータ v1.00 Quenlow");
+    EXPECT_EQ(WindowText(GetDlgItem(window_, IDC_TRANSPARENT)), "背景色を透過する(&T) ");
+    EXPECT_EQ(StaticTexts(window_),
+              std::vector<std::string>{"※ここに変換したい.mrvファイルをドロップしてください。"});
+    const LONG_PTR exStyle = GetWindowLongPtrA(window_, GWL_EXSTYLE);
+    EXPECT_TRUE(exStyle & WS_EX_ACCEPTFILES);
+    EXPECT_TRUE(exStyle & WS_EX_APPWINDOW);
+}
+
+TEST_F(MainDialogTest, CarriesTheProgramIcon) {
+    const auto big = reinterpret_cast<HICON>(SendMessageA(window_, WM_GETICON, ICON_BIG, 0));
+    EXPECT_NE(big, nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(window_, WM_GETICON, ICON_SMALL, 0)), big);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(window_, WM_QUERYDRAGICON, 0, 0)), big);
+}
+
+TEST_F(MainDialogTest, ResizingLeavesTheControlsInPlace) {
+    auto controlRects = [this] {
+        std::vector<RECT> rects;
+        for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            RECT rect;
+            GetWindowRect(child, &rect);
+            MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
+            rects.push_back(rect);
+        }
+        return rects;
+    };
+    const std::vector<RECT> before = controlRects();
+    ASSERT_EQ(before.size(), 2u);
+    RECT window;
+    GetWindowRect(window_, &window);
+    SetWindowPos(window_, nullptr, 0, 0, window.right - window.left + 150,
+                 window.bottom - window.top + 90, SWP_NOMOVE | SWP_NOZORDER);
+    const std::vector<RECT> after = controlRects();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_TRUE(EqualRect(&before[i], &after[i])) << "control " << i;
+    }
+}
+
+TEST_F(MainDialogTest, SystemMenuEndsWithTheAboutItem) {
+    const HMENU menu = GetSystemMenu(window_, FALSE);
+    ASSERT_NE(menu, nullptr);
+    const int count = GetMenuItemCount(menu);
+    ASSERT_GE(count, 2);
+    // Wine adds an About item of its own among the system's items: only the last two are ours.
+    MENUITEMINFOW separator{};
+    separator.cbSize = sizeof separator;
+    separator.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, static_cast<UINT>(count - 2), TRUE, &separator));
+    EXPECT_TRUE(separator.fType & MFT_SEPARATOR);
+    EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, static_cast<UINT>(count - 1), text, 64, MF_BYPOSITION);
+    EXPECT_EQ(Utf8FromWide(text), "MRV2PSDについて(&A)...");
+}
+
+// The About box's content and behaviour, as seen from inside its modal loop.
+struct AboutBoxSeen {
+    HWND window = nullptr;
+    HWND owner = nullptr;
+    bool ownerEnabled = true;
+    std::string caption;
+    std::vector<std::string> texts;
+    POINT centre{};
+};
+
+POINT Centre(HWND window) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+TEST_F(MainDialogTest, AboutCommandOpensAFreshModalAboutBoxEachTime) {
+    PressAltT();  // the box's state must survive the About box
+    std::vector<AboutBoxSeen> seen;
+    // 16 itself, and 16 with the low four bits that the system may set.
+    for (const WPARAM command : {WPARAM{IDM_ABOUTBOX}, WPARAM{IDM_ABOUTBOX | 0x3}}) {
+        AboutBoxSeen about;
+        DialogWatcher watcher(window_, [&](HWND box) {
+            about.window = box;
+            about.owner = GetWindow(box, GW_OWNER);
+            about.ownerEnabled = IsWindowEnabled(window_) != FALSE;
+            about.caption = WindowText(box);
+            about.texts = StaticTexts(box);
+            about.centre = Centre(box);
+            PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        });
+        SendMessageA(window_, WM_SYSCOMMAND, command, 0);
+        ASSERT_TRUE(watcher.Acted()) << "no About box for command " << command;
+        EXPECT_FALSE(IsWindow(about.window)) << "the box is gone once the command returns";
+        seen.push_back(about);
+    }
+    const POINT ownerCentre = Centre(window_);
+    for (const AboutBoxSeen& about : seen) {
+        EXPECT_EQ(about.owner, window_);
+        EXPECT_FALSE(about.ownerEnabled) << "the main dialog waits for the box";
+        EXPECT_EQ(about.caption, "MRV2PSD について");
+        ASSERT_EQ(about.texts.size(), 2u);
+        EXPECT_EQ(about.texts[0], "MRV2PSD、バージョン 1.0");
+        EXPECT_NE(about.texts[1].find("2023"), std::string::npos) << about.texts[1];
+        EXPECT_LE(std::abs(about.centre.x - ownerCentre.x), 1);
+        EXPECT_LE(std::abs(about.centre.y - ownerCentre.y), 1);
+    }
+    EXPECT_TRUE(IsWindowEnabled(window_));
+    EXPECT_TRUE(IsTicked());
+}
+
+TEST_F(MainDialogTest, OtherSystemCommandsGoToTheSystem) {
+    SendMessageA(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(IsIconic(window_));
+    SendMessageA(window_, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsIconic(window_));
+    SendMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    wintest::PumpMessages(window_);
+    EXPECT_FALSE(IsWindow(window_));
+}
+
+// Enter and Escape end the modal dialog, which starts with the box clear every time.
+TEST(MainDialogModalTest, EnterAndEscapeCloseTheDialog) {
+    struct Case {
+        WPARAM key;
+        INT_PTR result;
+    };
+    for (const Case& test : {Case{VK_RETURN, IDOK}, Case{VK_ESCAPE, IDCANCEL}}) {
+        RecordingSink sink;
+        CMRV2PSDWinDlg dialog(sink);
+        bool startedClear = false;
+        DialogWatcher watcher(nullptr, [&](HWND window) {
+            startedClear = IsDlgButtonChecked(window, IDC_TRANSPARENT) == BST_UNCHECKED;
+            HWND focus = GetFocus();
+            PostMessageA(focus != nullptr ? focus : window, WM_KEYDOWN, test.key, 0);
+        });
+        EXPECT_EQ(dialog.DoModal(), test.result) << "key " << test.key;
+        EXPECT_TRUE(watcher.Acted());
+        EXPECT_TRUE(startedClear);
+    }
+}
+
+}  // namespace

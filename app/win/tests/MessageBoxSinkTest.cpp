@@ -1,0 +1,54 @@
+// The real message boxes: caption, text and icon, read from inside their modal loop.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "WindowTestSupport.h"
+#include "app/win/CMessageBoxSink.h"
+#include "convert/Messages.h"
+
+namespace {
+
+using Kind = IMessageSink::Kind;
+
+TEST(MessageBoxSinkTest, BoxHasTheProgramTitleTheTextAndTheKindsIcon) {
+    struct Case {
+        Kind kind;
+        LPCSTR icon;
+    };
+    for (const Case& test :
+         {Case{Kind::Error, IDI_EXCLAMATION}, Case{Kind::Information, IDI_INFORMATION}}) {
+        std::string caption;
+        std::vector<std::string> texts;
+        HICON icon = nullptr;
+        bool hasCancel = true;
+        wintest::DialogWatcher watcher(nullptr, [&](HWND box) {
+            caption = wintest::WindowText(box);
+            texts = wintest::StaticTexts(box);
+            EnumChildWindows(
+                box,
+                [](HWND child, LPARAM found) -> BOOL {
+                    if (GetWindowLongPtrA(child, GWL_STYLE) & SS_ICON) {
+                        const LRESULT handle = SendMessageA(child, STM_GETICON, 0, 0);
+                        if (handle != 0) *reinterpret_cast<HICON*>(found) = HICON(handle);
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&icon));
+            hasCancel = GetDlgItem(box, IDCANCEL) != nullptr;
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        });
+        CMessageBoxSink sink;
+        sink.ShowMessage(messages::kLoadFailed, test.kind, "C:\\x.mrv");
+        ASSERT_TRUE(watcher.Acted());
+        EXPECT_EQ(caption, "mrv2psd_win_tests");
+        EXPECT_EQ(texts, std::vector<std::string>{messages::kLoadFailed});
+        EXPECT_EQ(icon, LoadIconA(nullptr, test.icon));
+        EXPECT_FALSE(hasCancel) << "one OK button only";
+    }
+}
+
+}  // namespace

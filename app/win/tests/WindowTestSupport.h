@@ -1,0 +1,132 @@
+#pragma once
+
+// Driving the dialogs from a test on the dialogs' own thread: a drop as the shell sends it,
+// window texts, and a timer that deals with a modal box from inside its modal loop.
+
+#include <shlobj.h>
+#include <windows.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/win/SystemCodePage.h"
+
+namespace wintest {
+
+// Sends WM_DROPFILES with a DROPFILES block of narrow paths, as a drop from the shell brings
+// it. The receiver owns the block afterwards (DragFinish frees it).
+inline void DropFiles(HWND window, const std::vector<std::string>& paths) {
+    std::size_t size = sizeof(DROPFILES) + 1;  // the list ends with an empty name
+    for (const std::string& path : paths) size += path.size() + 1;
+    const HGLOBAL memory = GlobalAlloc(GHND, size);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = FALSE;
+    char* names = reinterpret_cast<char*>(drop) + sizeof(DROPFILES);
+    for (const std::string& path : paths) {
+        std::memcpy(names, path.c_str(), path.size() + 1);
+        names += path.size() + 1;
+    }
+    GlobalUnlock(memory);
+    SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+// A window's text as UTF-8.
+inline std::string WindowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+    return Utf8FromWide(text);
+}
+
+inline std::string ClassName(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+// The texts of a window's static controls, in creation order.
+inline std::vector<std::string> StaticTexts(HWND window) {
+    std::vector<std::string> texts;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM list) -> BOOL {
+            const LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
+            if (ClassName(child) == "Static" && (style & SS_TYPEMASK) != SS_ICON &&
+                GetWindowTextLengthW(child) > 0) {
+                reinterpret_cast<std::vector<std::string>*>(list)->push_back(WindowText(child));
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+// Handles what is waiting in this thread's queue, as the dialog's message loop would.
+inline void PumpMessages(HWND dialog) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (IsWindow(dialog) && IsDialogMessageA(dialog, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+// Calls `act` once, from a timer of this thread, with the first visible and enabled dialog
+// box of the thread other than `other`: the box that a modal loop is running. Timers fire in
+// every modal loop, so `act` can look at the box and close it while the call that opened it
+// is still waiting. Should the box outlive `act` for a second, it is closed with IDCANCEL, so
+// that a failing test cannot hang.
+class DialogWatcher {
+public:
+    DialogWatcher(HWND other, std::function<void(HWND)> act) : other_(other), act_(std::move(act)) {
+        active_ = this;
+        timer_ = SetTimer(nullptr, 0, kTickMs, OnTimer);
+    }
+    ~DialogWatcher() {
+        KillTimer(nullptr, timer_);
+        active_ = nullptr;
+    }
+    DialogWatcher(const DialogWatcher&) = delete;
+    DialogWatcher& operator=(const DialogWatcher&) = delete;
+
+    bool Acted() const { return found_ != nullptr; }
+
+private:
+    static constexpr UINT kTickMs = 20;
+    static constexpr int kGraceTicks = 50;
+
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+        if (active_ != nullptr) active_->Tick();
+    }
+
+    void Tick() {
+        if (found_ == nullptr) {
+            EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(this));
+            if (found_ != nullptr) act_(found_);
+        } else if (IsWindow(found_) && ++ticksSinceAct_ > kGraceTicks) {
+            PostMessageA(found_, WM_COMMAND, IDCANCEL, 0);
+        }
+    }
+
+    static BOOL CALLBACK FindBox(HWND window, LPARAM self) {
+        auto* watcher = reinterpret_cast<DialogWatcher*>(self);
+        if (window != watcher->other_ && ClassName(window) == "#32770" && IsWindowVisible(window) &&
+            IsWindowEnabled(window)) {
+            watcher->found_ = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+
+    static inline DialogWatcher* active_ = nullptr;
+    HWND other_;
+    std::function<void(HWND)> act_;
+    UINT_PTR timer_ = 0;
+    HWND found_ = nullptr;
+    int ticksSinceAct_ = 0;
+};
+
+}  // namespace wintest

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs (MRV2PSD.exe, the dialog; mrv2psd-cli.exe, the command
+# line) and every test with mingw-w64 into build-win, then runs the tests under wine through
+# CTest, in a wine prefix under the Japanese locale (ANSI code page 932).
+# Installs what is missing first (about 1.4 GB of packages the first time).
+# Usage: scripts/windows-tests.sh [-R REGEX]   (arguments go to ctest)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+scripts/install-deps.sh windows
+
+source scripts/windows-env.sh
+trap windows_env_stop EXIT
+windows_env_prepare prefix null
+
+jobs=${MRV2PSD_JOBS:-$(nproc)}
+# Compiler messages in the plain locale. The test discovery run at build time only lists
+# names; ctest below runs the tests themselves in the Japanese locale.
+LC_ALL=C.UTF-8 cmake -S . -B build-win -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
+LC_ALL=C.UTF-8 cmake --build build-win -j "$jobs"
+ctest --test-dir build-win --output-on-failure -j "$jobs" "$@"
