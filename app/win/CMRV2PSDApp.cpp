@@ -21,7 +21,8 @@ BOOL CMRV2PSDApp::InitInstance() {
     // may start the program again, with an empty dialog.
     RegisterApplicationRestart(nullptr, 0);
 
-    CMessageBoxSink messages;
+    CMessageBoxSink messages(
+        [this] { return m_pMainWnd != nullptr ? m_pMainWnd->GetSafeHwnd() : nullptr; });
     CMRV2PSDWinDlg dialog(messages);
     m_pMainWnd = &dialog;
     dialog.DoModal();  // a dialog that cannot be created returns at once: the program ends

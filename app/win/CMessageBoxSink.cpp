@@ -1,11 +1,16 @@
 #include "app/win/CMessageBoxSink.h"
 
+#include <utility>
 #include <vector>
 
 #include "app/win/SystemCodePage.h"
 
+CMessageBoxSink::CMessageBoxSink(std::function<HWND()> mainWindow)
+    : mainWindow_(std::move(mainWindow)) {}
+
 void CMessageBoxSink::ShowMessage(const std::string& text, Kind kind, const std::string&) {
-    Show(GetActiveWindow(), text, kind);
+    const HWND main = mainWindow_ ? mainWindow_() : nullptr;
+    Show(main != nullptr ? GetLastActivePopup(main) : GetActiveWindow(), text, kind);
 }
 
 void CMessageBoxSink::Show(HWND owner, const std::string& text, Kind kind) {

@@ -2,15 +2,21 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "convert/IMessageSink.h"
 
-// Shows the converter's messages in modal message boxes owned by the active window, captioned
-// with the program's title (the executable's name without folder and extension), with one OK
-// button: errors with the exclamation icon, everything else with the information icon.
+// Shows the converter's messages in modal message boxes captioned with the program's title
+// (the executable's name without folder and extension), with one OK button: errors with the
+// exclamation icon, everything else with the information icon.
 class CMessageBoxSink : public IMessageSink {
 public:
+    // `mainWindow` gives the window that owns the boxes (through its last active pop-up):
+    // a box must hold that window still even when files were dropped on it while another
+    // program was active. Without one, or while it gives none, the active window owns them.
+    explicit CMessageBoxSink(std::function<HWND()> mainWindow = nullptr);
+
     void ShowMessage(const std::string& text, Kind kind, const std::string& path) override;
 
     // One box with `text` (UTF-8), owned by `owner`.
@@ -18,4 +24,7 @@ public:
 
     // The executable's base name, the caption of every box.
     static std::wstring ApplicationTitle();
+
+private:
+    std::function<HWND()> mainWindow_;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WindowTestSupport.h"
+#include "app/win/CAboutDlg.h"
 #include "app/win/CMessageBoxSink.h"
 #include "convert/Messages.h"
 
@@ -49,6 +50,26 @@ TEST(MessageBoxSinkTest, BoxHasTheProgramTitleTheTextAndTheKindsIcon) {
         EXPECT_EQ(icon, LoadIconA(nullptr, test.icon));
         EXPECT_FALSE(hasCancel) << "one OK button only";
     }
+}
+
+TEST(MessageBoxSinkTest, BoxIsOwnedByTheMainWindowEvenWhenItIsNotActive) {
+    CAboutDlg main(nullptr);  // any dialog will do as the main window
+    ASSERT_TRUE(main.Create());
+    ShowWindow(main.GetSafeHwnd(), SW_SHOWNOACTIVATE);
+    SetActiveWindow(nullptr);
+    ASSERT_NE(GetActiveWindow(), main.GetSafeHwnd());
+    HWND owner = nullptr;
+    bool mainEnabled = true;
+    wintest::DialogWatcher watcher(main.GetSafeHwnd(), [&](HWND box) {
+        owner = GetWindow(box, GW_OWNER);
+        mainEnabled = IsWindowEnabled(main.GetSafeHwnd()) != FALSE;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    });
+    CMessageBoxSink sink([&main] { return main.GetSafeHwnd(); });
+    sink.ShowMessage(messages::kUnexpected, Kind::Error, "C:\\x.mrv");
+    ASSERT_TRUE(watcher.Acted());
+    EXPECT_EQ(owner, main.GetSafeHwnd());
+    EXPECT_FALSE(mainEnabled) << "the main window waits for the box";
 }
 
 }  // namespace
