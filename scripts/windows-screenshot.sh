@@ -1,52 +1,102 @@
 #!/usr/bin/env bash
 # Takes pictures of the Windows dialog running under wine on a virtual X display:
-# docs/windows-dialog.png (the main dialog) and docs/windows-about.png (its About box, opened
-# from the last item of the system menu). Needs a cross build in build-win (see
-# scripts/windows-tests.sh).
+#   docs/windows-dialog.png      the main dialog
+#   docs/windows-about.png       its About box, opened from the last item of the system menu
+#   docs/windows-messagebox.png  the closing count after a real X drag and drop of two example
+#                                documents and a text file onto the dialog, which wine hands
+#                                to it as WM_DROPFILES
+# The drag source is a test tool of the desktop build, built here in build-win-host (Qt 6).
+# Needs a cross build in build-win (see scripts/windows-tests.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows
+scripts/install-deps.sh screenshots
 root=$PWD
 exe=$root/build-win/app/win/MRV2PSD.exe
 [ -x "$exe" ] || { echo "no $exe: run scripts/windows-tests.sh first" >&2; exit 1; }
-source scripts/windows-env.sh
-windows_env_prepare prefix-x11 x11
+LC_ALL=C.UTF-8 cmake -S . -B build-win-host -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+LC_ALL=C.UTF-8 cmake --build build-win-host -j "$(nproc)" --target mrv2psd_qt_dragsource >/dev/null
+dragsource_exe=$root/build-win-host/app/qt/tests/mrv2psd_qt_dragsource
 
 display=:${MRV2PSD_SCREENSHOT_DISPLAY:-97}
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
+work=$(mktemp -d)
+pids=()
 cleanup() {
-  windows_env_stop
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  if [ -n "${WINEPREFIX:-}" ]; then windows_env_stop; fi
   kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
 }
 trap cleanup EXIT
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
-# A virtual desktop just large enough for the dialog, on a plain background.
-wine explorer /desktop=MRV2PSD,480x300 "$exe" &
-desktop=""
-for _ in $(seq 100); do
-  desktop=$(xdotool search --name 'MRV2PSD - Wine desktop' 2>/dev/null | head -1 || true)
-  [ -n "$desktop" ] && break
-  sleep 0.2
-done
-[ -n "$desktop" ] || { echo "the wine desktop did not appear" >&2; exit 1; }
-sleep 4  # the dialog paints after the desktop window exists
+# Wine's first program starts the session's desktop process, which must see the display.
+source scripts/windows-env.sh
+windows_env_prepare prefix-x11 x11
+# No window manager here: wine draws the title bars itself and places the windows.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
 
+# Waits for a visible window whose title matches, and prints its id. (A search can fail on a
+# window that goes away while it looks, as wine's start-up windows do: it is tried again.)
+window() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && break
+    sleep 0.2
+  done
+  [ -n "$id" ] || { echo "no window '$1'" >&2; cat "$work/wine.log" >&2; return 1; }
+  echo "$id"
+}
+
+# Everything on screen, cut to the windows (the root is black).
 shot() {
-  import -display "$display" -window "$desktop" "$1"
+  sleep 1  # let the windows paint
+  import -window root "$work/root.png"
+  convert "$work/root.png" -trim +repage -bordercolor black -border 8 "$1"
   echo "wrote $1"
 }
+
 mkdir -p docs
+wine "$exe" 2>"$work/wine.log" &
+pids+=($!)
+dialog=$(window 'コンバータ')
 shot docs/windows-dialog.png
-xdotool windowactivate --sync "$desktop" 2>/dev/null || true
-xdotool key --clearmodifiers alt+space
-sleep 1
+
 # Wine puts an About item of its own (also on A) into every system menu: ours is the last
 # item, one step up from the first.
-xdotool key Up
-sleep 0.5
-xdotool key Return
-sleep 2
+xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+xdotool key --clearmodifiers alt+space sleep 1 key Up sleep 0.5 key Return
+about=$(window 'MRV2PSD について')
 shot docs/windows-about.png
+xdotool key Return  # OK
+sleep 1
+
+# Two documents and a text file, dragged from a small source window onto the dialog.
+cp examples/landscape.mrv examples/sprites.mrv "$work/"
+echo 'not converted' >"$work/note.txt"
+"$dragsource_exe" "$work/landscape.mrv" "$work/note.txt" "$work/sprites.mrv" 2>/dev/null &
+pids+=($!)
+source=$(window '^drag source$')
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$source")"
+from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2))
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT * 3 / 4))
+xdotool mousemove "$from_x" "$from_y" sleep 0.3 mousedown 1 sleep 0.3
+for step in 1 2 3 4 5 6 7 8 9 10; do
+  xdotool mousemove $((from_x + (to_x - from_x) * step / 10)) \
+    $((from_y + (to_y - from_y) * step / 10)) sleep 0.1
+done
+xdotool sleep 0.5 mouseup 1
+window '^MRV2PSD$' >/dev/null
+xdotool windowunmap "$source"
+shot docs/windows-messagebox.png
+for f in landscape.psd sprites.psd; do
+  test -s "$work/$f" && echo "converted by the drop: $f, $(stat -c %s "$work/$f") bytes"
+done
+test ! -e "$work/note.psd"
