@@ -174,6 +174,21 @@ TEST_F(MainDialogTest, FailedFileShowsItsMessageInTurnAndIsNotCounted) {
     EXPECT_FALSE(Exists(folder_ + "2.psd"));
 }
 
+TEST_F(MainDialogTest, FolderNamedLikeADocumentFailsWithTheLoadMessage) {
+    std::vector<std::string> folders{folder_ + "old.mrv"};
+    if (GetACP() == kShiftJisCodePage) folders.push_back(folder_ + "\x95\x5C.mrv");  // 表.mrv
+    for (const std::string& folder : folders) {
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    }
+    DropFiles(window_, folders);
+    std::vector<Message> expected;
+    for (const std::string& folder : folders) {
+        expected.push_back({messages::kLoadFailed, Kind::Error, folder});
+    }
+    EXPECT_EQ(sink_.messages, expected);
+    EXPECT_FALSE(Exists(folder_ + "old.psd"));
+}
+
 TEST_F(MainDialogTest, DropWithoutConversionsShowsNothing) {
     const std::string text = WriteFile("notes.txt", {'x'});
     const std::string broken = WriteFile("broken.mrv", {'x'});
