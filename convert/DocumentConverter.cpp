@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/Data.h"
+#include "model/MemoryBudget.h"
 #include "psd/CPSDDocument.h"
 #include "psd/IPSDSink.h"
 
@@ -50,6 +51,11 @@ DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palet
         layer.header.name = &name;
         return layer;
     };
+    // One entry per output layer: a file of a few kilobytes may plan a hundred thousand.
+    std::uint64_t planned = 0;
+    for (const morva::Page* page : data.pages.elements) planned += 2 + page->layers.Count();
+    morva::MemoryBudget::Charge(planned * sizeof(PlannedLayer));
+    layers_.reserve(static_cast<std::size_t>(planned));
     for (auto page = data.pages.elements.rbegin(); page != data.pages.elements.rend(); ++page) {
         width_ = std::max(width_, (*page)->width);
         height_ = std::max(height_, (*page)->height);
@@ -93,7 +99,10 @@ void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
     const std::size_t rowsPerBand =
         width > 0 ? std::max<std::size_t>(1, kBandBytes / static_cast<std::size_t>(width)) : 1;
     const std::size_t bandSize = rowsPerBand * static_cast<std::size_t>(width);
-    if (band_.size() < bandSize) band_.resize(bandSize);
+    if (band_.size() < bandSize) {
+        morva::MemoryBudget::Charge(bandSize - band_.size());
+        band_.resize(bandSize);
+    }
 
     for (const ChannelTable& table : tables_) {  // red, green, blue, alpha: the file's order
         sink.Write(kRawCompression, 2);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "model/MemoryBudget.h"
 #include "reader/BinaryReader.h"
 
 namespace morva {
@@ -61,6 +62,7 @@ void Data::ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size)
             break;
         case kPageChunk: {
             // A page joins the document only once all its chunks were read.
+            MemoryBudget::Charge(pages.kElementBytes);
             auto page = std::make_unique<Page>();
             page->colorDepth = colorDepth;
             page->ReadChunks(reader, size);
@@ -74,10 +76,12 @@ void Data::ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size)
             colorCount = reader.ReadUInt16();
             break;
         case kPaletteChunk: {
+            MemoryBudget::Charge(palettes.kElementBytes);
             Palette& palette = *palettes.Append(std::make_unique<Palette>());
             if (colorCount < kMinColorCount || colorCount > kMaxColorCount) {
                 throw ReadResults::Failed;
             }
+            MemoryBudget::Charge(sizeof(ColorTriplet) * static_cast<std::uint64_t>(colorCount));
             palette.colors.resize(static_cast<std::size_t>(colorCount));
             palette.ReadChunks(reader, size);
             break;

@@ -3,6 +3,8 @@
 #include <limits>
 #include <new>
 
+#include "model/MemoryBudget.h"
+
 namespace morva {
 
 namespace {
@@ -42,9 +44,10 @@ bool AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height
     if (pixelCount > kMaxPixelBytes / bytesPerPixel) {
         return false;
     }
-    // The one allocation of pixel bytes. Running out of memory is a failed allocation,
-    // reported like any other, not an exception.
+    // The one allocation of pixel bytes. Running out of memory, or of the load's budget, is a
+    // failed allocation, reported like any other, not an exception.
     try {
+        MemoryBudget::Charge(static_cast<std::uint64_t>(pixelCount * bytesPerPixel));
         buffer.bytes.assign(static_cast<std::size_t>(pixelCount * bytesPerPixel), 0);
     } catch (const std::bad_alloc&) {
         return false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "model/MemoryBudget.h"
 #include "psd/PSDFormatError.h"
 
 namespace {
@@ -24,6 +25,9 @@ std::shared_ptr<CPSDLayer> CPSDDocument::AddLayer(const PSDRect& rect, PSDLayerK
         throw PSDFormatError("layer pixel buffer would reach 2^31 bytes");
     }
 
+    // The layer's pixels and, later, its channel records hold the same number of bytes.
+    morva::MemoryBudget::Charge(sizeof(CPSDLayer) + name.size() +
+                                2 * static_cast<std::uint64_t>(w * h * kBytesPerPixel));
     auto layer = std::make_shared<CPSDLayer>();
     layer->rect = rect;
     layer->pixels.assign(static_cast<std::size_t>(w * h * kBytesPerPixel), 0);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "model/MemoryBudget.h"
+
 namespace morva {
 
 namespace {
@@ -132,6 +134,7 @@ std::string BinaryReader::ReadString(std::int32_t length) {
     while (remaining > 0) {
         const std::uint32_t piece = std::min(remaining, kStringPieceBytes);
         const std::size_t filled = text.size();
+        MemoryBudget::Charge(piece);
         text.resize(filled + piece);
         source_->Read(&text[filled], piece);
         remaining -= piece;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "model/Data.h"
+#include "model/MemoryBudget.h"
 #include "reader/BinaryReader.h"
 #include "reader/Decompress.h"
 
@@ -66,10 +67,12 @@ ReadResults ReadFile(const std::string& path, std::vector<unsigned char>& payloa
 }
 
 // Fills the document from the payload that `open` delivers. Never throws: what escapes the
-// reading becomes the result. The payload buffer and every reader are released on return.
+// reading becomes the result, a load past the memory budget Failed. The payload buffer and
+// every reader are released on return.
 template <typename Open>
 ReadResults LoadPayload(Data& data, Open&& open) noexcept {
     try {
+        const MemoryBudget::Scope budget;  // joins the conversion's account when there is one
         std::vector<unsigned char> payload;
         const ReadResults opened = open(payload);
         if (opened != ReadResults::Success) {

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "model/MemoryBudget.h"
+
 namespace morva {
 
 namespace {
@@ -24,6 +26,8 @@ bool Decompress(std::istream& stream, std::vector<unsigned char>& payload,
     const std::unique_ptr<z_stream, int (*)(z_streamp)> inflating(&zs, inflateEnd);
 
     // The one allocation of the output, at its full declared size, before anything is inflated.
+    // A file of a few bytes may declare 4 GiB: the budget refuses what the machine cannot give.
+    MemoryBudget::Charge(payloadSize);
     payload.assign(payloadSize, 0);
     zs.next_out = payload.data();
     zs.avail_out = payloadSize;

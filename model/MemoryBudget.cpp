@@ -1,0 +1,135 @@
+#include "model/MemoryBudget.h"
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
+namespace morva {
+
+namespace {
+
+struct Account {
+    bool open = false;
+    std::optional<std::uint64_t> limit;  // nullopt: the machine did not tell
+    std::uint64_t charged = 0;
+};
+
+Account account;
+std::optional<std::uint64_t> limitOverride;
+
+// A quarter of what the machine can give stays for everything the account does not see: the
+// allocator's own overhead, small objects, the front end, and the rest of the system.
+std::uint64_t LessMargin(std::uint64_t available) {
+    return available - available / 4;
+}
+
+#ifdef __linux__
+// The first number in the file, or nullopt when it cannot be read ("max" reads as nullopt).
+std::optional<std::uint64_t> ReadNumber(const char* path) {
+    std::ifstream file(path);
+    unsigned long long value = 0;
+    if (file >> value) return static_cast<std::uint64_t>(value);
+    return std::nullopt;
+}
+
+// "MemAvailable:   24114416 kB": the kernel's estimate of what can be allocated without
+// swapping, page cache included.
+std::optional<std::uint64_t> MemAvailable() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    unsigned long long kib = 0;
+    std::string unit;
+    while (meminfo >> key >> kib) {
+        std::getline(meminfo, unit);
+        if (key == "MemAvailable:") return static_cast<std::uint64_t>(kib) * 1024;
+    }
+    return std::nullopt;
+}
+
+// Inside a container the machine's memory is not the process's: its control group may allow
+// far less. Version 2 and version 1 keep the limit and the use in different files; a limit
+// of "max" (or version 1's huge number) means none.
+std::optional<std::uint64_t> ControlGroupRoom() {
+    const std::pair<const char*, const char*> files[] = {
+        {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"},
+        {"/sys/fs/cgroup/memory/memory.limit_in_bytes",
+         "/sys/fs/cgroup/memory/memory.usage_in_bytes"},
+    };
+    for (const auto& [limitFile, usageFile] : files) {
+        const std::optional<std::uint64_t> limit = ReadNumber(limitFile);
+        if (!limit || *limit >= (std::uint64_t{1} << 62)) continue;
+        const std::uint64_t used = ReadNumber(usageFile).value_or(0);
+        return *limit > used ? *limit - used : 0;
+    }
+    return std::nullopt;
+}
+#endif
+
+}  // namespace
+
+MemoryBudget::Scope::Scope() {
+    if (account.open) return;
+    account.open = true;
+    account.charged = 0;
+    account.limit = limitOverride;
+    if (!account.limit) {
+        const std::optional<std::uint64_t> available = MachineAvailable();
+        if (available) account.limit = LessMargin(*available);
+    }
+    opened_ = true;
+}
+
+MemoryBudget::Scope::~Scope() {
+    if (opened_) account = Account();
+}
+
+MemoryBudget::LimitOverride::LimitOverride(std::uint64_t bytes) : previous_(limitOverride) {
+    limitOverride = bytes;
+}
+
+MemoryBudget::LimitOverride::~LimitOverride() {
+    limitOverride = previous_;
+}
+
+void MemoryBudget::Charge(std::uint64_t bytes) {
+    if (!account.open || !account.limit) return;
+    // charged never exceeds the limit, so the subtraction cannot wrap.
+    if (bytes > *account.limit - account.charged) throw Exceeded();
+    account.charged += bytes;
+}
+
+std::uint64_t MemoryBudget::Charged() {
+    return account.open ? account.charged : 0;
+}
+
+std::optional<std::uint64_t> MemoryBudget::Limit() {
+    return account.open ? account.limit : std::nullopt;
+}
+
+std::optional<std::uint64_t> MemoryBudget::MachineAvailable() {
+#if defined(_WIN32)
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!::GlobalMemoryStatusEx(&status)) return std::nullopt;
+    // A 32-bit process runs out of address space long before the machine runs out of memory.
+    return std::min<std::uint64_t>(status.ullAvailPhys, status.ullAvailVirtual);
+#elif defined(__linux__)
+    std::optional<std::uint64_t> available = MemAvailable();
+    const std::optional<std::uint64_t> room = ControlGroupRoom();
+    if (room) available = available ? std::min(*available, *room) : *room;
+    return available;
+#else
+    return std::nullopt;
+#endif
+}
+
+}  // namespace morva
