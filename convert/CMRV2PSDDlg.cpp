@@ -2,14 +2,49 @@
 
 #include <cstdio>
 
-#include "convert/DocumentConverter.h"
+#include "convert/ConvertDocument.h"
+#include "convert/IConversionIO.h"
 #include "convert/IMessageSink.h"
 #include "convert/ITransparencyOption.h"
 #include "convert/Messages.h"
-#include "convert/PaletteChoice.h"
 #include "model/Data.h"
 #include "psd/PSDOutputFile.h"
 #include "psd/PSDWriter.h"
+
+namespace {
+
+// The dropped file is the source; the output goes beside it under a free name, written through
+// a temporary that only a complete write moves into place.
+class FileConversion final : public IConversionIO {
+public:
+    FileConversion(const std::string& path, PathCodePage codePage, IMessageSink& messages)
+        : path_(path), codePage_(codePage), messages_(messages) {}
+
+    morva::Data::ReadResults Load(morva::Data& data) override { return data.Load(path_); }
+
+    void Prepare(const morva::Data& data) override {
+        outputPath_ = MakeOutputPath(path_, codePage_);
+        if (outputPath_.empty()) throw messages::kNoOutputPath;
+        if (data.pageFixedPalette) {
+            messages_.ShowMessage(messages::kPageFixedPalette, IMessageSink::Kind::Information,
+                                  path_);
+        }
+    }
+
+    void Write(IPSDLayerSource& layers) override {
+        PSDOutputFile output(outputPath_);
+        WritePSD(output, layers);
+        output.Commit();
+    }
+
+private:
+    const std::string& path_;
+    PathCodePage codePage_;
+    IMessageSink& messages_;
+    std::string outputPath_;
+};
+
+}  // namespace
 
 CMRV2PSDDlg::CMRV2PSDDlg(IMessageSink& messages, ITransparencyOption& option)
     : messages_(messages), option_(option) {}
@@ -36,26 +71,8 @@ CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>&
 
 bool CMRV2PSDDlg::ConvertFile(std::string path) {
     try {
-        morva::Data data;
-        if (data.Load(path) != morva::Data::ReadResults::Success) throw messages::kLoadFailed;
-        if (DocumentConverter::IsFullColor(data)) throw messages::kFullColor;
-
-        const std::string outputPath = MakeOutputPath(path, pathCodePage);
-        if (outputPath.empty()) throw messages::kNoOutputPath;
-
-        if (data.pageFixedPalette) {
-            messages_.ShowMessage(messages::kPageFixedPalette, IMessageSink::Kind::Information,
-                                  path);
-        }
-        // Without its palette the colours of the file are unknown: it is as unreadable as a
-        // damaged one.
-        const morva::Palette* palette = ChoosePalette(data);
-        if (palette == nullptr) throw messages::kLoadFailed;
-
-        DocumentConverter converter(data, *palette, m_bTransparentBackColor != 0);
-        PSDOutputFile output(outputPath);
-        WritePSD(output, converter);
-        output.Commit();
+        FileConversion file(path, pathCodePage, messages_);
+        ConvertDocument(file, m_bTransparentBackColor != 0);
         return true;
     } catch (const char* text) {
         messages_.ShowMessage(text, IMessageSink::Kind::Error, path);

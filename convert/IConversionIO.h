@@ -1,0 +1,20 @@
+#pragma once
+
+#include "model/Data.h"
+
+class IPSDLayerSource;
+
+// Where one conversion's source comes from and where its output goes: a file beside the
+// source for the dialog, bytes in memory and a discarded output for fuzzing.
+class IConversionIO {
+public:
+    virtual ~IConversionIO() = default;
+    // Fills the new, empty document.
+    virtual morva::Data::ReadResults Load(morva::Data& data) = 0;
+    // Called once the document is known to be convertible, before the palette is chosen: finds
+    // the output's place and tells the user what they must know first. Throws a message text
+    // of messages:: when there is no place for the output.
+    virtual void Prepare(const morva::Data& data) = 0;
+    // Writes the laid-out document. Failures are thrown.
+    virtual void Write(IPSDLayerSource& layers) = 0;
+};
