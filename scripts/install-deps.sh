@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for a job ("build", "test" or "screenshots").
+# Installs the Debian packages that are missing for a job ("build", "test", "fuzz" or "screenshots").
 # Runs as root on a fresh Debian 12 machine; does nothing when all are there.
 set -euo pipefail
 job=${1:-build}
@@ -7,6 +7,9 @@ pkgs=(cmake ninja-build g++ make zlib1g-dev)
 if [ "$job" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3 python3-psd-tools imagemagick
          qt6-base-dev xvfb xauth fonts-noto-cjk)
+fi
+if [ "$job" = fuzz ]; then
+  pkgs+=(clang libclang-rt-14-dev)
 fi
 if [ "$job" = screenshots ]; then
   pkgs+=(libgtest-dev qt6-base-dev xvfb xauth fonts-noto-cjk openbox xdotool imagemagick)

@@ -1,0 +1,92 @@
+#include "fuzz/FuzzConversion.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "convert/ConvertDocument.h"
+#include "convert/IConversionIO.h"
+#include "convert/Messages.h"
+#include "model/MemoryBudget.h"
+#include "psd/DiscardSink.h"
+#include "psd/IPSDSink.h"
+#include "psd/PSDWriter.h"
+
+namespace mrvfuzz {
+
+namespace {
+
+struct OutputCut {};
+
+// Counts what is written and stops the write past kMaxOutputBytes.
+class CappedDiscardSink final : public IPSDSink {
+public:
+    void Write(const void* data, std::size_t size) override {
+        if (size > kMaxOutputBytes - std::min(kMaxOutputBytes, sink_.Tell())) throw OutputCut();
+        sink_.Write(data, size);
+    }
+    std::uint64_t Tell() override { return sink_.Tell(); }
+    void Seek(std::uint64_t position) override { sink_.Seek(position); }
+    std::uint64_t Size() const { return sink_.Size(); }
+
+private:
+    DiscardSink sink_;
+};
+
+// The source is a byte string; the output is counted and discarded.
+class MemoryConversion final : public IConversionIO {
+public:
+    explicit MemoryConversion(std::string mrv) : mrv_(std::move(mrv)) {}
+
+    morva::Data::ReadResults Load(morva::Data& data) override {
+        std::istringstream stream(mrv_, std::ios_base::in | std::ios_base::binary);
+        load = data.Load(stream);
+        return load;
+    }
+    void Prepare(const morva::Data&) override {}
+    void Write(IPSDLayerSource& layers) override {
+        CappedDiscardSink sink;
+        try {
+            WritePSD(sink, layers);
+        } catch (const OutputCut&) {
+            outputCut = true;
+        }
+        outputBytes = sink.Size();
+    }
+
+    morva::Data::ReadResults load = morva::Data::ReadResults::Success;
+    std::uint64_t outputBytes = 0;
+    bool outputCut = false;
+
+private:
+    std::string mrv_;
+};
+
+}  // namespace
+
+Outcome ConvertInput(const std::uint8_t* input, std::size_t size) {
+    Outcome outcome;
+    if (size == 0) return outcome;
+    const bool transparent = (input[size - 1] & 1) != 0;
+    MemoryConversion io(std::string(reinterpret_cast<const char*>(input), size - 1));
+    const morva::MemoryBudget::LimitOverride budget(kBudgetBytes);
+    // The same two handlers as the dialog's.
+    try {
+        ConvertDocument(io, transparent);
+        outcome.outputBytes = io.outputBytes;
+        outcome.outputCut = io.outputCut;
+    } catch (const char* text) {
+        outcome.message = text;
+    } catch (...) {
+        outcome.message = messages::kUnexpected;
+    }
+    outcome.load = io.load;
+    return outcome;
+}
+
+Bytes MakeInput(const Bytes& mrv, bool transparent) {
+    Bytes input = mrv;
+    input.push_back(transparent ? 1 : 0);
+    return input;
+}
+
+}  // namespace mrvfuzz

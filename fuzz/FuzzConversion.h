@@ -1,0 +1,42 @@
+#pragma once
+
+// The one entry that the fuzzer, the replay and the crash-case tests run: an .mrv file's bytes
+// followed by one byte whose lowest bit turns transparency on, converted the way the dialog
+// converts a dropped file, except that the source comes from memory and the output is counted
+// and discarded, so no file is touched.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/Data.h"
+
+namespace mrvfuzz {
+
+using Bytes = std::vector<unsigned char>;
+
+// Every conversion here runs with this memory budget instead of the machine's, so that
+// outcomes do not depend on the machine and the fuzzer meets the budget long before its own
+// allocation limit.
+constexpr std::uint64_t kBudgetBytes = std::uint64_t{16} << 20;
+
+// A file of a few hundred bytes may describe gigabytes of output (a page enlarged after its
+// layers were made, a 30000-pixel square canvas); the same loops would only run longer. The
+// write stops here, and the file counts as converted.
+constexpr std::uint64_t kMaxOutputBytes = std::uint64_t{4} << 20;
+
+struct Outcome {
+    morva::Data::ReadResults load = morva::Data::ReadResults::Success;
+    std::string message;            // the message shown; empty when the file was converted
+    std::uint64_t outputBytes = 0;  // the size of the Photoshop file, when converted
+    bool outputCut = false;         // the write stopped at kMaxOutputBytes
+};
+
+// `input` is the .mrv bytes and the transparency byte; an empty input converts nothing.
+Outcome ConvertInput(const std::uint8_t* input, std::size_t size);
+
+// The input for `mrv` with transparency on or off.
+Bytes MakeInput(const Bytes& mrv, bool transparent);
+
+}  // namespace mrvfuzz

@@ -1,0 +1,177 @@
+#include "fuzz/SeedCorpus.h"
+
+#include "fuzz/CrashCases.h"
+#include "mrvwriter/MrvWriter.h"
+
+namespace mrvfuzz {
+
+namespace {
+
+using mrvtest::ByteWriter;
+using mrvtest::ChunkList;
+using mrvtest::Color;
+using mrvtest::MrvBackColor;
+using mrvtest::MrvDocument;
+using mrvtest::MrvFile;
+using mrvtest::MrvLayer;
+using mrvtest::MrvPage;
+using mrvtest::MrvPalette;
+
+// `count` colours, each a different grey.
+MrvPalette Greys(std::int32_t id, int count) {
+    MrvPalette palette;
+    palette.id = id;
+    for (int i = 0; i < count; ++i) {
+        const auto v = static_cast<std::uint8_t>(i * 255 / (count > 1 ? count - 1 : 1));
+        palette.colors.push_back(Color::Rgb(v, static_cast<std::uint8_t>(255 - v), v));
+    }
+    return palette;
+}
+
+// Pixels cycling through the palette's `colors` indices.
+mrvtest::Bytes Pixels(int width, int height, int colors) {
+    mrvtest::Bytes pixels(static_cast<std::size_t>(width * height));
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<unsigned char>((i * 7 + i / 3) % colors);
+    }
+    return pixels;
+}
+
+MrvPage Page(const char* name, std::uint16_t width, std::uint16_t height, int layers, int colors) {
+    MrvPage page;
+    page.name = name;
+    page.width = width;
+    page.height = height;
+    for (int i = 0; i < layers; ++i) {
+        page.layers.push_back({std::string(name) + "-" + std::to_string(i),
+                               i % 2 == 0,
+                               Pixels(width, height, colors),
+                               {}});
+    }
+    return page;
+}
+
+MrvDocument AtDepth(std::uint8_t depth, int colors) {
+    MrvDocument document;
+    document.colorDepth = depth;
+    document.palettes.push_back(Greys(0, colors));
+    document.pages.push_back(Page("p", 5, 4, 2, colors));
+    return document;
+}
+
+MrvDocument TwoPages() {
+    MrvDocument document;
+    document.palettes.push_back(Greys(7, 3));
+    document.backColorPlain = 1;
+    document.pages.push_back(Page("A", 3, 2, 2, 3));
+    document.pages.push_back(Page("B", 2, 3, 1, 3));
+    return document;
+}
+
+// Pages fix their palettes: the first page names palette 12, which stands at index 1 while
+// the page expects it at 0.
+MrvDocument PageFixedPalettes() {
+    MrvDocument document;
+    document.pageFixedPalette = true;
+    document.palettes = {Greys(11, 4), Greys(12, 16)};
+    MrvPage first = Page("first", 6, 3, 2, 16);
+    first.paletteId = 12;
+    first.paletteIndex = 0;
+    MrvPage second = Page("second", 4, 7, 1, 4);
+    second.paletteId = 11;
+    document.pages = {first, second};
+    return document;
+}
+
+// Pages of different sizes, a page without layers, Shift-JIS and over-long names.
+MrvDocument Shapes() {
+    MrvDocument document;
+    document.palettes.push_back(Greys(0, 256));
+    document.backColorNested = MrvBackColor{200, Color::Rgb(1, 2, 3)};
+    MrvPage wide = Page("\x83\x79\x81\x5B\x83\x57", 100, 50, 1, 256);  // "page" in Shift-JIS
+    MrvPage tall = Page("tall", 40, 80, 3, 256);
+    tall.layers[0].name = std::string(300, 'n');
+    document.pages = {wide, Page("empty", 8, 8, 0, 1), tall};
+    return document;
+}
+
+// Every chunk of the vocabulary at least once, so that mutations start from all of them.
+ChunkList EveryChunk() {
+    const ChunkList layer = ChunkList()
+                                .String(1000, "layer")
+                                .I32(1001, 5)
+                                .Bool(1002, true)
+                                .Bool(1005, false)
+                                .Chunk(1006, ByteWriter().Fill(6, 1))
+                                .Bool(1007, true)
+                                .I32(2000, 400)
+                                .Bool(2001, false)
+                                .U8(2002, 3)
+                                .Bool(2003, true);
+    const ChunkList page = ChunkList()
+                               .String(1000, "page")
+                               .I32(1001, 3)
+                               .Bool(1002, true)
+                               .U16(1005, 3)
+                               .U16(1006, 2)
+                               .I32(1007, 4)
+                               .I32(1008, 0)
+                               .U8(2000, 1)
+                               .List(2003, layer)
+                               .I32(2004, 0)
+                               .I32(3000, 300)
+                               .Bool(3001, true)
+                               .U8(3002, 1)
+                               .Chunk(3003, ByteWriter().I32(7).Bool(true))
+                               .Chunk(3004, ByteWriter().I32(8).Bool(false))
+                               .Bool(3005, false);
+    const ChunkList palette = ChunkList()
+                                  .I32(1001, 4)
+                                  .Bool(1002, true)
+                                  .Chunk(1005, ByteWriter().Fill(6, 0x40))
+                                  .I32(2000, 100)
+                                  .Bool(2001, true)
+                                  .U8(2002, 0);
+    return ChunkList()
+        .U8(1000, 8)
+        .U8(1003, 1)
+        .Bool(2002, false)
+        .I32(2004, 0)
+        .U16(3001, 2)
+        .List(3003, palette)
+        .I32(3004, 0)
+        .I32(3005, 1)
+        .I32(3006, 0x105)
+        .List(3007, ChunkList().U8(1000, 1).Chunk(1001, ByteWriter().U8(1).U8(2).U8(3)))
+        .List(3008, ChunkList().U8(1000, 0).Chunk(1001, ByteWriter().U8(4).U8(5).U8(6)))
+        .List(4001, ChunkList().U8(1000, 1))
+        .List(2003, page);
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, Bytes>> SeedInputs() {
+    std::vector<std::pair<std::string, Bytes>> seeds = {
+        {"depth_1", MakeInput(MrvFile(AtDepth(1, 2)).ToBytes(), false)},
+        {"depth_4", MakeInput(MrvFile(AtDepth(4, 16)).ToBytes(), true)},
+        {"depth_8", MakeInput(MrvFile(AtDepth(8, 256)).ToBytes(), false)},
+        {"two_pages", MakeInput(MrvFile(TwoPages()).ToBytes(), false)},
+        {"two_pages_transparent", MakeInput(MrvFile(TwoPages()).ToBytes(), true)},
+        {"page_fixed_palettes", MakeInput(MrvFile(PageFixedPalettes()).ToBytes(), false)},
+        {"shapes", MakeInput(MrvFile(Shapes()).ToBytes(), true)},
+        {"every_chunk", MakeInput(MrvFile(EveryChunk()).ToBytes(), false)},
+        {"no_pages",
+         MakeInput(MrvFile(ChunkList().U8(1000, 8).U16(3001, 1).List(3003, ChunkList())).ToBytes(),
+                   false)},
+    };
+    MrvFile stored(TwoPages());
+    stored.level = 0;  // stored blocks: the payload's bytes stand in the file as they are
+    stored.trailing = {0xDE, 0xAD};
+    seeds.emplace_back("stored_with_trailing_bytes", MakeInput(stored.ToBytes(), false));
+    for (const CrashCase& crash : CrashCases()) {
+        seeds.emplace_back(std::string("crash_") + crash.name, crash.Input());
+    }
+    return seeds;
+}
+
+}  // namespace mrvfuzz

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# fuzz/run.sh [SECONDS]: builds the libFuzzer target with clang, writes the seed corpus, fuzzes
+# for SECONDS (default 600) with one worker, and prints executions, executions per second and
+# findings. The corpus grows in build-fuzz/corpus across runs; findings (crashes, leaks,
+# timeouts, out-of-memory) land in build-fuzz/findings. Replay one with
+#   build-fuzz/fuzz/mrv2psd_fuzz FILE
+# and add it to fuzz/CrashCases.cpp as a named case once fixed.
+set -euo pipefail
+seconds=${1:-600}
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${MRV2PSD_FUZZ_BUILD:-$root/build-fuzz}
+
+scripts/install-deps.sh fuzz
+# Optimised, with debug information and with assertions (no NDEBUG).
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DMRV2PSD_FUZZ=ON -DMRV2PSD_BUILD_TESTS=OFF -DMRV2PSD_BUILD_QT=OFF >/dev/null
+cmake --build "$build" -j 2 --target mrv2psd_fuzz mrv2psd_fuzz_corpus >"$build/build.log" 2>&1 ||
+  { tail -40 "$build/build.log"; exit 1; }
+
+seeds=$build/seeds
+corpus=$build/corpus
+findings=$build/findings
+mkdir -p "$corpus" "$findings"
+"$build/fuzz/mrv2psd_fuzz_corpus" "$seeds"
+before=$(find "$findings" -type f | wc -l)
+
+# The conversion runs with a 64 MiB memory budget (fuzz/FuzzConversion.h): a single allocation
+# of 256 MiB, or a process of 2 GiB, means something got past the budget.
+log=$build/last-run.log
+marker=$build/.run-start
+touch "$marker"
+set +e
+"$build/fuzz/mrv2psd_fuzz" "$corpus" "$seeds" \
+  -max_total_time="$seconds" -dict=fuzz/mrv.dict -max_len=65536 -timeout=20 \
+  -rss_limit_mb=2048 -malloc_limit_mb=256 \
+  -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1
+status=$?
+set -e
+grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|ERROR|SUMMARY|Test unit written' "$log" | tail -20 || true
+
+runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+echo "fuzzer exit status: $status"
+echo "seconds: $seconds"
+echo "executions: ${runs:-unknown}"
+echo "executions per second: ${speed:-unknown}"
+echo "corpus: $(find "$corpus" -type f | wc -l) inputs"
+new=$(find "$findings" -type f -newer "$marker" | sort)
+echo "findings: $(printf '%s' "$new" | grep -c . || true)"
+[ -z "$new" ] || printf '  %s\n' $new

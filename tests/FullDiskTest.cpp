@@ -1,0 +1,141 @@
+// The real mrv2psd writing onto a disk that fills up part-way: a file size limit (the write
+// fails with EFBIG) and, where the test may mount one, a small tmpfs (ENOSPC). Either way the
+// user sees the unexpected-error message, and neither the output nor its temporary is left.
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "TestFiles.h"
+#include "convert/Messages.h"
+#include "mrvwriter/MrvWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr rlim_t kFileSizeLimit = 64 * 1024;
+
+// 200 x 200 pixels: four channels of 40,000 bytes, well past 64 KiB.
+mrvtest::MrvDocument LargerThanTheDisk() {
+    mrvtest::MrvDocument document;
+    document.palettes.push_back({0, {mrvtest::Color::Rgb(9, 8, 7)}, {}});
+    mrvtest::MrvPage page;
+    page.name = "page";
+    page.width = 200;
+    page.height = 200;
+    page.layers.push_back({"layer", true, {}, {}});
+    document.pages.push_back(page);
+    return document;
+}
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs `mrv2psd pic.mrv` inside `dir`, its output and errors going to files in `logs`. With
+// `limitFileSize`, every file it writes stops at 64 KiB; SIGXFSZ is ignored, so that the write
+// fails instead of the process being killed.
+CliRun ConvertIn(const fs::path& dir, const fs::path& logs, bool limitFileSize) {
+    const fs::path out = logs / "out", err = logs / "err";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const rlimit limit{kFileSizeLimit, kFileSizeLimit};
+        if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0 ||
+            ::chdir(dir.c_str()) != 0 ||
+            (limitFileSize &&
+             (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::signal(SIGXFSZ, SIG_IGN) == SIG_ERR))) {
+            ::_exit(120);
+        }
+        ::execl(MRV2PSD_CLI_PATH, "mrv2psd", "pic.mrv", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const auto text = [](const fs::path& path) {
+        const testfiles::Bytes bytes = testfiles::ReadBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    CliRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = text(out);
+    run.err = text(err);
+    return run;
+}
+
+std::set<std::string> NamesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
+}
+
+void ExpectUnexpectedErrorAndNothingWritten(const CliRun& run, const fs::path& dir) {
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("mrv2psd: pic.mrv: ") + messages::kUnexpected + "\n");
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.mrv"});
+}
+
+TEST(FullDisk, AFileSizeLimitFailsTheWriteAndLeavesOnlyTheSource) {
+    testfiles::TempDir dir, logs;
+    mrvtest::MrvFile(LargerThanTheDisk()).WriteTo(dir.Path("pic.mrv").string());
+    ExpectUnexpectedErrorAndNothingWritten(ConvertIn(dir.path(), logs.path(), true), dir.path());
+
+    // The same file converts where it may grow.
+    const CliRun unlimited = ConvertIn(dir.path(), logs.path(), false);
+    EXPECT_EQ(unlimited.status, 0);
+    EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"pic.mrv", "pic.psd"}));
+}
+
+// A tmpfs of 64 KiB mounted for the test, unmounted however the test ends.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& at) : at_(at) {
+        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+        error_ = errno;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    int error() const { return error_; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+    int error_ = 0;
+};
+
+TEST(FullDisk, AFullFileSystemFailsTheWriteAndLeavesOnlyTheSource) {
+    testfiles::TempDir dir, logs;
+    const SmallDisk disk(dir.path());
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(disk.error());
+    }
+    mrvtest::MrvFile(LargerThanTheDisk()).WriteTo(dir.Path("pic.mrv").string());
+    ExpectUnexpectedErrorAndNothingWritten(ConvertIn(dir.path(), logs.path(), false), dir.path());
+}
+
+}  // namespace
+
+#endif  // _WIN32

@@ -1,0 +1,188 @@
+// The memory budget of a load and a conversion: each allocation point refuses what would pass
+// the limit, a document that fits converts exactly as without a budget, and an exhausted
+// budget ends in the load's or the output's message with nothing written.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ConvertSupport.h"
+#include "MrvTestSupport.h"
+#include "TestFiles.h"
+#include "convert/CMRV2PSDDlg.h"
+#include "convert/Messages.h"
+#include "fuzz/CrashCases.h"
+#include "model/MemoryBudget.h"
+#include "psd/CPSDDocument.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using morva::MemoryBudget;
+using mrvfuzz::OnePage;
+using mrvtest::ByteWriter;
+using mrvtest::ChunkList;
+using mrvtest::MrvDocument;
+using mrvtest::MrvFile;
+using Result = morva::Data::ReadResults;
+
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = 1024 * KiB;
+
+Result LoadWithin(std::uint64_t budget, const mrvtest::Bytes& file) {
+    const MemoryBudget::LimitOverride limit(budget);
+    morva::Data data;
+    return mrvtest::LoadBytes(data, file);
+}
+
+std::set<std::string> NamesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(MemoryBudget, ChargesAddUpWithinOneAccountAndStopAtTheLimit) {
+    const MemoryBudget::LimitOverride limit(100);
+    EXPECT_EQ(MemoryBudget::Limit(), std::nullopt);
+    MemoryBudget::Charge(1000);  // no account open: nothing to charge
+    {
+        const MemoryBudget::Scope conversion;
+        EXPECT_EQ(MemoryBudget::Limit(), 100u);
+        MemoryBudget::Charge(60);
+        {
+            const MemoryBudget::Scope load;  // joins the conversion's account
+            MemoryBudget::Charge(30);
+            EXPECT_EQ(MemoryBudget::Charged(), 90u);
+        }
+        EXPECT_EQ(MemoryBudget::Charged(), 90u);
+        EXPECT_THROW(MemoryBudget::Charge(11), MemoryBudget::Exceeded);
+        EXPECT_EQ(MemoryBudget::Charged(), 90u);  // a refused charge adds nothing
+        MemoryBudget::Charge(10);
+        EXPECT_THROW(MemoryBudget::Charge(1), std::bad_alloc);
+    }
+    const MemoryBudget::Scope next;  // a new account starts from nothing
+    EXPECT_EQ(MemoryBudget::Charged(), 0u);
+    MemoryBudget::Charge(100);
+}
+
+TEST(MemoryBudget, WithoutAnOverrideTheMachineSetsTheLimitWithAMargin) {
+    const std::optional<std::uint64_t> available = MemoryBudget::MachineAvailable();
+    if (!available) GTEST_SKIP() << "the system does not tell its available memory";
+    const MemoryBudget::Scope account;
+    ASSERT_TRUE(MemoryBudget::Limit().has_value());
+    EXPECT_LT(*MemoryBudget::Limit(), *available);
+    EXPECT_GT(*MemoryBudget::Limit(), *available / 2);
+    {
+        const MemoryBudget::LimitOverride limit(5);  // taken by accounts opened later only
+        EXPECT_NE(MemoryBudget::Limit(), 5u);
+    }
+}
+
+// Each allocation point: the document loads within the larger budget and fails within the
+// smaller one, where only that point's allocation no longer fits.
+TEST(MemoryBudget, EveryAllocationOfALoadIsCharged) {
+    const ChunkList manyPalettes = [] {
+        ChunkList list;
+        list.U8(1000, 8).U16(3001, 256);
+        for (int i = 0; i < 2000; ++i) list.List(3003, ChunkList());
+        return list;
+    }();
+    const ChunkList longName = ChunkList().U8(1000, 8).List(
+        2003, ChunkList().Chunk(1000, ByteWriter().Fill(300 * KiB, 'x')));
+    MrvFile declaresMore(OnePage(1, 1, 1));
+    declaresMore.payloadSize = static_cast<std::uint32_t>(2 * MiB);
+    struct Case {
+        const char* what;
+        mrvtest::Bytes file;
+        std::uint64_t fits, doesNot;
+        Result unlimited;  // also the result within the budget that fits
+    } cases[] = {
+        {"layer pixel store", MrvFile(OnePage(1000, 1000, 1)).ToBytes(), 2 * MiB, 900 * KiB,
+         Result::Success},
+        {"pixel stores add up", MrvFile(OnePage(500, 500, 8)).ToBytes(), 3 * MiB, 1 * MiB,
+         Result::Success},
+        {"layer objects add up", MrvFile(OnePage(1, 1, 20000)).ToBytes(), 8 * MiB, 2 * MiB,
+         Result::Success},
+        {"palettes", MrvFile(manyPalettes).ToBytes(), 4 * MiB, 1 * MiB, Result::Success},
+        // The payload (300 KiB) fits either way; the string of the same size does not.
+        {"long string", MrvFile(longName).ToBytes(), 1 * MiB, 500 * KiB, Result::Success},
+        // Without the budget the short stream fails only once it is inflated.
+        {"declared payload", declaresMore.ToBytes(), 3 * MiB, 1 * MiB, Result::DecompressionFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        morva::Data data;
+        EXPECT_EQ(mrvtest::LoadBytes(data, c.file), c.unlimited);
+        EXPECT_EQ(LoadWithin(c.fits, c.file), c.unlimited);
+        EXPECT_EQ(LoadWithin(c.doesNot, c.file), Result::Failed);
+    }
+}
+
+TEST(MemoryBudget, TheOutputsInMemoryLayersAreCharged) {
+    const MemoryBudget::LimitOverride limit(1 * MiB);
+    const MemoryBudget::Scope account;
+    CPSDDocument document;
+    // Pixels and channel records: 2 x 360,000 bytes, then 2 x 250,000.
+    document.AddLayer({0, 0, 300, 300}, PSDLayerKind::Normal, 1, "fits");
+    EXPECT_THROW(document.AddLayer({0, 0, 250, 250}, PSDLayerKind::Normal, 1, "does not"),
+                 MemoryBudget::Exceeded);
+    EXPECT_EQ(document.layers.size(), 1u);
+}
+
+struct ConversionCase {
+    const char* what;
+    MrvDocument document;
+    std::uint64_t budget;
+    const char* message;  // empty: converted
+};
+
+// Through the dialog's own conversion: the load past the budget shows the load's message, the
+// output past it the unexpected-error message, and neither leaves a file behind. A document
+// that fits is converted to the same bytes as without a budget.
+TEST(MemoryBudget, TheConversionEndsInItsMessageAndWritesNothing) {
+    const MrvDocument document = converttest::TwoPageDocument();
+    const ConversionCase cases[] = {
+        {"fits", document, 2 * MiB, ""},
+        {"the load does not fit", OnePage(1000, 1000, 2), 1500 * KiB, messages::kLoadFailed},
+        // The page's store fits; the band of rows the output is made in does not.
+        {"the output does not fit", OnePage(1000, 1000, 1), 1500 * KiB, messages::kUnexpected},
+    };
+    testfiles::TempDir reference;
+    MrvFile(document).WriteTo(reference.Path("pic.mrv").string());
+    {
+        converttest::RecordingSink messages;
+        converttest::CountingOption option;
+        CMRV2PSDDlg dialog(messages, option);
+        ASSERT_TRUE(dialog.ConvertFile(reference.Path("pic.mrv").string()));
+    }
+    const testfiles::Bytes unlimited = testfiles::ReadBytes(reference.Path("pic.psd"));
+
+    for (const ConversionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfiles::TempDir dir;
+        const fs::path source = dir.Path("pic.mrv");
+        MrvFile(c.document).WriteTo(source.string());
+        converttest::RecordingSink messages;
+        converttest::CountingOption option;
+        CMRV2PSDDlg dialog(messages, option);
+        const MemoryBudget::LimitOverride limit(c.budget);
+        const bool converted = dialog.ConvertFile(source.string());
+        EXPECT_EQ(converted, *c.message == '\0');
+        if (converted) {
+            EXPECT_TRUE(messages.messages.empty());
+            EXPECT_EQ(testfiles::ReadBytes(dir.Path("pic.psd")), unlimited);
+        } else {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text, c.message);
+            EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
+        }
+    }
+}
+
+}  // namespace
