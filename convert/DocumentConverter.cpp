@@ -1,6 +1,7 @@
 #include "convert/DocumentConverter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "model/Data.h"
 #include "model/MemoryBudget.h"
@@ -74,18 +75,32 @@ DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palet
     }
 }
 
+template <std::size_t Stride>
 void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
-                               const ChannelTable& table, std::uint8_t* out,
-                               std::size_t stride) const {
+                               const ChannelTable& table, std::uint8_t* out) {
     const morva::PixelBuffer& store = layer.pixels;
-    std::int32_t covered = 0;
+    std::size_t covered = 0;
     const std::uint8_t* source = nullptr;
     if (store.bytesPerPixel == 1 && y < store.height) {
-        covered = std::min(width, store.width);
+        covered = static_cast<std::size_t>(std::min(width, store.width));
         source = store.bytes.data() + static_cast<std::size_t>(y) * store.width;
     }
-    for (std::int32_t x = 0; x < covered; ++x) out[x * stride] = table[source[x]];
-    for (std::int32_t x = covered; x < width; ++x) out[x * stride] = 0;
+    std::size_t x = 0;
+    if constexpr (Stride == 1) {
+        // Eight lookups gathered into one store: this loop is most of the time a large document
+        // takes to convert.
+        for (; x + 8 <= covered; x += 8) {
+            std::uint64_t indices;
+            std::memcpy(&indices, source + x, 8);
+            std::uint64_t bytes = 0;
+            for (int k = 0; k < 8; ++k) {
+                bytes |= std::uint64_t{table[(indices >> (8 * k)) & 0xFF]} << (8 * k);
+            }
+            std::memcpy(out + x, &bytes, 8);
+        }
+    }
+    for (; x < covered; ++x) out[x * Stride] = table[source[x]];
+    for (; x < static_cast<std::size_t>(width); ++x) out[x * Stride] = 0;
 }
 
 void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
@@ -110,8 +125,8 @@ void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
             const std::int32_t rows =
                 static_cast<std::int32_t>(std::min<std::size_t>(rowsPerBand, height - y));
             for (std::int32_t row = 0; row < rows; ++row) {
-                MapRow(*planned.source, y + row, width, table,
-                       band_.data() + static_cast<std::size_t>(row) * width, 1);
+                MapRow<1>(*planned.source, y + row, width, table,
+                          band_.data() + static_cast<std::size_t>(row) * width);
             }
             sink.Write(band_.data(), static_cast<std::size_t>(rows) * width);
             y += rows;
@@ -135,7 +150,7 @@ void DocumentConverter::BuildDocument(CPSDDocument& document) const {
         for (std::int32_t y = 0; y < height; ++y) {
             std::uint8_t* row = layer->pixels.data() + static_cast<std::size_t>(y) * width * 4;
             for (std::size_t k = 0; k < 4; ++k) {
-                MapRow(*planned.source, y, width, *byteOrder[k], row + k, 4);
+                MapRow<4>(*planned.source, y, width, *byteOrder[k], row + k);
             }
         }
     }

@@ -53,8 +53,10 @@ private:
     // Per output channel (red, green, blue, alpha), the byte each palette index becomes.
     using ChannelTable = std::array<std::uint8_t, 256>;
 
-    void MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
-                const ChannelTable& table, std::uint8_t* out, std::size_t stride) const;
+    // Row y of `layer` through `table` into `width` bytes at out, out + Stride, ...
+    template <std::size_t Stride>
+    static void MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
+                       const ChannelTable& table, std::uint8_t* out);
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
