@@ -34,7 +34,19 @@ constexpr std::size_t kMaxWriteCall = std::size_t{1} << 30;
 constexpr char kRandomChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";  // case-blind file systems
 
 #ifdef _WIN32
-constexpr const char* kSeparators = "/\\";
+// Where the folder part of `path` ends. Paths are in the system code page, where the second
+// byte of a double-byte character may equal '\\': such a pair is skipped whole.
+std::size_t FolderEnd(const std::string& path) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (::IsDBCSLeadByte(static_cast<BYTE>(path[i]))) {
+            ++i;
+        } else if (path[i] == '\\' || path[i] == '/') {
+            end = i + 1;
+        }
+    }
+    return end;
+}
 int OpenNew(const std::string& path) {
     return ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
@@ -42,7 +54,10 @@ int CloseFile(int fd) {
     return ::_close(fd);
 }
 #else
-constexpr const char* kSeparators = "/";
+std::size_t FolderEnd(const std::string& path) {
+    const std::size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? 0 : cut + 1;
+}
 int OpenNew(const std::string& path) {
     // 0666 lets the umask decide the final file's permissions, as for any new file.
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -78,9 +93,9 @@ std::string RandomSuffix() {
 
 PSDOutputFile::PSDOutputFile(std::string path, std::size_t bufferSize)
     : path_(std::move(path)), buffer_(bufferSize) {
-    const std::size_t cut = path_.find_last_of(kSeparators);
-    const std::string folder = cut == std::string::npos ? std::string() : path_.substr(0, cut + 1);
-    const std::string name = cut == std::string::npos ? path_ : path_.substr(cut + 1);
+    const std::size_t cut = FolderEnd(path_);
+    const std::string folder = path_.substr(0, cut);
+    const std::string name = path_.substr(cut);
     // The temporary's name must fit wherever the final one does, give or take a few bytes.
     const std::string stem = name.size() <= kMaxNameInTemporary ? name : std::string("psd");
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
