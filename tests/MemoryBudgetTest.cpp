@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -72,12 +73,15 @@ TEST(MemoryBudget, ChargesAddUpWithinOneAccountAndStopAtTheLimit) {
 }
 
 TEST(MemoryBudget, WithoutAnOverrideTheMachineSetsTheLimitWithAMargin) {
-    const std::optional<std::uint64_t> available = MemoryBudget::MachineAvailable();
-    if (!available) GTEST_SKIP() << "the system does not tell its available memory";
+    const std::optional<std::uint64_t> before = MemoryBudget::MachineAvailable();
+    if (!before) GTEST_SKIP() << "the system does not tell its available memory";
     const MemoryBudget::Scope account;
+    const std::optional<std::uint64_t> after = MemoryBudget::MachineAvailable();
+    ASSERT_TRUE(after.has_value());
     ASSERT_TRUE(MemoryBudget::Limit().has_value());
-    EXPECT_LT(*MemoryBudget::Limit(), *available);
-    EXPECT_GT(*MemoryBudget::Limit(), *available / 2);
+    // Other processes may take or free memory meanwhile: compare with both readings.
+    EXPECT_LT(*MemoryBudget::Limit(), std::max(*before, *after));
+    EXPECT_GT(*MemoryBudget::Limit(), std::min(*before, *after) / 2);
     {
         const MemoryBudget::LimitOverride limit(5);  // taken by accounts opened later only
         EXPECT_NE(MemoryBudget::Limit(), 5u);
