@@ -111,8 +111,10 @@ void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
     }
     const std::int32_t width = static_cast<std::int32_t>(planned.header.rect.Width());
     const std::int32_t height = static_cast<std::int32_t>(planned.header.rect.Height());
-    const std::size_t rowsPerBand =
-        width > 0 ? std::max<std::size_t>(1, kBandBytes / static_cast<std::size_t>(width)) : 1;
+    // About kBandBytes a band, but no more rows than the layer has.
+    const std::size_t rowsPerBand = std::min<std::size_t>(
+        static_cast<std::size_t>(height),
+        width > 0 ? std::max<std::size_t>(1, kBandBytes / static_cast<std::size_t>(width)) : 1);
     const std::size_t bandSize = rowsPerBand * static_cast<std::size_t>(width);
     if (band_.size() < bandSize) {
         morva::MemoryBudget::Charge(bandSize - band_.size());

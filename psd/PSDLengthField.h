@@ -29,6 +29,6 @@ private:
     IPSDSink& sink_;
     std::uint64_t position_;
     std::uint32_t alignment_;
-    int exceptionsAtStart_;
+    [[maybe_unused]] int exceptionsAtStart_;  // read only by the debug check
     bool finished_ = false;
 };

@@ -165,8 +165,9 @@ TEST(PSDOutputFileTest, BothMovesRefuseATakenNameAndMoveToAFreeOne) {
         {"link", &PSDOutputFile::LinkNoReplace},
 #endif
     };
-    for (const auto& [what, move] : moves) {
-        SCOPED_TRACE(what);
+    for (const auto& entry : moves) {
+        SCOPED_TRACE(entry.first);
+        const MoveFunction move = entry.second;  // a lambda may not capture a structured binding
         TempDir dir;
         testfiles::WriteBytes(File(dir, "a"), {'A'});
         testfiles::WriteBytes(File(dir, "b"), kOriginal);
