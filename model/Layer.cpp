@@ -19,8 +19,6 @@ namespace {
 //   2002  u8     frame.frameMode
 //   2003  u8     frame.layerFrameFlag (non-zero = true)
 constexpr std::uint16_t kNameChunk = 1000;
-constexpr std::uint16_t kIdChunk = 1001;
-constexpr std::uint16_t kItemFlagChunk = 1002;
 constexpr std::uint16_t kVisibleChunk = 1005;
 constexpr std::uint16_t kPixelsChunk = 1006;
 constexpr std::uint16_t kLayerFlagChunk = 1007;
@@ -30,19 +28,13 @@ constexpr std::uint16_t kLayerFrameFlagChunk = 2003;
 }  // namespace
 
 void Layer::ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t size) {
-    if (frame.ReadField(reader, chunkId, kFirstFrameChunk)) {
+    if (ReadItemField(reader, chunkId, id) || frame.ReadField(reader, chunkId, kFirstFrameChunk)) {
         return;
     }
     switch (chunkId) {
         case kNameChunk:
             // A body of 0xFFFFFFFF bytes is the 16-bit-prefixed form of ReadString.
             name = reader.ReadString(static_cast<std::int32_t>(size));
-            break;
-        case kIdChunk:
-            id = reader.ReadInt32();
-            break;
-        case kItemFlagChunk:
-            itemFlag = reader.ReadBool();
             break;
         case kVisibleChunk:
             visible = reader.ReadBool();

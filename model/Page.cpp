@@ -29,8 +29,6 @@ namespace {
 //   3004  i32, u8   frame.secondValue, frame.secondValueSet
 //   3005  u8        frame.pageFrameFlag (non-zero = true)
 constexpr std::uint16_t kNameChunk = 1000;
-constexpr std::uint16_t kIdChunk = 1001;
-constexpr std::uint16_t kItemFlagChunk = 1002;
 constexpr std::uint16_t kWidthChunk = 1005;
 constexpr std::uint16_t kHeightChunk = 1006;
 constexpr std::uint16_t kPaletteIdChunk = 1007;
@@ -46,19 +44,13 @@ constexpr std::uint16_t kPageFrameFlagChunk = 3005;
 }  // namespace
 
 void Page::ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t size) {
-    if (frame.ReadField(reader, chunkId, kFirstFrameChunk)) {
+    if (ReadItemField(reader, chunkId, id) || frame.ReadField(reader, chunkId, kFirstFrameChunk)) {
         return;
     }
     switch (chunkId) {
         case kNameChunk:
             // A body of 0xFFFFFFFF bytes is the 16-bit-prefixed form of ReadString.
             name = reader.ReadString(static_cast<std::int32_t>(size));
-            break;
-        case kIdChunk:
-            id = reader.ReadInt32();
-            break;
-        case kItemFlagChunk:
-            itemFlag = reader.ReadBool();
             break;
         case kWidthChunk:
             width = reader.ReadUInt16();

@@ -15,8 +15,6 @@ namespace {
 //   2000  i32                 frame.frameValue
 //   2001  u8                  frame.frameFlag (non-zero = true)
 //   2002  u8                  frame.frameMode
-constexpr std::uint16_t kIdChunk = 1001;
-constexpr std::uint16_t kItemFlagChunk = 1002;
 constexpr std::uint16_t kColorsChunk = 1005;
 constexpr std::uint16_t kFirstFrameChunk = 2000;  // 2000..2002: value, flag, mode
 constexpr std::uint64_t kBytesPerColor = 3;
@@ -24,16 +22,10 @@ constexpr std::uint64_t kBytesPerColor = 3;
 }  // namespace
 
 void Palette::ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t size) {
-    if (frame.ReadField(reader, chunkId, kFirstFrameChunk)) {
+    if (ReadItemField(reader, chunkId, id) || frame.ReadField(reader, chunkId, kFirstFrameChunk)) {
         return;
     }
     switch (chunkId) {
-        case kIdChunk:
-            id = reader.ReadInt32();
-            break;
-        case kItemFlagChunk:
-            itemFlag = reader.ReadBool();
-            break;
         case kColorsChunk:
             // A colour list of another length is ignored; entries keep what they hold.
             if (size == kBytesPerColor * colors.size()) {
