@@ -4,6 +4,7 @@
 #include <new>
 
 #include "model/MemoryBudget.h"
+#include "reader/LargeBuffer.h"
 
 namespace morva {
 
@@ -48,7 +49,7 @@ bool AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height
     // failed allocation, reported like any other, not an exception.
     try {
         MemoryBudget::Charge(static_cast<std::uint64_t>(pixelCount * bytesPerPixel));
-        buffer.bytes.assign(static_cast<std::size_t>(pixelCount * bytesPerPixel), 0);
+        AssignZeroes(buffer.bytes, static_cast<std::size_t>(pixelCount * bytesPerPixel));
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "model/MemoryBudget.h"
+#include "reader/LargeBuffer.h"
 
 namespace morva {
 
@@ -28,7 +29,7 @@ bool Decompress(std::istream& stream, std::vector<unsigned char>& payload,
     // The one allocation of the output, at its full declared size, before anything is inflated.
     // A file of a few bytes may declare 4 GiB: the budget refuses what the machine cannot give.
     MemoryBudget::Charge(payloadSize);
-    payload.assign(payloadSize, 0);
+    AssignZeroes(payload, payloadSize);
     zs.next_out = payload.data();
     zs.avail_out = payloadSize;
 
