@@ -38,13 +38,7 @@ sleep 1
 # Waits for a visible window whose title matches, and prints its id.
 window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
 
-# Everything on screen, cut to the windows (the root is black).
-shot() {
-  sleep 1  # let the windows paint
-  import -window root "$work/root.png"
-  convert "$work/root.png" -trim +repage -bordercolor black -border 8 "$1"
-  echo "wrote $1"
-}
+source scripts/x11-helpers.sh  # shot, xdrag
 
 # The window alone, then the About box over it.
 "$gui" &
@@ -72,15 +66,7 @@ dialog=$(window 'コンバータ')
 pids+=($!)
 source=$(window '^drag source$')
 sleep 1
-eval "$(xdotool getwindowgeometry --shell "$source")"
-from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2))
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT / 2))
-xdotool mousemove "$from_x" "$from_y" sleep 0.3 mousedown 1 sleep 0.3
-for step in 1 2 3 4 5 6 7 8 9 10; do
-  xdotool mousemove $((from_x + (to_x - from_x) * step / 10)) $((from_y + (to_y - from_y) * step / 10)) sleep 0.1
-done
-xdotool sleep 0.5 mouseup 1
+xdrag "$source" "$dialog" 50
 box=$(window '^mrv2psd-gui$')
 xdotool windowunmap "$source"
 shot docs/messagebox.png

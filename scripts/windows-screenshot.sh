@@ -53,13 +53,7 @@ window() {
   echo "$id"
 }
 
-# Everything on screen, cut to the windows (the root is black).
-shot() {
-  sleep 1  # let the windows paint
-  import -window root "$work/root.png"
-  convert "$work/root.png" -trim +repage -bordercolor black -border 8 "$1"
-  echo "wrote $1"
-}
+source scripts/x11-helpers.sh  # shot, xdrag
 
 mkdir -p docs
 wine "$exe" 2>"$work/wine.log" &
@@ -83,16 +77,7 @@ echo 'not converted' >"$work/note.txt"
 pids+=($!)
 source=$(window '^drag source$')
 sleep 1
-eval "$(xdotool getwindowgeometry --shell "$source")"
-from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2))
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT * 3 / 4))
-xdotool mousemove "$from_x" "$from_y" sleep 0.3 mousedown 1 sleep 0.3
-for step in 1 2 3 4 5 6 7 8 9 10; do
-  xdotool mousemove $((from_x + (to_x - from_x) * step / 10)) \
-    $((from_y + (to_y - from_y) * step / 10)) sleep 0.1
-done
-xdotool sleep 0.5 mouseup 1
+xdrag "$source" "$dialog" 75
 window '^MRV2PSD$' >/dev/null
 xdotool windowunmap "$source"
 shot docs/windows-messagebox.png

@@ -1,0 +1,26 @@
+# Shared by the screenshot scripts (sourced, not run). They need xdotool and ImageMagick, and
+# $work, a scratch folder.
+
+# Everything on screen, cut to the windows (the root is black).
+shot() {
+  sleep 1  # let the windows paint
+  import -window root "$work/root.png"
+  convert "$work/root.png" -trim +repage -bordercolor black -border 8 "$1"
+  echo "wrote $1"
+}
+
+# A real X drag with the mouse from the middle of window SOURCE to window TARGET, at PERCENT of
+# the target's height (default 50), in small steps so that drop targets see the motion.
+xdrag() {
+  local source=$1 target=$2 percent=${3:-50} X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$source")"
+  local from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2))
+  eval "$(xdotool getwindowgeometry --shell "$target")"
+  local to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT * percent / 100))
+  xdotool mousemove "$from_x" "$from_y" sleep 0.3 mousedown 1 sleep 0.3
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((from_x + (to_x - from_x) * step / 10)) \
+      $((from_y + (to_y - from_y) * step / 10)) sleep 0.1
+  done
+  xdotool sleep 0.5 mouseup 1
+}
