@@ -18,12 +18,12 @@ namespace {
 class FileConversion final : public IConversionIO {
 public:
     FileConversion(const std::string& path, PathCodePage codePage, IMessageSink& messages)
-        : path_(path), codePage_(codePage), messages_(messages) {}
+        : path_(path), names_(path, codePage), messages_(messages) {}
 
     morva::Data::ReadResults Load(morva::Data& data) override { return data.Load(path_); }
 
     void Prepare(const morva::Data& data) override {
-        outputPath_ = MakeOutputPath(path_, codePage_);
+        outputPath_ = names_.Next();
         if (outputPath_.empty()) throw messages::kNoOutputPath;
         if (data.pageFixedPalette) {
             messages_.ShowMessage(messages::kPageFixedPalette, IMessageSink::Kind::Information,
@@ -32,14 +32,18 @@ public:
     }
 
     void Write(IPSDLayerSource& layers) override {
-        PSDOutputFile output(outputPath_);
+        PSDFileOptions options;
+        // Another conversion of the same document may take the name while this one writes:
+        // the output then takes the next free name instead of failing.
+        options.nextPath = [this] { return names_.Next(); };
+        PSDOutputFile output(outputPath_, PSDOutputFile::kDefaultBufferSize, std::move(options));
         WritePSD(output, layers);
         output.Commit();
     }
 
 private:
     const std::string& path_;
-    PathCodePage codePage_;
+    OutputPathChooser names_;
     IMessageSink& messages_;
     std::string outputPath_;
 };

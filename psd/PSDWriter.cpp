@@ -224,11 +224,11 @@ void WritePSD(IPSDSink& sink, IPSDLayerSource& source) {
     PutZeros(sink, std::uint64_t{3} * width * height);
 }
 
-void WritePSDFile(std::string path, CPSDDocument& document) {
+void WritePSDFile(std::string path, CPSDDocument& document, PSDFileOptions options) {
     PSDDocumentSource source(document);
     // Refuse before a temporary file comes into being.
     CheckPSDLimits(source);
-    PSDOutputFile file(std::move(path));
+    PSDOutputFile file(std::move(path), PSDOutputFile::kDefaultBufferSize, std::move(options));
     WritePSD(file, source);
     file.Commit();
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "psd/PSDFileOptions.h"
+
 class CPSDDocument;
 class IPSDLayerSource;
 class IPSDSink;
@@ -18,4 +20,4 @@ void WritePSD(IPSDSink& sink, IPSDLayerSource& source);
 // Writes `document` to `path` through a temporary file beside it that is moved into place
 // only when complete and never replaces an existing file. Every failure throws, and leaves
 // neither `path` nor the temporary behind. Builds each layer's channel records on the way.
-void WritePSDFile(std::string path, CPSDDocument& document);
+void WritePSDFile(std::string path, CPSDDocument& document, PSDFileOptions options = {});
