@@ -5,6 +5,7 @@
 
 #ifndef _WIN32
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,7 +39,7 @@ std::string Quote(const std::string& text) {
 
 // Runs `prefix mrv2psd ARGS` inside `dir`, with no standard input.
 CliRun RunCli(const fs::path& dir, const std::vector<std::string>& args,
-           const std::string& prefix = "") {
+              const std::string& prefix = "") {
     const fs::path out = dir / ".out", err = dir / ".err";
     std::string command = "cd " + Quote(dir) + " && " + prefix + " " + MRV2PSD_CLI_PATH;
     for (const std::string& arg : args) command += " " + Quote(arg);
@@ -225,6 +226,48 @@ TEST(Cli, AFolderItCannotWriteIsAnUnexpectedError) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, Error("pic.mrv", messages::kUnexpected));
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
+}
+
+TEST(Cli, NamesWithControlCharactersStayOnOneLine) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"a\nb.mrv", "$'a\\nb.mrv'"},
+        {"\x1b[31mred.mrv", "$'\\x1B[31mred.mrv'"},
+        {"tab\there's\\.mrv", "$'tab\\there\\'s\\\\.mrv'"},
+        {"c1\xc2\x9b"
+         "2J.mrv",
+         "$'c1\\xC2\\x9B2J.mrv'"},
+        {"plain \\ 'quoted' 名前.mrv", "plain \\ 'quoted' 名前.mrv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        testfiles::TempDir dir;
+        testfiles::WriteBytes(dir.Path(c.name), {'M', 'O', 'R'});
+        testfiles::WriteBytes(dir.Path("x" + c.name + ".txt"), {});
+        const CliRun run = RunCli(dir.path(), {"x" + c.name + ".txt", c.name});
+        EXPECT_EQ(run.status, 1);
+        const std::string txt = c.shown[0] == '$'
+                                    ? "$'x" + c.shown.substr(2, c.shown.size() - 3) + ".txt'"
+                                    : "x" + c.shown + ".txt";
+        EXPECT_EQ(run.err, "mrv2psd: " + txt + ": skipped (not a .mrv file)\n" +
+                               Error(c.shown, messages::kLoadFailed));
+    }
+}
+
+TEST(Cli, AFailedWriteToStandardOutputFailsTheRun) {
+    const std::vector<std::vector<std::string>> cases = {{"pic.mrv"}, {"--version"}, {"--help"}};
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0]);
+        testfiles::TempDir dir;
+        Valid(dir.Path("pic.mrv"));
+        std::string command = "cd " + Quote(dir.path()) + " && " + MRV2PSD_CLI_PATH;
+        for (const std::string& arg : args) command += " " + Quote(arg);
+        const int status = std::system((command + " >/dev/full 2>/dev/null").c_str());
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
 }
 
 std::string Command(const std::string& command) {

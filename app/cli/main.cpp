@@ -1,12 +1,15 @@
 // mrv2psd: the command-line host of the converter. Each FILE is one dropped path, in order.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/cli/QuotedName.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/IMessageSink.h"
+#include "convert/ProcessSignals.h"
 #include "convert/ITransparencyOption.h"
 #ifdef _WIN32
 #include "app/win/SystemCodePage.h"
@@ -49,7 +52,7 @@ public:
             std::printf("%s\n", text.c_str());
             std::fflush(stdout);
         } else {
-            std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), text.c_str());
+            std::fprintf(stderr, "%s: %s: %s\n", kProgram, QuotedName(path).c_str(), text.c_str());
         }
     }
 };
@@ -69,9 +72,20 @@ int UsageError(const char* what, const char* argument) {
     return kExitUsage;
 }
 
+// A count that never reached its reader (a full disk, a closed pipe) is a failure too.
+int CheckedStdout(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "%s: cannot write to standard output: %s\n", kProgram,
+                     std::strerror(errno ? errno : EIO));
+        return kExitFailure;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareProcessSignals();
     bool transparent = false;
     std::vector<std::string> files;
     bool optionsDone = false;
@@ -87,10 +101,10 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argument, "--help") == 0) {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
-            return 0;
+            return CheckedStdout(0);
         } else if (std::strcmp(argument, "--version") == 0) {
             std::fputs(kVersion, stdout);
-            return 0;
+            return CheckedStdout(0);
         } else if (argument[1] == '-') {
             return UsageError("unrecognized option", argument);
         } else {
@@ -111,9 +125,10 @@ int main(int argc, char** argv) {
 #endif
     for (const std::string& file : files) {
         if (!HasMrvExtension(file, dialog.pathCodePage)) {
-            std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram, file.c_str());
+            std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram,
+                         QuotedName(file).c_str());
         }
     }
     const CMRV2PSDDlg::DropResult result = dialog.OnDropFiles(files);
-    return result.converted == result.mrvFiles ? 0 : kExitFailure;
+    return CheckedStdout(result.converted == result.mrvFiles ? 0 : kExitFailure);
 }
