@@ -15,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/SystemError.h"
 #include "psd/NamedTemporaries.h"
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -36,7 +37,7 @@ constexpr std::size_t kMaxWriteCall = std::size_t{1} << 30;
 constexpr char kRandomChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";  // case-blind file systems
 
 [[noreturn]] void ThrowErrno(int error, const std::string& what) {
-    throw std::system_error(error, std::generic_category(), what);
+    throw base::SystemError(error, what);
 }
 
 #ifdef _WIN32
@@ -243,7 +244,7 @@ void PSDOutputFile::CheckUsable() const {
         ThrowErrno(error_, "earlier failure writing " + temporaryPath_);
     }
     if (fd_ < 0) {
-        throw std::logic_error("output file already closed");
+        throw base::Error("output file already closed");
     }
 }
 
@@ -379,7 +380,7 @@ bool PSDOutputFile::TryGiveName(const std::string& path) {
         MoveNoReplaceAt(folderFd_, temporaryName_, path);
 #endif
         return true;
-    } catch (const std::system_error& error) {
+    } catch (const base::SystemError& error) {
         if (error.code().value() == EEXIST) return false;
         error_ = error.code().value();
         throw;
@@ -394,7 +395,7 @@ void PSDOutputFile::MoveNoReplace(const std::string& from, const std::string& to
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
             ThrowErrno(EEXIST, "cannot move into place " + to);
         }
-        throw std::system_error(static_cast<int>(error), std::system_category(),
+        throw base::SystemError(std::error_code(static_cast<int>(error), std::system_category()),
                                 "cannot move into place " + to);
     }
 #else

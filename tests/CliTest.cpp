@@ -64,8 +64,17 @@ std::set<std::string> NamesIn(const fs::path& dir) {
     return names;
 }
 
+// A failure's line: the program's message, then the reason in parentheses.
+std::string Error(const std::string& path, const char* text, const std::string& reason) {
+    return "mrv2psd: " + path + ": " + text + " (" + reason + ")\n";
+}
+
 std::string Error(const std::string& path, const char* text) {
     return "mrv2psd: " + path + ": " + text + "\n";
+}
+
+std::string Note(const std::string& path, const char* text) {
+    return "mrv2psd: " + path + ": note: " + text + "\n";
 }
 
 void Valid(const fs::path& path) {
@@ -119,14 +128,14 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"bad.mrv", "good.mrv"},
          1,
          count1,
-         Error("bad.mrv", messages::kLoadFailed),
+         Error("bad.mrv", messages::kLoadFailed, "the document ends early"),
          {"good.psd"}},
         {"missing file",
          [](const fs::path&) {},
          {"gone.mrv"},
          1,
          "",
-         Error("gone.mrv", messages::kLoadFailed),
+         Error("gone.mrv", messages::kLoadFailed, "No such file or directory"),
          {}},
         {"full colour",
          [](const fs::path& d) {
@@ -148,7 +157,7 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"fixed.mrv"},
          0,
          count1,
-         Error("fixed.mrv", messages::kPageFixedPalette),
+         Note("fixed.mrv", messages::kPageFixedPalette),
          {"fixed.psd"}},
         {"a taken name gets a number",
          [](const fs::path& d) {
@@ -224,7 +233,7 @@ TEST(Cli, AFolderItCannotWriteIsAnUnexpectedError) {
     fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, Error("pic.mrv", messages::kUnexpected));
+    EXPECT_EQ(run.err, Error("pic.mrv", messages::kUnexpected, "Permission denied"));
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
 }
 
@@ -252,7 +261,7 @@ TEST(Cli, NamesWithControlCharactersStayOnOneLine) {
                                     ? "$'x" + c.shown.substr(2, c.shown.size() - 3) + ".txt'"
                                     : "x" + c.shown + ".txt";
         EXPECT_EQ(run.err, "mrv2psd: " + txt + ": skipped (not a .mrv file)\n" +
-                               Error(c.shown, messages::kLoadFailed));
+                               Error(c.shown, messages::kLoadFailed, "the document ends early"));
     }
 }
 
