@@ -5,6 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ext/stdio_filebuf.h>
+#endif
 
 #include "reader/BinaryReader.h"
 #include "reader/Decompress.h"
@@ -59,6 +66,7 @@ ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& pay
     return ReadResults::Success;
 }
 
+#ifdef _WIN32
 ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& payload,
                            std::string* reason) {
     // Some systems open a directory for reading and only fail on the first read; a directory
@@ -76,5 +84,29 @@ ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& 
     }
     return ReadSourceStream(file, payload, reason);
 }
+#else
+ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& payload,
+                           std::string* reason) {
+    // A FIFO (or a link to a terminal, /dev/stdin) would block a plain open until a writer
+    // comes, for ever, and the files after it would never be converted: the open does not
+    // wait, and only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return Refuse(ReadResults::OpenFailed, reason, std::strerror(errno));
+    }
+    struct stat info {};
+    const int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (error != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Refuse(ReadResults::OpenFailed, reason,
+                      error != 0 ? std::strerror(error) : "not a regular file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The buffer owns the descriptor and closes it.
+    __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios_base::in | std::ios_base::binary);
+    std::istream file(&buffer);
+    return ReadSourceStream(file, payload, reason);
+}
+#endif
 
 }  // namespace morva
