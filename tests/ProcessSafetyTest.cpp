@@ -34,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using mrvtest::MrvDocument;
 using mrvtest::MrvFile;
+using testfiles::NamesIn;
 
 constexpr auto kPatience = std::chrono::seconds(60);
 
@@ -134,12 +135,6 @@ private:
     pid_t pid_ = -1;
     bool waited_ = false;
 };
-
-std::set<std::string> NamesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-}
 
 std::string Error(const std::string& path, const char* text, const std::string& reason) {
     return "mrv2psd: " + path + ": " + text + " (" + reason + ")\n";
