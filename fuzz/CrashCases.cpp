@@ -90,9 +90,11 @@ MrvFile Header(const MrvDocument& document, std::uint32_t payloadSize) {
 
 // The side of a square page whose pixel store just fits the budget, so that the output's
 // band buffer (a megabyte of rows) does not.
+// The side of a square layer whose pixels, once in the payload and once in the layer's store,
+// leave half a megabyte of the budget.
 std::uint16_t SideFillingTheBudget() {
     constexpr std::uint64_t kRoomLeft = std::uint64_t{512} << 10;
-    return static_cast<std::uint16_t>(std::sqrt(static_cast<double>(kBudgetBytes - kRoomLeft)));
+    return static_cast<std::uint16_t>(std::sqrt(static_cast<double>(kBudgetBytes - kRoomLeft) / 2));
 }
 
 CrashCase Case(const char* name, std::function<mrvtest::Bytes()> file, R load, const char* message,
@@ -115,6 +117,14 @@ MrvDocument OnePage(std::uint16_t width, std::uint16_t height, int layers) {
     return document;
 }
 
+MrvDocument OnePageWithPixels(std::uint16_t width, std::uint16_t height, int layers) {
+    MrvDocument document = OnePage(width, height, layers);
+    for (MrvLayer& layer : document.pages[0].layers) {
+        layer.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    }
+    return document;
+}
+
 std::vector<CrashCase> CrashCases() {
     const MrvDocument small = OnePage(2, 2);
     const std::uint16_t side = SideFillingTheBudget();
@@ -126,8 +136,8 @@ std::vector<CrashCase> CrashCases() {
         Case("zero_width", [=] { return File(OnePage(0, 1)); }, R::Failed, kLoadFailed),
         Case("layer_before_page_size", [=] { return File(Prefix().List(kDocPage, ChunkList().List(kPageLayer, ChunkList()).U16(kPageWidth, 1).U16(kPageHeight, 1))); }, R::Failed, kLoadFailed),
         Case("page_before_color_depth", [=] { return File(ChunkList().List(kDocPage, SizedPage(1, 1)).Append(Prefix())); }, R::Failed, kLoadFailed),
-        Case("page_65535_square", [=] { return File(OnePage(65535, 65535)); }, R::Failed, kLoadFailed),
-        Case("page_65535_square_without_layers", [=] { return File(OnePage(65535, 65535, 0)); }, R::Success, kUnexpected),
+        Case("page_65535_square", [=] { return File(OnePage(65535, 65535)); }, R::BeyondLimits, kUnexpected),
+        Case("page_65535_square_without_layers", [=] { return File(OnePage(65535, 65535, 0)); }, R::BeyondLimits, kUnexpected),
         // Framing that lies.
         Case("chunk_runs_past_list", [=] { return File(Prefix().List(kDocPage, ChunkList().U16(kPageWidth, 2).U16(kPageHeight, 2).List(kPageLayer, ChunkList().ChunkWithSize(kLayerPixels, 24, {1, 1, 1, 1})))); }, R::Success, kConverted),
         Case("page_runs_past_payload", [=] { return File(Prefix().ChunkWithSize(kDocPage, 1000, SizedPage(1, 1).bytes())); }, R::ReadError, kLoadFailed),
@@ -148,14 +158,14 @@ std::vector<CrashCase> CrashCases() {
         Case("full_colour", [=] { return File(With(small, [](MrvDocument& d) { d.colorDepth = 24; })); }, R::Success, kFullColor),
         Case("full_colour_page_in_8_bit_document", [=] { return File(Prefix(24).List(kDocPage, SizedPage(1, 1)).U8(kDocColorDepth, 8)); }, R::Success, kFullColor),
         // More than the memory budget or the output format can hold.
-        Case("payload_size_4gib", [=] { return File(Header(small, 0xFFFFFFFF)); }, R::Failed, kLoadFailed),
-        Case("ten_thousand_layer_chunks", [=] { return File(OnePage(65535, 32767, 10000)); }, R::Failed, kLoadFailed),
-        Case("layers_past_the_budget", [=] { return File(OnePage(1024, 1024, 100)); }, R::Failed, kLoadFailed),
-        Case("output_past_the_budget", [=] { return File(OnePage(side, side)); }, R::Success, kUnexpected),
-        Case("hundred_thousand_layer_chunks", [=] { return File(Prefix().List(kDocPage, EmptyLayers(100000))); }, R::Success, kUnexpected),
+        Case("payload_size_4gib", [=] { return File(Header(small, 0xFFFFFFFF)); }, R::DecompressionFailed, kLoadFailed),
+        Case("ten_thousand_layer_chunks", [=] { return File(OnePage(65535, 32767, 10000)); }, R::BeyondLimits, kUnexpected),
+        Case("layers_past_the_budget", [=] { return File(OnePageWithPixels(1024, 1024, 12)); }, R::Failed, kLoadFailed),
+        Case("output_past_the_budget", [=] { return File(OnePageWithPixels(side, side)); }, R::Success, kUnexpected),
+        Case("hundred_thousand_layer_chunks", [=] { return File(Prefix().List(kDocPage, EmptyLayers(100000))); }, R::BeyondLimits, kUnexpected),
         Case("ten_thousand_small_layers", [=] { return File(OnePage(1, 1, 10000)); }, R::Success, kConverted),
-        Case("layer_count_past_the_format", [=] { return File(OnePage(1, 1, 32766)); }, R::Success, kUnexpected),
-        Case("side_past_the_format", [=] { return File(OnePage(30001, 1, 0)); }, R::Success, kUnexpected),
+        Case("layer_count_past_the_format", [=] { return File(OnePage(1, 1, 32766)); }, R::BeyondLimits, kUnexpected),
+        Case("side_past_the_format", [=] { return File(OnePage(30001, 1, 0)); }, R::BeyondLimits, kUnexpected),
     };
     // clang-format on
 }

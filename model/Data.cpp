@@ -63,8 +63,10 @@ void Data::ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size)
         case kPageChunk: {
             // A page joins the document only once all its chunks were read.
             base::MemoryBudget::Charge(pages.kElementBytes);
+            limits.CountLayers(2);  // the page's group: its divider and its folder
             auto page = std::make_unique<Page>();
             page->colorDepth = colorDepth;
+            page->limits = &limits;
             page->ReadChunks(reader, size);
             pages.Append(std::move(page));
             break;
@@ -81,7 +83,8 @@ void Data::ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size)
             if (colorCount < kMinColorCount || colorCount > kMaxColorCount) {
                 throw ReadResults::Failed;
             }
-            base::MemoryBudget::Charge(sizeof(ColorTriplet) * static_cast<std::uint64_t>(colorCount));
+            base::MemoryBudget::Charge(sizeof(ColorTriplet) *
+                                       static_cast<std::uint64_t>(colorCount));
             palette.colors.resize(static_cast<std::size_t>(colorCount));
             palette.ReadChunks(reader, size);
             break;

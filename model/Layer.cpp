@@ -40,10 +40,7 @@ void Layer::ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t
             visible = reader.ReadBool();
             break;
         case kPixelsChunk:
-            // All or nothing: pixels of another size are no partial image, they are ignored.
-            if (size == pixels.bytes.size()) {
-                reader.ReadBytes(pixels.bytes.data(), size);
-            }
+            TakePixels(pixels, reader, size);
             break;
         case kLayerFlagChunk:
             layerFlag = reader.ReadBool();

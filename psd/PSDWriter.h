@@ -1,10 +1,16 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "psd/PSDFileOptions.h"
 
 class IPSDLayerSource;
+
+constexpr std::int32_t kPSDMaxSide = 30000;   // version 1 files; readers refuse larger sides
+constexpr std::size_t kPSDMaxLayers = 32767;  // the count is a positive signed 16-bit value
+
 class IPSDSink;
 
 // Throws PSDFormatError when the format cannot hold the document: a side outside 0 to 30000,

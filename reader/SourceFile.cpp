@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <system_error>
 #ifndef _WIN32
 #include <fcntl.h>
@@ -24,9 +26,33 @@ constexpr char kSignature[] = {'M', 'O', 'R', 'V', 'A'};
 constexpr std::uint16_t kSupportedVersion = 0;
 constexpr std::uint8_t kZlibCompression = 1;
 
+// Deflate never makes more than about 1032 bytes of one: its longest match, 258 bytes, costs
+// at least two bits. A payload declared larger than its stream could ever inflate to is refused
+// before a byte of it is allocated.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+
 ReadResults Refuse(ReadResults result, std::string* reason, std::string text) {
     if (reason != nullptr) *reason = std::move(text);
     return result;
+}
+
+// The bytes from the stream's position to its end; nullopt when it cannot seek (a pipe).
+std::optional<std::uint64_t> BytesLeft(std::istream& stream) {
+    const std::istream::pos_type here = stream.tellg();
+    if (here == std::istream::pos_type(-1)) {
+        stream.clear();
+        return std::nullopt;
+    }
+    stream.seekg(0, std::ios_base::end);
+    const std::istream::pos_type end = stream.tellg();
+    stream.clear();
+    stream.seekg(here);
+    if (end == std::istream::pos_type(-1) || end < here || !stream) {
+        stream.clear();
+        stream.seekg(here);
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(end - here);
 }
 
 }  // namespace
@@ -60,6 +86,12 @@ ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& pay
                       "unsupported compression " + std::to_string(compression));
     }
     const std::uint32_t payloadSize = header.ReadUInt32();
+    const std::optional<std::uint64_t> compressed = BytesLeft(file);
+    if (compressed && payloadSize > *compressed * kMaxInflateRatio) {
+        return Refuse(ReadResults::DecompressionFailed, reason,
+                      "payload size " + std::to_string(payloadSize) + " > what " +
+                          std::to_string(*compressed) + " compressed bytes can inflate to");
+    }
     if (!Decompress(file, payload, payloadSize)) {
         return Refuse(ReadResults::DecompressionFailed, reason, "damaged compressed data");
     }

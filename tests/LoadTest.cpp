@@ -75,8 +75,12 @@ std::string Describe(const Data& data) {
     for (const auto* page : data.pages.elements) {
         out << "page '" << page->name << "' " << page->width << "x" << page->height << "\n";
         for (const auto* layer : page->layers.elements) {
-            out << "  layer '" << layer->name << "' visible " << layer->visible << " bytes "
-                << std::string(layer->pixels.bytes.begin(), layer->pixels.bytes.end()) << "\n";
+            out << "  layer '" << layer->name << "' visible " << layer->visible << " bytes " <<
+                [&] {
+                    const Bytes stored = mrvtest::StoredPixels(layer->pixels);
+                    return std::string(stored.begin(), stored.end());
+                }()
+                << "\n";
         }
     }
     return out.str();

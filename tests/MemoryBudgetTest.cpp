@@ -15,10 +15,10 @@
 #include "ConvertSupport.h"
 #include "MrvTestSupport.h"
 #include "TestFiles.h"
+#include "base/MemoryBudget.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/Messages.h"
 #include "fuzz/CrashCases.h"
-#include "base/MemoryBudget.h"
 #include "oracle/CPSDDocument.h"
 
 namespace {
@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using base::MemoryBudget;
 using mrvfuzz::OnePage;
+using mrvfuzz::OnePageWithPixels;
 using mrvtest::ByteWriter;
 using mrvtest::ChunkList;
 using mrvtest::MrvDocument;
@@ -101,15 +102,21 @@ TEST(MemoryBudget, EveryAllocationOfALoadIsCharged) {
         2003, ChunkList().Chunk(1000, ByteWriter().Fill(300 * KiB, 'x')));
     MrvFile declaresMore(OnePage(1, 1, 1));
     declaresMore.payloadSize = static_cast<std::uint32_t>(2 * MiB);
+    // Enough bytes after the stream that the declared size is not beyond any deflate stream.
+    declaresMore.trailing.assign(4 * KiB, 0);
     struct Case {
         const char* what;
         mrvtest::Bytes file;
         std::uint64_t fits, doesNot;
         Result unlimited;  // also the result within the budget that fits
     } cases[] = {
-        {"layer pixel store", MrvFile(OnePage(1000, 1000, 1)).ToBytes(), 2 * MiB, 900 * KiB,
+        // The payload holds the pixels once (1 MB), the store again.
+        {"layer pixel store", MrvFile(OnePageWithPixels(1000, 1000, 1)).ToBytes(), 3 * MiB,
+         1500 * KiB, Result::Success},
+        {"pixel stores add up", MrvFile(OnePageWithPixels(500, 500, 8)).ToBytes(), 5 * MiB, 3 * MiB,
          Result::Success},
-        {"pixel stores add up", MrvFile(OnePage(500, 500, 8)).ToBytes(), 3 * MiB, 1 * MiB,
+        // Declared stores cost nothing until their pixels arrive.
+        {"declared stores", MrvFile(OnePage(1000, 1000, 8)).ToBytes(), 100 * KiB, 1 * KiB,
          Result::Success},
         {"layer objects add up", MrvFile(OnePage(1, 1, 20000)).ToBytes(), 8 * MiB, 2 * MiB,
          Result::Success},
@@ -153,9 +160,10 @@ TEST(MemoryBudget, TheConversionEndsInItsMessageAndWritesNothing) {
     const MrvDocument document = converttest::TwoPageDocument();
     const ConversionCase cases[] = {
         {"fits", document, 2 * MiB, ""},
-        {"the load does not fit", OnePage(1000, 1000, 2), 1500 * KiB, messages::kLoadFailed},
-        // The page's store fits; the band of rows the output is made in does not.
-        {"the output does not fit", OnePage(1000, 1000, 1), 1500 * KiB, messages::kUnexpected},
+        {"the load does not fit", OnePageWithPixels(1000, 1000, 2), 3 * MiB, messages::kLoadFailed},
+        // The payload and the page's store fit; the band of rows the output is made in does not.
+        {"the output does not fit", OnePageWithPixels(1000, 1000, 1), 2560 * KiB,
+         messages::kUnexpected},
     };
     testfiles::TempDir reference;
     MrvFile(document).WriteTo(reference.Path("pic.mrv").string());

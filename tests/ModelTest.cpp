@@ -406,12 +406,12 @@ TEST(PageChunks, LayersAreSizedFromThePageAsItStandsAtEachLayer) {
     const auto& layers = data.pages.At(0).layers;
     ASSERT_EQ(layers.Count(), 3u);
     EXPECT_EQ(layers.At(0).name, "top");
-    EXPECT_EQ(layers.At(0).pixels.bytes.size(), 12u);
+    EXPECT_EQ(layers.At(0).pixels.ByteCount(), 12u);
     EXPECT_EQ(layers.At(1).name, "middle");
     EXPECT_EQ(layers.At(1).pixels.width, 4);
     EXPECT_EQ(layers.At(2).pixels.width, 2);
     EXPECT_EQ(layers.At(2).pixels.height, 3);
-    EXPECT_EQ(layers.At(2).pixels.bytes.size(), 6u);
+    EXPECT_EQ(layers.At(2).pixels.ByteCount(), 6u);
 }
 
 TEST(PageChunks, APageJoinsTheDocumentOnlyWhenAllItsChunksWereRead) {
@@ -456,7 +456,7 @@ TEST(LayerChunks, EachChunkSetsItsField) {
         {"no chunks: visible, all index 0", ChunkList(),
          [](const Data& d) {
              EXPECT_TRUE(OnlyLayer(d).visible);
-             EXPECT_EQ(OnlyLayer(d).pixels.bytes, Bytes(6, 0));
+             EXPECT_EQ(mrvtest::StoredPixels(OnlyLayer(d).pixels), Bytes(6, 0));
              EXPECT_EQ(OnlyLayer(d).pixels.bytesPerPixel, 1);
          }},
         {"hidden by byte 0", ChunkList().U8(1005, 0),
@@ -464,13 +464,13 @@ TEST(LayerChunks, EachChunkSetsItsField) {
         {"shown by byte 7", ChunkList().U8(1005, 0).U8(1005, 7),
          [](const Data& d) { EXPECT_TRUE(OnlyLayer(d).visible); }},
         {"pixels of the right size", ChunkList().Chunk(1006, six),
-         [&](const Data& d) { EXPECT_EQ(OnlyLayer(d).pixels.bytes, six); }},
+         [&](const Data& d) { EXPECT_EQ(mrvtest::StoredPixels(OnlyLayer(d).pixels), six); }},
         {"5 pixel bytes ignored", ChunkList().Chunk(1006, Bytes(5, 9)),
-         [](const Data& d) { EXPECT_EQ(OnlyLayer(d).pixels.bytes, Bytes(6, 0)); }},
+         [](const Data& d) { EXPECT_EQ(mrvtest::StoredPixels(OnlyLayer(d).pixels), Bytes(6, 0)); }},
         {"7 pixel bytes ignored", ChunkList().Chunk(1006, Bytes(7, 9)),
-         [](const Data& d) { EXPECT_EQ(OnlyLayer(d).pixels.bytes, Bytes(6, 0)); }},
+         [](const Data& d) { EXPECT_EQ(mrvtest::StoredPixels(OnlyLayer(d).pixels), Bytes(6, 0)); }},
         {"a second pixel chunk overwrites", ChunkList().Chunk(1006, Bytes(6, 9)).Chunk(1006, six),
-         [&](const Data& d) { EXPECT_EQ(OnlyLayer(d).pixels.bytes, six); }},
+         [&](const Data& d) { EXPECT_EQ(mrvtest::StoredPixels(OnlyLayer(d).pixels), six); }},
         {"name, id, flags",
          ChunkList()
              .Chunk(1000, Bytes{'n', 0, 'x'})
@@ -525,7 +525,7 @@ TEST(AllocatePixels, SizesTheStoreFromDepthAndPageSize) {
             EXPECT_EQ(buffer.bytesPerPixel, c.bytesPerPixel);
             EXPECT_EQ(buffer.width, c.width);
             EXPECT_EQ(buffer.height, c.height);
-            EXPECT_EQ(buffer.bytes,
+            EXPECT_EQ(mrvtest::StoredPixels(buffer),
                       Bytes(static_cast<std::size_t>(c.width * c.height * c.bytesPerPixel), 0));
         } else {
             EXPECT_TRUE(buffer.bytes.empty());

@@ -31,6 +31,8 @@ inline const char* ReadResultName(Data::ReadResults result) {
             return "UnsupportedCompression";
         case Data::ReadResults::DecompressionFailed:
             return "DecompressionFailed";
+        case Data::ReadResults::BeyondLimits:
+            return "BeyondLimits";
     }
     return "(unknown)";
 }
@@ -45,6 +47,17 @@ inline void PrintTo(Data::ReadResults result, std::ostream* out) {
 namespace mrvtest {
 
 // Loads a whole file image through the stream overload of Load.
+// Every byte of a layer's store, row by row, zeros included where no pixels arrived.
+inline Bytes StoredPixels(const morva::PixelBuffer& store) {
+    Bytes bytes;
+    const std::size_t rowBytes = static_cast<std::size_t>(store.width) * store.bytesPerPixel;
+    for (std::int32_t y = 0; y < store.height; ++y) {
+        const unsigned char* row = store.Row(y);
+        bytes.insert(bytes.end(), row, row + rowBytes);
+    }
+    return bytes;
+}
+
 inline morva::Data::ReadResults LoadBytes(morva::Data& data, const Bytes& file) {
     std::istringstream stream(std::string(file.begin(), file.end()), std::ios_base::binary);
     return data.Load(stream);

@@ -27,6 +27,7 @@
 #include "ConvertSupport.h"
 #include "TestFiles.h"
 #include "convert/Messages.h"
+#include "fuzz/CrashCases.h"
 #include "mrvwriter/MrvWriter.h"
 
 namespace {
@@ -263,6 +264,45 @@ TEST(ProcessSafety, AFileSizeLimitFailsThatFileAndTheRestGoOn) {
     EXPECT_EQ(run.err, Error("big.mrv", messages::kUnexpected, "File too large"));
     EXPECT_EQ(run.out, "1個のファイルを変換しました。\n");
     EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"big.mrv", "small.mrv", "small.psd"}));
+}
+
+// Files of about a hundred bytes that declare gigabytes: each ends in its message, refused as
+// soon as it is known, or converted as far as the data that is really there, and the process
+// never comes near what the file asks for.
+TEST(ProcessSafety, TinyFilesAskingForGigabytesStaySmall) {
+    constexpr long kCapKib = 200 * 1024;
+    const auto pageOf = [](int width, int height, int layers) {
+        return MrvFile(mrvfuzz::OnePage(static_cast<std::uint16_t>(width),
+                                        static_cast<std::uint16_t>(height), layers));
+    };
+    MrvFile declares4Gib = pageOf(2, 2, 1);
+    declares4Gib.payloadSize = 0xFFFFFFFFu;
+    const struct {
+        const char* what;
+        MrvFile file;
+        const char* message;
+        const char* reason;
+    } cases[] = {
+        {"a 4 GiB payload", declares4Gib, messages::kLoadFailed, "payload size 4294967295 > "},
+        {"a 65535 x 32767 page, 3 layers", pageOf(65535, 32767, 3), messages::kUnexpected,
+         "page width 65535 > 30000"},
+        {"64 layers of 65535 x 32767", pageOf(65535, 32767, 64), messages::kUnexpected,
+         "page width 65535 > 30000"},
+        {"a 30000 x 30000 page, 30 layers", pageOf(30000, 30000, 30), messages::kUnexpected, ""},
+        {"40000 layers", pageOf(1, 1, 40000), messages::kUnexpected, "32768 layers > 32767"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfiles::TempDir dir;
+        c.file.WriteTo(dir.Path("x.mrv").string());
+        Child child(dir.path(), {"x.mrv"});
+        const Finished run = child.Wait();
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string start = std::string("mrv2psd: x.mrv: ") + c.message + " (" + c.reason;
+        EXPECT_EQ(run.err.substr(0, start.size()), start) << run.err;
+        EXPECT_LT(run.peakKib, kCapKib);
+        EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"x.mrv"});
+    }
 }
 
 }  // namespace
