@@ -15,10 +15,10 @@
 #include "ConvertSupport.h"
 #include "MrvTestSupport.h"
 #include "TestFiles.h"
+#include "base/MemoryBudget.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/Messages.h"
 #include "fuzz/CrashCases.h"
-#include "base/MemoryBudget.h"
 #include "oracle/CPSDDocument.h"
 
 namespace {
@@ -31,6 +31,7 @@ using mrvtest::ChunkList;
 using mrvtest::MrvDocument;
 using mrvtest::MrvFile;
 using Result = morva::Data::ReadResults;
+using namespace mrvtest::chunks;
 
 constexpr std::uint64_t KiB = 1024;
 constexpr std::uint64_t MiB = 1024 * KiB;
@@ -93,12 +94,14 @@ TEST(MemoryBudget, WithoutAnOverrideTheMachineSetsTheLimitWithAMargin) {
 TEST(MemoryBudget, EveryAllocationOfALoadIsCharged) {
     const ChunkList manyPalettes = [] {
         ChunkList list;
-        list.U8(1000, 8).U16(3001, 256);
-        for (int i = 0; i < 2000; ++i) list.List(3003, ChunkList());
+        list.U8(doc::kColorDepth, 8).U16(doc::kColorCount, 256);
+        for (int i = 0; i < 2000; ++i) list.List(doc::kPalette, ChunkList());
         return list;
     }();
-    const ChunkList longName = ChunkList().U8(1000, 8).List(
-        2003, ChunkList().Chunk(1000, ByteWriter().Fill(300 * KiB, 'x')));
+    const ChunkList longName =
+        ChunkList()
+            .U8(doc::kColorDepth, 8)
+            .List(doc::kPage, ChunkList().Chunk(page::kName, ByteWriter().Fill(300 * KiB, 'x')));
     MrvFile declaresMore(OnePage(1, 1, 1));
     declaresMore.payloadSize = static_cast<std::uint32_t>(2 * MiB);
     struct Case {
