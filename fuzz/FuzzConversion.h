@@ -39,4 +39,7 @@ Outcome ConvertInput(const std::uint8_t* input, std::size_t size);
 // The input for `mrv` with transparency on or off.
 Bytes MakeInput(const Bytes& mrv, bool transparent);
 
+// The enumerator's name, for the replay's lines and the tests' messages.
+const char* ReadResultName(morva::Data::ReadResults result);
+
 }  // namespace mrvfuzz
