@@ -31,6 +31,7 @@ using mrvtest::ChunkList;
 using mrvtest::MrvDocument;
 using mrvtest::MrvFile;
 using Result = morva::Data::ReadResults;
+using testfiles::NamesIn;
 using namespace mrvtest::chunks;
 
 constexpr std::uint64_t KiB = 1024;
@@ -40,13 +41,6 @@ Result LoadWithin(std::uint64_t budget, const mrvtest::Bytes& file) {
     const MemoryBudget::LimitOverride limit(budget);
     morva::Data data;
     return mrvtest::LoadBytes(data, file);
-}
-
-std::set<std::string> NamesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 TEST(MemoryBudget, ChargesAddUpWithinOneAccountAndStopAtTheLimit) {

@@ -599,4 +599,18 @@ TEST(Items, DeletesEveryElementOnceInOrderAndSkipsNulls) {
     EXPECT_EQ(log, (std::vector<int>{0, 1, 2}));
 }
 
+// Behind hundred_thousand_layer_chunks: a list that grew one slot at a time copied itself for
+// every element, so a file of a kilobyte kept the loader busy for seconds.
+TEST(Items, GrowByDoubling) {
+    morva::Items<int> items;
+    int reallocations = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const std::size_t capacity = items.elements.capacity();
+        items.Append(std::make_unique<int>(i));
+        reallocations += items.elements.capacity() != capacity ? 1 : 0;
+    }
+    EXPECT_EQ(items.Count(), 100000u);
+    EXPECT_LT(reallocations, 40);
+}
+
 }  // namespace
