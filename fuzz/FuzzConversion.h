@@ -18,7 +18,7 @@ using Bytes = std::vector<unsigned char>;
 
 // Every conversion here runs with this memory budget instead of the machine's, so that
 // outcomes do not depend on the machine and the fuzzer meets the budget long before its own
-// allocation limit.
+// allocation limit. fuzz/run.sh reads the figure from this line for the fuzzer's limits.
 constexpr std::uint64_t kBudgetBytes = std::uint64_t{16} << 20;
 
 // A file of a few hundred bytes may describe gigabytes of output (a page enlarged after its
