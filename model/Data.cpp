@@ -66,7 +66,8 @@ void Data::ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size)
             if (colorCount < kMinColorCount || colorCount > kMaxColorCount) {
                 throw ReadResults::Failed;
             }
-            base::MemoryBudget::Charge(sizeof(ColorTriplet) * static_cast<std::uint64_t>(colorCount));
+            base::MemoryBudget::Charge(sizeof(ColorTriplet) *
+                                       static_cast<std::uint64_t>(colorCount));
             palette.colors.resize(static_cast<std::size_t>(colorCount));
             palette.ReadChunks(reader, size);
             break;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "model/Data.h"
 #include "base/MemoryBudget.h"
+#include "model/Data.h"
 #include "reader/BinaryReader.h"
 
 namespace morva {

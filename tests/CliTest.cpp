@@ -181,21 +181,52 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
     EXPECT_EQ(help.out.rfind("Usage: mrv2psd [-t|--transparent] [--] FILE...\n", 0), 0u);
 }
 
+// Runs the command line in `dir` made read-only, as nobody when the tests run as root (who
+// writes anywhere).
+CliRun RunInReadOnlyFolder(const fs::path& dir, const std::vector<std::string>& args) {
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
+    clitest::CliOptions asNobody;
+    asNobody.asNobodyWhenRoot = true;
+    const CliRun run = RunCli(dir, args, asNobody);
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
+    return run;
+}
+
 TEST(Cli, AFolderItCannotWriteIsAnUnexpectedError) {
     testfiles::TempDir dir;
     Valid(dir.Path("pic.mrv"));
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read |
-                                    fs::perms::others_exec);
-    fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::remove);
-    clitest::CliOptions asNobody;
-    asNobody.asNobodyWhenRoot = true;
-    const CliRun run = RunCli(dir.path(), {"pic.mrv"}, asNobody);
-    fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
+    const CliRun run = RunInReadOnlyFolder(dir.path(), {"pic.mrv"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, Error("pic.mrv", messages::kUnexpected, "Permission denied"));
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
+}
+
+// The format's limits are checked before the output file is created: in a folder that refuses
+// new files, the reason is the limit, not the folder.
+TEST(Cli, AFormatLimitIsTheReasonAndNoFileIsCreated) {
+    struct LimitCase {
+        std::uint16_t width;
+        std::uint16_t height;
+        const char* reason;
+    };
+    for (const LimitCase& c : {LimitCase{30001, 1, "width 30001 > 30000"},
+                               LimitCase{2, 30001, "height 30001 > 30000"}}) {
+        SCOPED_TRACE(c.reason);
+        testfiles::TempDir dir;
+        MrvDocument document = converttest::TwoPageDocument();
+        document.pages[0].width = c.width;
+        document.pages[0].height = c.height;
+        document.pages[0].layers.resize(1);
+        document.pages[0].layers[0].pixels.clear();
+        MrvFile(document).WriteTo(dir.Path("wide.mrv").string());
+        const CliRun run = RunInReadOnlyFolder(dir.path(), {"wide.mrv"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(std::string(" (") + c.reason + ")\n"), std::string::npos) << run.err;
+        EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"wide.mrv"});
+    }
 }
 
 // The two-page document as psd-tools lists it, bottom-most first (names as hex bytes).
@@ -234,7 +265,7 @@ TEST(Cli, IndependentReadersSeeTheLayersNamesAndPixels) {
                   "3 A1 3x2+0+0 Over\n");
         const std::string alpha = transparent ? "0" : "255";
         EXPECT_EQ(RunCommand("/usr/bin/convert " + Quote(dir.Path("pic.psd").string() + "[3]") +
-                          " -format '%[fx:int(255*p{1,0}.a)] %[fx:int(255*p{0,0}.r)]' info:"),
+                             " -format '%[fx:int(255*p{1,0}.a)] %[fx:int(255*p{0,0}.r)]' info:"),
                   alpha + " 0");
     }
 }
