@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <sstream>
 
-#include "convert/ConvertDocument.h"
-#include "convert/IConversionIO.h"
-#include "convert/FailureMessage.h"
 #include "base/MemoryBudget.h"
+#include "convert/ConvertDocument.h"
+#include "convert/FailureMessage.h"
+#include "convert/IConversionIO.h"
 #include "psd/DiscardSink.h"
 #include "psd/IPSDSink.h"
 #include "psd/PSDWriter.h"
@@ -85,6 +85,31 @@ Bytes MakeInput(const Bytes& mrv, bool transparent) {
     Bytes input = mrv;
     input.push_back(transparent ? 1 : 0);
     return input;
+}
+
+const char* ReadResultName(morva::Data::ReadResults result) {
+    using R = morva::Data::ReadResults;
+    switch (result) {
+        case R::Success:
+            return "Success";
+        case R::Failed:
+            return "Failed";
+        case R::ReadError:
+            return "ReadError";
+        case R::OpenFailed:
+            return "OpenFailed";
+        case R::BadSignature:
+            return "BadSignature";
+        case R::UnsupportedVersion:
+            return "UnsupportedVersion";
+        case R::UnsupportedCompression:
+            return "UnsupportedCompression";
+        case R::DecompressionFailed:
+            return "DecompressionFailed";
+        case R::BeyondLimits:
+            return "BeyondLimits";
+    }
+    return "(unknown)";
 }
 
 }  // namespace mrvfuzz

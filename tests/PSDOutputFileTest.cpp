@@ -18,8 +18,8 @@
 #include <system_error>
 #include <vector>
 
-#include "base/SystemError.h"
 #include "PSDTestSupport.h"
+#include "base/SystemError.h"
 #include "oracle/CPSDDocument.h"
 #include "oracle/OracleConversion.h"
 #include "psd/MemorySink.h"
@@ -31,7 +31,7 @@
 
 using psdtest::Bytes;
 using psdtest::File;
-using psdtest::NamesIn;
+using testfiles::NamesIn;
 using testfiles::TempDir;
 
 namespace {
@@ -105,7 +105,7 @@ TEST(PSDOutputFileTest, BufferedWritesAndSeeksGiveTheSameBytesAsMemory) {
             file.Commit();
         }
         EXPECT_EQ(testfiles::ReadBytes(File(dir, "out.psd")), memory.Bytes());
-        EXPECT_EQ(NamesIn(dir), std::set<std::string>{"out.psd"});
+        EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"out.psd"});
     }
 }
 
@@ -133,7 +133,7 @@ TEST_P(PSDOutputFileKinds, NothingVisibleButTheTemporaryUntilCommit) {
     {
         PSDOutputFile file(File(dir, "pic.psd"), kBuffer, Options());
         file.Write("8BPS", 4);
-        const std::set<std::string> names = NamesIn(dir);
+        const std::set<std::string> names = NamesIn(dir.path());
 #ifdef __linux__
         const bool unnamed = GetParam();
 #else
@@ -150,7 +150,7 @@ TEST_P(PSDOutputFileKinds, NothingVisibleButTheTemporaryUntilCommit) {
         file.Commit();
         EXPECT_THROW(file.Write("x", 1), base::Error);
     }
-    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.psd"});
     EXPECT_EQ(testfiles::ReadBytes(File(dir, "pic.psd")), (Bytes{'8', 'B', 'P', 'S'}));
 #ifndef _WIN32
     ::umask(oldMask);
@@ -167,7 +167,7 @@ TEST_P(PSDOutputFileKinds, AbandonedFileLeavesNothing) {
         Bytes big(100, 1);
         file.Write(big.data(), big.size());
     }
-    EXPECT_TRUE(NamesIn(dir).empty());
+    EXPECT_TRUE(NamesIn(dir.path()).empty());
 }
 
 TEST_P(PSDOutputFileKinds, ExistingFileIsNeverReplaced) {
@@ -181,12 +181,12 @@ TEST_P(PSDOutputFileKinds, ExistingFileIsNeverReplaced) {
         EXPECT_EQ(ErrnoOf([&] { file.Commit(); }), EEXIST);
     }
     EXPECT_EQ(testfiles::ReadBytes(target), kOriginal);
-    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.psd"});
 
     CPSDDocument document = SmallDocument(2);
     EXPECT_EQ(ErrnoOf([&] { oracle::WritePSDFile(target, document, Options()); }), EEXIST);
     EXPECT_EQ(testfiles::ReadBytes(target), kOriginal);
-    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.psd"});
 }
 
 TEST_P(PSDOutputFileKinds, ATakenNameGoesOnWithTheNextOneOffered) {
@@ -208,7 +208,7 @@ TEST_P(PSDOutputFileKinds, ATakenNameGoesOnWithTheNextOneOffered) {
         file.Commit();
         EXPECT_EQ(file.Path(), File(dir, "c"));
     }
-    EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"a", "b", "c"}));
     EXPECT_EQ(testfiles::ReadBytes(File(dir, "a")), kOriginal);
     EXPECT_EQ(testfiles::ReadBytes(File(dir, "b")), kOriginal);
     EXPECT_EQ(testfiles::ReadBytes(File(dir, "c")), (Bytes{'n', 'e', 'w'}));
@@ -260,7 +260,7 @@ TEST_P(PSDOutputFileKinds, ATerminationSignalLeavesNothing) {
             return 0;
         });
         EXPECT_EQ(status, -signal);
-        EXPECT_TRUE(NamesIn(dir).empty());
+        EXPECT_TRUE(NamesIn(dir.path()).empty());
     }
 }
 #endif
@@ -285,7 +285,7 @@ TEST(PSDOutputFileTest, BothMovesRefuseATakenNameAndMoveToAFreeOne) {
         EXPECT_EQ(testfiles::ReadBytes(File(dir, "b")), kOriginal);
 
         move(File(dir, "a"), File(dir, "c"));
-        EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"b", "c"}));
+        EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"b", "c"}));
         EXPECT_EQ(testfiles::ReadBytes(File(dir, "c")), (Bytes{'A'}));
     }
 }
@@ -294,21 +294,24 @@ TEST(PSDOutputFileTest, FolderThatCannotTakeTheFile) {
     TempDir dir;
     testfiles::WriteBytes(File(dir, "plain"), kOriginal);
     CPSDDocument document = SmallDocument(2);
-    EXPECT_EQ(ErrnoOf([&] { oracle::WritePSDFile(File(dir, "missing/pic.psd"), document); }), ENOENT);
+    EXPECT_EQ(ErrnoOf([&] { oracle::WritePSDFile(File(dir, "missing/pic.psd"), document); }),
+              ENOENT);
 #ifndef _WIN32
-    EXPECT_EQ(ErrnoOf([&] { oracle::WritePSDFile(File(dir, "plain/pic.psd"), document); }), ENOTDIR);
+    EXPECT_EQ(ErrnoOf([&] { oracle::WritePSDFile(File(dir, "plain/pic.psd"), document); }),
+              ENOTDIR);
 
     // A folder without write permission; root ignores permissions, so the child gives up
     // root first when it has it.
     ASSERT_EQ(::chmod(dir.path().string().c_str(), 0555), 0);
     const int status = InChild([&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 98;
-        return ErrnoOf([&] { oracle::WritePSDFile(File(dir, "pic.psd"), document); }) == EACCES ? 0 : 1;
+        return ErrnoOf([&] { oracle::WritePSDFile(File(dir, "pic.psd"), document); }) == EACCES ? 0
+                                                                                                : 1;
     });
     ASSERT_EQ(::chmod(dir.path().string().c_str(), 0700), 0);
     EXPECT_EQ(status, 0);
 #endif
-    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"plain"});
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"plain"});
 }
 
 TEST(PSDOutputFileTest, DocumentBeyondTheFormatCreatesNoFile) {
@@ -316,7 +319,7 @@ TEST(PSDOutputFileTest, DocumentBeyondTheFormatCreatesNoFile) {
     CPSDDocument document = SmallDocument(2);
     document.width = 30001;
     EXPECT_THROW(oracle::WritePSDFile(File(dir, "pic.psd"), document), PSDFormatError);
-    EXPECT_TRUE(NamesIn(dir).empty());
+    EXPECT_TRUE(NamesIn(dir.path()).empty());
 }
 
 #ifndef _WIN32
@@ -341,12 +344,13 @@ TEST_P(PSDOutputFileKinds, FullDiskFailsTheWriteAndLeavesNothing) {
             failures += ErrnoOf([&] { file.Commit(); }) == EFBIG;
         }
         CPSDDocument document = SmallDocument(300);  // well above 64 KiB
-        failures +=
-            ErrnoOf([&] { oracle::WritePSDFile(File(dir, "pic.psd"), document, Options()); }) == EFBIG;
+        failures += ErrnoOf([&] {
+                        oracle::WritePSDFile(File(dir, "pic.psd"), document, Options());
+                    }) == EFBIG;
         return failures == 4 ? 0 : 10 + failures;
     });
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(NamesIn(dir).empty());
+    EXPECT_TRUE(NamesIn(dir.path()).empty());
 }
 #endif
 
@@ -356,7 +360,7 @@ TEST(PSDOutputFileTest, WritePSDFileWritesTheDocument) {
     oracle::WritePSDFile(File(dir, "pic.psd"), document);
     CPSDDocument again = SmallDocument(40);
     EXPECT_EQ(testfiles::ReadBytes(File(dir, "pic.psd")), psdtest::WriteToMemory(again));
-    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.psd"});
     ASSERT_EQ(document.layers[0]->channels.size(), 4u);
     EXPECT_EQ(document.layers[0]->channels[3]->data.size(), 2u + 40 * 40);
 }

@@ -37,7 +37,7 @@ inline Bytes ReadBytes(const std::filesystem::path& path) {
     return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// The names in a folder, without its path.
+// Every name in the folder, hidden ones included.
 inline std::set<std::string> NamesIn(const std::filesystem::path& dir) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {

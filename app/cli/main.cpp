@@ -12,7 +12,7 @@
 #include "convert/ProcessSignals.h"
 #include "convert/ITransparencyOption.h"
 #ifdef _WIN32
-#include "app/win/SystemCodePage.h"
+#include "app/common/SystemCodePage.h"
 #endif
 
 namespace {
