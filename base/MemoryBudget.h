@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "base/Error.h"
 
@@ -14,9 +16,13 @@ namespace base {
 // store, a palette, the payload, a long string, the output's buffers) is first charged to an
 // account, whose limit is what the machine can give when the account opens, less a margin.
 //
-// The total only grows: nearly everything a load allocates lives until its conversion ends,
-// and counting the few freed temporaries again errs on the safe side. Conversions run on one
-// thread, one at a time, so there is one account and no locking.
+// An account's total only grows: nearly everything a load allocates lives until its conversion
+// ends, and counting the few freed temporaries again errs on the safe side.
+//
+// Conversions may run side by side on several threads, each with its own account, and other
+// programs (another conversion of this one, started at the same moment) need memory too. So all
+// accounts of the process draw on one shared limit, set when the first of them opens: half of
+// what the machine can give then, less a margin. An account that closes gives its total back.
 class MemoryBudget {
 public:
     // Thrown by Charge past the limit: a load fails with Failed, a conversion's output with
@@ -26,8 +32,10 @@ public:
         Exceeded(std::uint64_t asked, std::uint64_t left);
     };
 
-    // Opens the account unless one is open: the outermost scope (a conversion, or a load on
-    // its own) sets the limit and closes the account again; inner ones join it.
+    // Opens an account for this thread unless it has one: the outermost scope (a conversion, or
+    // a load on its own) opens it and closes it again; inner ones join it.
+    struct Account;
+
     class Scope {
     public:
         Scope();
@@ -36,7 +44,7 @@ public:
         Scope& operator=(const Scope&) = delete;
 
     private:
-        bool opened_ = false;
+        std::unique_ptr<Account> opened_;  // null for a scope that joined
     };
 
     // While it lives, accounts that open take `bytes` as their limit instead of what the
@@ -52,18 +60,46 @@ public:
         std::optional<std::uint64_t> previous_;
     };
 
-    // Adds `bytes` to the open account, or throws Exceeded and adds nothing when the total
-    // would pass the limit. Without an open account there is nothing to charge.
+    // Lets another thread that works for this thread's conversion (a pipeline's producer)
+    // charge its account while the Helper lives there. Made on the conversion's thread.
+    class Helper {
+    public:
+        Helper();
+        // On the helping thread, for as long as the returned guard lives.
+        class Guard {
+        public:
+            explicit Guard(const Helper& helper);
+            ~Guard();
+            Guard(const Guard&) = delete;
+            Guard& operator=(const Guard&) = delete;
+
+        private:
+            Account* previous_;
+        };
+
+    private:
+        Account* account_;
+    };
+
+    // Adds `bytes` to this thread's account, or throws Exceeded and adds nothing when the
+    // process's total would pass the shared limit. Without an account (a thread outside any
+    // conversion) there is nothing to charge.
     static void Charge(std::uint64_t bytes);
 
-    // The open account's total and limit; 0 and nullopt without one, nullopt also when the
-    // machine does not tell what it can give.
+    // This thread's account total and the shared limit; 0 and nullopt without an account,
+    // nullopt also when the machine does not tell what it can give.
     static std::uint64_t Charged();
     static std::optional<std::uint64_t> Limit();
 
     // The memory the system can still give this process (available physical memory, within
     // the container's limit where there is one); nullopt when the system does not tell.
     static std::optional<std::uint64_t> MachineAvailable();
+
+    // The room left under the memory limits of the control group named in `procSelfCgroup`
+    // (the text of /proc/self/cgroup) and of every group above it, version 1 or 2, with the
+    // groups' files under `cgroupRoot` (/sys/fs/cgroup); nullopt when none sets a limit.
+    static std::optional<std::uint64_t> ControlGroupRoom(const std::string& procSelfCgroup,
+                                                         const std::string& cgroupRoot);
 };
 
 }  // namespace base

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ConvertSupport.h"
@@ -68,6 +70,80 @@ TEST(MemoryBudget, ChargesAddUpWithinOneAccountAndStopAtTheLimit) {
     MemoryBudget::Charge(100);
 }
 
+// Conversions on several threads draw on one limit; each account gives back what it held when
+// it closes, and a helper thread charges the account of the conversion it works for.
+TEST(MemoryBudget, AccountsOnSeveralThreadsShareOneLimit) {
+    const MemoryBudget::LimitOverride limit(100);
+    std::promise<void> charged, closeFirst;
+    std::thread first([&] {
+        const MemoryBudget::Scope account;
+        MemoryBudget::Charge(60);
+        charged.set_value();
+        closeFirst.get_future().wait();
+    });
+    charged.get_future().wait();
+    {
+        const MemoryBudget::Scope account;
+        EXPECT_EQ(MemoryBudget::Charged(), 0u);
+        EXPECT_THROW(MemoryBudget::Charge(50), MemoryBudget::Exceeded);
+        MemoryBudget::Charge(40);
+        EXPECT_EQ(MemoryBudget::Charged(), 40u);
+        closeFirst.set_value();
+        first.join();
+        MemoryBudget::Charge(50);  // the first account's 60 came back
+        const MemoryBudget::Helper helper;
+        std::thread worker([&] {
+            MemoryBudget::Charge(1000);  // a thread outside any conversion charges nothing
+            const MemoryBudget::Helper::Guard guard(helper);
+            MemoryBudget::Charge(5);
+            EXPECT_THROW(MemoryBudget::Charge(6), MemoryBudget::Exceeded);
+        });
+        worker.join();
+        EXPECT_EQ(MemoryBudget::Charged(), 95u);
+    }
+}
+
+TEST(MemoryBudget, TheControlGroupsOwnLimitAndThoseAboveIt) {
+    testfiles::TempDir root;
+    const auto group = [&](const std::string& folder, const std::string& limitFile,
+                           const std::string& limit, const std::string& usageFile,
+                           const std::string& usage) {
+        fs::create_directories(root.path().string() + folder);
+        const auto text = [](const std::string& t) { return testfiles::Bytes(t.begin(), t.end()); };
+        testfiles::WriteBytes(root.path().string() + folder + "/" + limitFile, text(limit + "\n"));
+        testfiles::WriteBytes(root.path().string() + folder + "/" + usageFile, text(usage + "\n"));
+    };
+    const char* v1Limit = "memory.limit_in_bytes";
+    const char* v1Usage = "memory.usage_in_bytes";
+    group("/memory", v1Limit, "9223372036854771712", v1Usage, "5000000000");
+    group("/memory/jobs", v1Limit, "3000000000", v1Usage, "1000000000");
+    group("/memory/jobs/mine", v1Limit, "9223372036854771712", v1Usage, "400000000");
+    group("/memory/free", v1Limit, "9223372036854771712", v1Usage, "7");
+    group("", "memory.max", "max", "memory.current", "1");
+    group("/box", "memory.max", "800000000", "memory.current", "300000000");
+    group("/box/inner", "memory.max", "600000000", "memory.current", "200000000");
+    const struct {
+        const char* cgroup;
+        std::optional<std::uint64_t> room;
+    } cases[] = {
+        // Version 1: the group's parent sets the limit; the root's huge number is none.
+        {"4:memory:/jobs/mine\n3:cpu:/\n", 2000000000u},
+        {"5:cpu,memory:/jobs/mine\n", 2000000000u},
+        {"4:memory:/free\n", std::nullopt},
+        // A group whose folder is not mounted here: the root's files are its own.
+        {"4:memory:/elsewhere\n", std::nullopt},
+        // Version 2: the tighter of the group and the one above.
+        {"0::/box/inner\n", 400000000u},
+        {"0::/box\n", 500000000u},
+        {"0::/\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cgroup);
+        EXPECT_EQ(MemoryBudget::ControlGroupRoom(c.cgroup, root.path().string()), c.room);
+    }
+}
+
 TEST(MemoryBudget, WithoutAnOverrideTheMachineSetsTheLimitWithAMargin) {
     const std::optional<std::uint64_t> before = MemoryBudget::MachineAvailable();
     if (!before) GTEST_SKIP() << "the system does not tell its available memory";
@@ -75,9 +151,10 @@ TEST(MemoryBudget, WithoutAnOverrideTheMachineSetsTheLimitWithAMargin) {
     const std::optional<std::uint64_t> after = MemoryBudget::MachineAvailable();
     ASSERT_TRUE(after.has_value());
     ASSERT_TRUE(MemoryBudget::Limit().has_value());
-    // Other processes may take or free memory meanwhile: compare with both readings.
-    EXPECT_LT(*MemoryBudget::Limit(), std::max(*before, *after));
-    EXPECT_GT(*MemoryBudget::Limit(), std::min(*before, *after) / 2);
+    // Other processes may take or free memory meanwhile: compare with both readings. The
+    // process takes half, less a margin.
+    EXPECT_LT(*MemoryBudget::Limit(), std::max(*before, *after) / 2);
+    EXPECT_GT(*MemoryBudget::Limit(), std::min(*before, *after) / 4);
     {
         const MemoryBudget::LimitOverride limit(5);  // taken by accounts opened later only
         EXPECT_NE(MemoryBudget::Limit(), 5u);
