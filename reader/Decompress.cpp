@@ -1,7 +1,7 @@
 #include "reader/Decompress.h"
 
-#include "model/MemoryBudget.h"
-#include "reader/LargeBuffer.h"
+#include "base/LargeBuffer.h"
+#include "base/MemoryBudget.h"
 #include "reader/ZlibInflater.h"
 #ifdef MRV2PSD_HAVE_LIBDEFLATE
 #include "reader/LibdeflateInflater.h"
@@ -29,8 +29,8 @@ bool PreparePayload(std::vector<unsigned char>& payload, std::uint32_t payloadSi
     }
     // The one allocation of the output, at its full declared size, before anything is inflated.
     // A file of a few bytes may declare 4 GiB: the budget refuses what the machine cannot give.
-    MemoryBudget::Charge(payloadSize);
-    AssignZeroes(payload, payloadSize);
+    base::MemoryBudget::Charge(payloadSize);
+    base::AssignZeroes(payload, payloadSize);
     return true;
 }
 

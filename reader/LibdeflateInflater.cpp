@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "model/MemoryBudget.h"
+#include "base/LargeBuffer.h"
+#include "base/MemoryBudget.h"
 #include "reader/Decompress.h"
-#include "reader/LargeBuffer.h"
 #include "reader/ZlibInflater.h"
 
 namespace morva {
@@ -44,9 +44,9 @@ bool LibdeflateInflater::Inflate(std::istream& compressed, std::uint32_t payload
     // fits, stored blocks included. Streams padded beyond it are left to zlib.
     const std::uint64_t bound = compressBound(payloadSize);
     const std::uint64_t wanted = Remaining(compressed, bound);
-    MemoryBudget::Charge(wanted);
+    base::MemoryBudget::Charge(wanted);
     std::vector<unsigned char> input;
-    AssignZeroes(input, static_cast<std::size_t>(wanted));
+    base::AssignZeroes(input, static_cast<std::size_t>(wanted));
     compressed.read(reinterpret_cast<char*>(input.data()), static_cast<std::streamsize>(wanted));
     const auto got = static_cast<std::size_t>(compressed.gcount());
 

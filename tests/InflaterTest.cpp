@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/CrashCases.h"
-#include "model/MemoryBudget.h"
+#include "base/MemoryBudget.h"
 #include "mrvwriter/MrvWriter.h"
 #include "reader/Decompress.h"
 #include "reader/ZlibInflater.h"
@@ -21,7 +21,7 @@
 namespace {
 
 using morva::IInflater;
-using morva::MemoryBudget;
+using base::MemoryBudget;
 using mrvtest::Bytes;
 
 constexpr std::size_t kHeaderBytes = 12;
