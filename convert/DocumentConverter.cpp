@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/Data.h"
 #include "base/MemoryBudget.h"
+#include "model/Data.h"
 #include "psd/IPSDSink.h"
 
 namespace {
@@ -71,7 +71,13 @@ void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::i
     const std::uint8_t* source = nullptr;
     if (store.bytesPerPixel == 1 && y < store.height) {
         covered = static_cast<std::size_t>(std::min(width, store.width));
-        source = store.bytes.data() + static_cast<std::size_t>(y) * store.width;
+        source = store.Row(y);
+    }
+    if (source == nullptr) {
+        // A store the file left empty: every covered pixel is index 0.
+        std::memset(out, table[0], covered);
+        std::memset(out + covered, 0, static_cast<std::size_t>(width) - covered);
+        return;
     }
     std::size_t x = 0;
     // Eight lookups gathered into one store: this loop is most of the time a large document
@@ -114,7 +120,7 @@ void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
                 static_cast<std::int32_t>(std::min<std::size_t>(rowsPerBand, height - y));
             for (std::int32_t row = 0; row < rows; ++row) {
                 MapRow(*planned.source, y + row, width, table,
-                          band_.data() + static_cast<std::size_t>(row) * width);
+                       band_.data() + static_cast<std::size_t>(row) * width);
             }
             sink.Write(band_.data(), static_cast<std::size_t>(rows) * width);
             y += rows;

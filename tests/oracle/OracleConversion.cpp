@@ -19,7 +19,8 @@ void PixelAt(const morva::Layer& layer, std::int32_t x, std::int32_t y,
         std::fill(out, out + 4, 0);  // not covered by the store
         return;
     }
-    const unsigned index = store.bytes[static_cast<std::size_t>(y) * store.width + x];
+    const unsigned char* row = store.Row(y);
+    const unsigned index = row != nullptr ? row[x] : 0;
     if (static_cast<int>(index) == transparentIndex) {
         std::fill(out, out + 4, 0);
         return;
@@ -46,9 +47,9 @@ void BuildDocument(const morva::Data& data, const morva::Palette& palette, bool 
         document.AddLayer({0, 0, 0, 0}, PSDLayerKind::SectionDivider, 1, divider);
         const auto& layers = (*page)->layers.elements;
         for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
-            auto out = document.AddLayer({0, 0, (*page)->width, (*page)->height},
-                                         PSDLayerKind::Normal, (*layer)->visible ? 1 : 0,
-                                         (*layer)->name);
+            auto out =
+                document.AddLayer({0, 0, (*page)->width, (*page)->height}, PSDLayerKind::Normal,
+                                  (*layer)->visible ? 1 : 0, (*layer)->name);
             unsigned char* pixel = out->pixels.data();
             for (std::int32_t y = 0; y < (*page)->height; ++y) {
                 for (std::int32_t x = 0; x < (*page)->width; ++x, pixel += 4) {
