@@ -70,7 +70,7 @@ private:
 
 PipelinedLayerSource::PipelinedLayerSource(IPSDLayerSource& source, std::size_t blockBytes,
                                            std::size_t blocks)
-    : source_(source) {
+    : source_(source), account_(base::MemoryBudget::Current()) {
     blocks = std::max<std::size_t>(1, blocks);
     // No larger blocks than a small document needs: its channel data in all of them.
     std::uint64_t total = 0;
@@ -116,6 +116,7 @@ std::size_t PipelinedLayerSource::TakeFreeBlock() {
 }
 
 void PipelinedLayerSource::Produce(std::size_t first) {
+    const base::MemoryBudget::Join account(account_);  // the conversion's, not a new one
     BlockSink sink(*this);
     try {
         for (std::size_t index = first; index < source_.LayerCount(); ++index) {

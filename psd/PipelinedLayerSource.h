@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/MemoryBudget.h"
 #include "psd/IPSDLayerSource.h"
 
 // Runs another source's channel data on a second thread, ahead of the writer: while the
@@ -58,6 +59,7 @@ private:
     std::size_t TakeFreeBlock();  // waits; throws Stopped once the consumer has gone
 
     IPSDLayerSource& source_;
+    base::MemoryBudget::Scope* account_;
     std::size_t blockBytes_;
     std::vector<std::vector<unsigned char>> blocks_;
 
