@@ -29,24 +29,24 @@ std::string Megabytes(std::uint64_t bytes) {
     return std::to_string(bytes / kMB + (bytes % kMB != 0 ? 1 : 0)) + " MB";
 }
 
-// The process's shared limit and what its open accounts hold together.
+// What all open accounts share. One lock guards it and every account's total.
 struct Pool {
-    std::mutex mutex;
-    int openAccounts = 0;
+    int open = 0;
     std::optional<std::uint64_t> limit;  // nullopt: the machine did not tell
     std::uint64_t charged = 0;
 };
 
+std::mutex poolLock;
 Pool pool;
-std::optional<std::uint64_t> limitOverride;  // set by tests and the fuzzer, before accounts open
-thread_local MemoryBudget::Account* current = nullptr;
-
-// Half of what the machine can give goes to this process: another conversion started at the
-// same moment sees the same free memory.
-constexpr std::uint64_t kProcessShareDivisor = 2;
+std::optional<std::uint64_t> limitOverride;
+thread_local MemoryBudget::Scope* current = nullptr;
 
 // A quarter of what the machine can give stays for everything the account does not see: the
 // allocator's own overhead, small objects, the front end, and the rest of the system.
+// Half of what the machine can give goes to this process: another program converting at the
+// same moment sees the same free memory.
+constexpr std::uint64_t kProcessShareDivisor = 2;
+
 std::uint64_t LessMargin(std::uint64_t available) {
     return available - available / 4;
 }
@@ -78,78 +78,77 @@ std::optional<std::uint64_t> MemAvailable() {
 
 }  // namespace
 
-struct MemoryBudget::Account {
-    std::uint64_t charged = 0;
-};
-
 MemoryBudget::Scope::Scope() {
     if (current != nullptr) return;
-    auto account = std::make_unique<Account>();
-    {
-        const std::lock_guard<std::mutex> lock(pool.mutex);
-        if (pool.openAccounts == 0) {
-            pool.charged = 0;
-            pool.limit = limitOverride;
-            if (!pool.limit) {
-                const std::optional<std::uint64_t> available = MachineAvailable();
-                if (available) pool.limit = LessMargin(*available / kProcessShareDivisor);
-            }
+    const std::lock_guard<std::mutex> lock(poolLock);
+    if (pool.open == 0) {
+        pool.charged = 0;
+        pool.limit = limitOverride;
+        if (!pool.limit) {
+            const std::optional<std::uint64_t> available = MachineAvailable();
+            if (available) pool.limit = LessMargin(*available / kProcessShareDivisor);
         }
-        ++pool.openAccounts;
     }
-    opened_ = std::move(account);
-    current = opened_.get();
+    ++pool.open;
+    current = this;
+    opened_ = true;
 }
 
 MemoryBudget::Scope::~Scope() {
     if (!opened_) return;
+    const std::lock_guard<std::mutex> lock(poolLock);
+    pool.charged -= std::min(pool.charged, charged_);
+    if (--pool.open == 0) pool = Pool();
     current = nullptr;
-    const std::lock_guard<std::mutex> lock(pool.mutex);
-    pool.charged -= opened_->charged;
-    --pool.openAccounts;
 }
 
-MemoryBudget::Helper::Helper() : account_(current) {}
-
-MemoryBudget::Helper::Guard::Guard(const Helper& helper) : previous_(current) {
-    current = helper.account_;
+MemoryBudget::Join::Join(Scope* account) : previous_(current) {
+    current = account;
 }
 
-MemoryBudget::Helper::Guard::~Guard() {
+MemoryBudget::Join::~Join() {
     current = previous_;
+}
+
+MemoryBudget::Scope* MemoryBudget::Current() {
+    return current;
 }
 
 MemoryBudget::Exceeded::Exceeded(std::uint64_t asked, std::uint64_t left)
     : Error("not enough memory: needs " + Megabytes(asked) + ", " + Megabytes(left) + " left") {}
 
-MemoryBudget::LimitOverride::LimitOverride(std::uint64_t bytes) : previous_(limitOverride) {
+MemoryBudget::LimitOverride::LimitOverride(std::uint64_t bytes) {
+    const std::lock_guard<std::mutex> lock(poolLock);
+    previous_ = limitOverride;
     limitOverride = bytes;
 }
 
 MemoryBudget::LimitOverride::~LimitOverride() {
+    const std::lock_guard<std::mutex> lock(poolLock);
     limitOverride = previous_;
 }
 
 void MemoryBudget::Charge(std::uint64_t bytes) {
-    if (current == nullptr) return;
-    const std::lock_guard<std::mutex> lock(pool.mutex);
-    if (!pool.limit) return;
-    // charged never exceeds the limit, so the subtraction cannot wrap.
-    if (bytes > *pool.limit - pool.charged) {
-        throw Exceeded(bytes, *pool.limit - pool.charged);
+    Scope* account = current;
+    if (account == nullptr) return;
+    const std::lock_guard<std::mutex> lock(poolLock);
+    if (pool.limit) {
+        // charged never exceeds the limit, so the subtraction cannot wrap.
+        const std::uint64_t left = *pool.limit - pool.charged;
+        if (bytes > left) throw Exceeded(bytes, left);
     }
     pool.charged += bytes;
-    current->charged += bytes;
+    account->charged_ += bytes;
 }
 
 std::uint64_t MemoryBudget::Charged() {
-    return current != nullptr ? current->charged : 0;
+    const std::lock_guard<std::mutex> lock(poolLock);
+    return current != nullptr ? current->charged_ : 0;
 }
 
 std::optional<std::uint64_t> MemoryBudget::Limit() {
-    if (current == nullptr) return std::nullopt;
-    const std::lock_guard<std::mutex> lock(pool.mutex);
-    return pool.limit;
+    const std::lock_guard<std::mutex> lock(poolLock);
+    return current != nullptr ? pool.limit : std::nullopt;
 }
 
 std::optional<std::uint64_t> MemoryBudget::MachineAvailable() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,13 +15,12 @@ namespace base {
 // store, a palette, the payload, a long string, the output's buffers) is first charged to an
 // account, whose limit is what the machine can give when the account opens, less a margin.
 //
-// An account's total only grows: nearly everything a load allocates lives until its conversion
-// ends, and counting the few freed temporaries again errs on the safe side.
-//
-// Conversions may run side by side on several threads, each with its own account, and other
-// programs (another conversion of this one, started at the same moment) need memory too. So all
-// accounts of the process draw on one shared limit, set when the first of them opens: half of
-// what the machine can give then, less a margin. An account that closes gives its total back.
+// The total of an account only grows: nearly everything a load allocates lives until its
+// conversion ends, and counting the few freed temporaries again errs on the safe side.
+// Conversions may run at once on several threads: each has its own account, and all accounts
+// open at a time share one limit, set when the first of them opens: half of what the machine
+// can give then, less a margin, since another program converting at the same moment sees the
+// same free memory.
 class MemoryBudget {
 public:
     // Thrown by Charge past the limit: a load fails with Failed, a conversion's output with
@@ -32,10 +30,9 @@ public:
         Exceeded(std::uint64_t asked, std::uint64_t left);
     };
 
-    // Opens an account for this thread unless it has one: the outermost scope (a conversion, or
-    // a load on its own) opens it and closes it again; inner ones join it.
-    struct Account;
-
+    // Opens an account for the calling thread unless it has one: the outermost scope (a
+    // conversion, or a load on its own) opens it and closes it again, giving its total back
+    // to the shared limit; inner ones join it.
     class Scope {
     public:
         Scope();
@@ -44,8 +41,26 @@ public:
         Scope& operator=(const Scope&) = delete;
 
     private:
-        std::unique_ptr<Account> opened_;  // null for a scope that joined
+        friend class MemoryBudget;
+        bool opened_ = false;
+        std::uint64_t charged_ = 0;
     };
+
+    // While it lives, the calling thread charges to `account` (from Current() on the thread
+    // that opened it, which must outlive this): a conversion's helper threads charge to it.
+    class Join {
+    public:
+        explicit Join(Scope* account);
+        ~Join();
+        Join(const Join&) = delete;
+        Join& operator=(const Join&) = delete;
+
+    private:
+        Scope* previous_;
+    };
+
+    // The calling thread's open account, or null.
+    static Scope* Current();
 
     // While it lives, accounts that open take `bytes` as their limit instead of what the
     // machine can give: tests and fuzzing use a small, fixed budget.
@@ -60,33 +75,12 @@ public:
         std::optional<std::uint64_t> previous_;
     };
 
-    // Lets another thread that works for this thread's conversion (a pipeline's producer)
-    // charge its account while the Helper lives there. Made on the conversion's thread.
-    class Helper {
-    public:
-        Helper();
-        // On the helping thread, for as long as the returned guard lives.
-        class Guard {
-        public:
-            explicit Guard(const Helper& helper);
-            ~Guard();
-            Guard(const Guard&) = delete;
-            Guard& operator=(const Guard&) = delete;
-
-        private:
-            Account* previous_;
-        };
-
-    private:
-        Account* account_;
-    };
-
-    // Adds `bytes` to this thread's account, or throws Exceeded and adds nothing when the
-    // process's total would pass the shared limit. Without an account (a thread outside any
-    // conversion) there is nothing to charge.
+    // Adds `bytes` to the calling thread's account, or throws Exceeded and adds nothing when
+    // the total of all open accounts would pass the limit. Without an account there is
+    // nothing to charge.
     static void Charge(std::uint64_t bytes);
 
-    // This thread's account total and the shared limit; 0 and nullopt without an account,
+    // The calling thread's account's total and the shared limit; 0 and nullopt without one,
     // nullopt also when the machine does not tell what it can give.
     static std::uint64_t Charged();
     static std::optional<std::uint64_t> Limit();

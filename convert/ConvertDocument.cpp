@@ -1,6 +1,8 @@
 #include "convert/ConvertDocument.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "base/MemoryBudget.h"
 #include "convert/ConversionError.h"
@@ -10,8 +12,22 @@
 #include "convert/PaletteChoice.h"
 #include "model/Data.h"
 #include "psd/PSDWriter.h"
+#include "psd/PipelinedLayerSource.h"
+
+namespace {
+
+// Conversions of this process in progress, on any thread.
+std::atomic<unsigned> running{0};
+
+struct Running {
+    unsigned count = ++running;
+    ~Running() { --running; }
+};
+
+}  // namespace
 
 void ConvertDocument(IConversionIO& io, bool transparent) {
+    const Running self;
     const base::MemoryBudget::Scope budget;
     morva::Data data;
     // What the output can never hold ends the load as soon as it shows.
@@ -34,5 +50,14 @@ void ConvertDocument(IConversionIO& io, bool transparent) {
         throw ConversionError(messages::kLoadFailed, "the document has no palette to use");
     }
     DocumentConverter converter(data, *palette, transparent);
-    io.Write(converter);
+    // With a core to spare, the palette lookup of the next rows runs while the last ones are
+    // written: together they are most of a large document's time, in about equal parts. When
+    // conversions of a batch already keep every core busy, a second thread would only add
+    // its hand-over to their work.
+    if (self.count < std::thread::hardware_concurrency()) {
+        PipelinedLayerSource pipelined(converter);
+        io.Write(pipelined);
+    } else {
+        io.Write(converter);
+    }
 }

@@ -79,11 +79,9 @@ MrvFile Header(const MrvDocument& document, std::uint32_t payloadSize) {
 
 // The side of a square page whose pixel store just fits the budget, so that the output's
 // band buffer (a megabyte of rows) does not.
-// The side of a square layer whose pixels, once in the payload and once in the layer's store,
-// leave half a megabyte of the budget.
 std::uint16_t SideFillingTheBudget() {
     constexpr std::uint64_t kRoomLeft = std::uint64_t{512} << 10;
-    return static_cast<std::uint16_t>(std::sqrt(static_cast<double>(kBudgetBytes - kRoomLeft) / 2));
+    return static_cast<std::uint16_t>(std::sqrt(static_cast<double>(kBudgetBytes - kRoomLeft)));
 }
 
 CrashCase Case(const char* name, std::function<mrvtest::Bytes()> file, R load, const char* message,
@@ -103,14 +101,6 @@ MrvDocument OnePage(std::uint16_t width, std::uint16_t height, int layers) {
     page.height = height;
     page.layers.assign(static_cast<std::size_t>(layers), MrvLayer{"layer", true, {}, {}});
     document.pages.push_back(page);
-    return document;
-}
-
-MrvDocument OnePageWithPixels(std::uint16_t width, std::uint16_t height, int layers) {
-    MrvDocument document = OnePage(width, height, layers);
-    for (MrvLayer& layer : document.pages[0].layers) {
-        layer.pixels.assign(static_cast<std::size_t>(width) * height, 0);
-    }
     return document;
 }
 
@@ -149,8 +139,8 @@ std::vector<CrashCase> CrashCases() {
         // More than the memory budget or the output format can hold.
         Case("payload_size_4gib", [=] { return File(Header(small, 0xFFFFFFFF)); }, R::DecompressionFailed, kLoadFailed),
         Case("ten_thousand_layer_chunks", [=] { return File(OnePage(65535, 32767, 10000)); }, R::BeyondLimits, kUnexpected),
-        Case("layers_past_the_budget", [=] { return File(OnePageWithPixels(1024, 1024, 12)); }, R::Failed, kLoadFailed),
-        Case("output_past_the_budget", [=] { return File(OnePageWithPixels(side, side)); }, R::Success, kUnexpected),
+        Case("layers_past_the_budget", [=] { return File(OnePage(1024, 1024, 100)); }, R::Failed, kLoadFailed),
+        Case("output_past_the_budget", [=] { return File(OnePage(side, side)); }, R::Success, kUnexpected),
         Case("hundred_thousand_layer_chunks", [=] { return File(Prefix().List(doc::kPage, EmptyLayers(100000))); }, R::BeyondLimits, kUnexpected),
         Case("ten_thousand_small_layers", [=] { return File(OnePage(1, 1, 10000)); }, R::Success, kConverted),
         Case("layer_count_past_the_format", [=] { return File(OnePage(1, 1, 32766)); }, R::BeyondLimits, kUnexpected),

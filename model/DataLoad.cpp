@@ -56,12 +56,15 @@
 //   2002  u8    frame.frameMode        FrameCoordinateSystem (list 4001):
 //   2003  bool  frame.layerFrameFlag     1000  u8    kind
 
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "base/Error.h"
 #include "base/MemoryBudget.h"
 #include "model/Data.h"
 #include "reader/BinaryReader.h"
+#include "reader/Decompress.h"
 #include "reader/SourceFile.h"
 
 namespace morva {
@@ -69,8 +72,9 @@ namespace morva {
 namespace {
 
 // Fills the document from the payload that `open` delivers. Never throws: what escapes the
-// reading becomes the result, a load past the memory budget Failed. The payload buffer and
-// every reader are released on return.
+// reading becomes the result, a load past the memory budget Failed. The payload stays in
+// memory only as long as layers read their pixels in place in it; every reader is released
+// on return.
 template <typename Open>
 ReadResults LoadPayload(Data& data, std::string* reason, Open&& open) noexcept {
     const auto refuse = [reason](ReadResults result, const char* text) noexcept {
@@ -82,13 +86,14 @@ ReadResults LoadPayload(Data& data, std::string* reason, Open&& open) noexcept {
     };
     try {
         const base::MemoryBudget::Scope budget;  // joins the conversion's account when there is one
-        std::vector<unsigned char> payload;
-        const ReadResults opened = open(payload);
+        auto payload = std::make_shared<std::vector<unsigned char>>();
+        const ReadResults opened = open(*payload);
         if (opened != ReadResults::Success) {
             return opened;
         }
-        BinaryReader reader(payload);
-        data.ReadChunks(reader, static_cast<std::uint32_t>(payload.size()));
+        const auto size = static_cast<std::uint32_t>(payload->size());
+        BinaryReader reader(std::move(payload));
+        data.ReadChunks(reader, size);
         return ReadResults::Success;
     } catch (BinaryReader::Exceptions) {
         return refuse(ReadResults::ReadError, "the document ends early");
@@ -113,9 +118,10 @@ ReadResults Data::Load(const std::string& path, std::string* reason) {
     });
 }
 
-ReadResults Data::Load(std::istream& file, std::string* reason) {
+ReadResults Data::Load(std::istream& file, std::string* reason, const IInflater* inflater) {
     return LoadPayload(*this, reason, [&](std::vector<unsigned char>& payload) {
-        return ReadSourceStream(file, payload, reason);
+        return ReadSourceStream(file, payload, reason,
+                                inflater != nullptr ? *inflater : DefaultInflater());
     });
 }
 

@@ -29,7 +29,11 @@ void Layer::ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t
             visible = reader.ReadBool();
             break;
         case kPixelsChunk:
-            TakePixels(pixels, reader, size);
+            // All or nothing: pixels of another size are no partial image, they are ignored.
+            // The store keeps the bytes where they stand in the payload.
+            if (size == pixels.Size() && size > 0) {
+                pixels.stored = reader.ReadShared(size);
+            }
             break;
         case kLayerFlagChunk:
             layerFlag = reader.ReadBool();

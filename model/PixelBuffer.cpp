@@ -1,10 +1,9 @@
 #include "model/PixelBuffer.h"
 
 #include <limits>
+#include <new>
 
-#include "base/LargeBuffer.h"
 #include "base/MemoryBudget.h"
-#include "reader/BinaryReader.h"
 
 namespace morva {
 
@@ -45,35 +44,11 @@ bool AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height
     if (pixelCount > kMaxPixelBytes / bytesPerPixel) {
         return false;
     }
-    buffer.bytes.clear();
+    base::MemoryBudget::Charge(static_cast<std::uint64_t>(pixelCount * bytesPerPixel));
+    buffer.stored.reset();
     buffer.width = width;
     buffer.height = height;
     return true;
-}
-
-std::size_t PixelBuffer::ByteCount() const {
-    if (width <= 0 || height <= 0) return 0;
-    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-           static_cast<std::size_t>(bytesPerPixel);
-}
-
-const unsigned char* PixelBuffer::Row(std::int32_t y) const {
-    // Untouched zero pages of the program's image: as many as the widest row at three bytes.
-    static const unsigned char kZeroRow[std::size_t{65535} * 3] = {};
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
-    if (bytes.empty()) return rowBytes <= sizeof kZeroRow ? kZeroRow : nullptr;
-    return bytes.data() + static_cast<std::size_t>(y) * rowBytes;
-}
-
-void TakePixels(PixelBuffer& buffer, BinaryReader& source, std::uint32_t size) {
-    if (size == 0 || size != buffer.ByteCount()) return;
-    if (buffer.bytes.empty()) {
-        // The one allocation of pixel bytes, once they are there to fill it. The budget's
-        // refusal passes on with its reason.
-        base::MemoryBudget::Charge(size);
-        base::AssignZeroes(buffer.bytes, size);
-    }
-    source.ReadBytes(buffer.bytes.data(), size);
 }
 
 }  // namespace morva

@@ -62,7 +62,7 @@ std::optional<std::uint64_t> BytesLeft(std::istream& stream) {
 // buffer of its own, so the stream stands at offset 12 when inflating starts. A header cut
 // short throws ReadFailed.
 ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& payload,
-                             std::string* reason) {
+                             std::string* reason, const IInflater& inflater) {
     BinaryReader header(file);
     char signature[sizeof kSignature];
     header.ReadBytes(signature, sizeof signature);
@@ -86,7 +86,7 @@ ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& pay
                       "payload size " + std::to_string(payloadSize) + " > what " +
                           std::to_string(*compressed) + " compressed bytes can inflate to");
     }
-    if (!Decompress(file, payload, payloadSize)) {
+    if (!inflater.Inflate(file, payloadSize, payload)) {
         return Refuse(ReadResults::DecompressionFailed, reason, "damaged compressed data");
     }
     return ReadResults::Success;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <set>
 #include <string>
 #include <thread>
@@ -28,7 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using base::MemoryBudget;
 using mrvfuzz::OnePage;
-using mrvfuzz::OnePageWithPixels;
 using mrvtest::ByteWriter;
 using mrvtest::ChunkList;
 using mrvtest::MrvDocument;
@@ -70,37 +68,25 @@ TEST(MemoryBudget, ChargesAddUpWithinOneAccountAndStopAtTheLimit) {
     MemoryBudget::Charge(100);
 }
 
-// Conversions on several threads draw on one limit; each account gives back what it held when
-// it closes, and a helper thread charges the account of the conversion it works for.
-TEST(MemoryBudget, AccountsOnSeveralThreadsShareOneLimit) {
+TEST(MemoryBudget, AccountsOfThreadsShareTheLimitAndGiveTheirTotalBack) {
     const MemoryBudget::LimitOverride limit(100);
-    std::promise<void> charged, closeFirst;
-    std::thread first([&] {
-        const MemoryBudget::Scope account;
-        MemoryBudget::Charge(60);
-        charged.set_value();
-        closeFirst.get_future().wait();
-    });
-    charged.get_future().wait();
-    {
-        const MemoryBudget::Scope account;
+    const MemoryBudget::Scope first;
+    MemoryBudget::Charge(50);
+    MemoryBudget::Scope* const account = MemoryBudget::Current();
+    std::thread([] {
+        const MemoryBudget::Scope second;  // its own account, within the same limit
         EXPECT_EQ(MemoryBudget::Charged(), 0u);
-        EXPECT_THROW(MemoryBudget::Charge(50), MemoryBudget::Exceeded);
         MemoryBudget::Charge(40);
-        EXPECT_EQ(MemoryBudget::Charged(), 40u);
-        closeFirst.set_value();
-        first.join();
-        MemoryBudget::Charge(50);  // the first account's 60 came back
-        const MemoryBudget::Helper helper;
-        std::thread worker([&] {
-            MemoryBudget::Charge(1000);  // a thread outside any conversion charges nothing
-            const MemoryBudget::Helper::Guard guard(helper);
-            MemoryBudget::Charge(5);
-            EXPECT_THROW(MemoryBudget::Charge(6), MemoryBudget::Exceeded);
-        });
-        worker.join();
-        EXPECT_EQ(MemoryBudget::Charged(), 95u);
-    }
+        EXPECT_THROW(MemoryBudget::Charge(11), MemoryBudget::Exceeded);
+    }).join();
+    MemoryBudget::Charge(50);  // the second account's 40 came back when it closed
+    std::thread([account] {
+        EXPECT_EQ(MemoryBudget::Current(), nullptr);
+        const MemoryBudget::Join joined(account);  // a helper thread of the first account
+        EXPECT_THROW(MemoryBudget::Charge(1), MemoryBudget::Exceeded);
+        EXPECT_EQ(MemoryBudget::Charged(), 100u);
+    }).join();
+    EXPECT_EQ(MemoryBudget::Charged(), 100u);
 }
 
 TEST(MemoryBudget, TheControlGroupsOwnLimitAndThoseAboveIt) {
@@ -151,8 +137,8 @@ TEST(MemoryBudget, WithoutAnOverrideTheMachineSetsTheLimitWithAMargin) {
     const std::optional<std::uint64_t> after = MemoryBudget::MachineAvailable();
     ASSERT_TRUE(after.has_value());
     ASSERT_TRUE(MemoryBudget::Limit().has_value());
-    // Other processes may take or free memory meanwhile: compare with both readings. The
-    // process takes half, less a margin.
+    // Other processes may take or free memory meanwhile: compare with both readings.
+    // The process takes half, less a margin.
     EXPECT_LT(*MemoryBudget::Limit(), std::max(*before, *after) / 2);
     EXPECT_GT(*MemoryBudget::Limit(), std::min(*before, *after) / 4);
     {
@@ -184,13 +170,9 @@ TEST(MemoryBudget, EveryAllocationOfALoadIsCharged) {
         std::uint64_t fits, doesNot;
         Result unlimited;  // also the result within the budget that fits
     } cases[] = {
-        // The payload holds the pixels once (1 MB), the store again.
-        {"layer pixel store", MrvFile(OnePageWithPixels(1000, 1000, 1)).ToBytes(), 3 * MiB,
-         1500 * KiB, Result::Success},
-        {"pixel stores add up", MrvFile(OnePageWithPixels(500, 500, 8)).ToBytes(), 5 * MiB, 3 * MiB,
+        {"layer pixel store", MrvFile(OnePage(1000, 1000, 1)).ToBytes(), 2 * MiB, 900 * KiB,
          Result::Success},
-        // Declared stores cost nothing until their pixels arrive.
-        {"declared stores", MrvFile(OnePage(1000, 1000, 8)).ToBytes(), 100 * KiB, 1 * KiB,
+        {"pixel stores add up", MrvFile(OnePage(500, 500, 8)).ToBytes(), 3 * MiB, 1 * MiB,
          Result::Success},
         {"layer objects add up", MrvFile(OnePage(1, 1, 20000)).ToBytes(), 8 * MiB, 2 * MiB,
          Result::Success},
@@ -234,10 +216,9 @@ TEST(MemoryBudget, TheConversionEndsInItsMessageAndWritesNothing) {
     const MrvDocument document = converttest::TwoPageDocument();
     const ConversionCase cases[] = {
         {"fits", document, 2 * MiB, ""},
-        {"the load does not fit", OnePageWithPixels(1000, 1000, 2), 3 * MiB, messages::kLoadFailed},
-        // The payload and the page's store fit; the band of rows the output is made in does not.
-        {"the output does not fit", OnePageWithPixels(1000, 1000, 1), 2560 * KiB,
-         messages::kUnexpected},
+        {"the load does not fit", OnePage(1000, 1000, 2), 1500 * KiB, messages::kLoadFailed},
+        // The page's store fits; the band of rows the output is made in does not.
+        {"the output does not fit", OnePage(1000, 1000, 1), 1500 * KiB, messages::kUnexpected},
     };
     testfiles::TempDir reference;
     MrvFile(document).WriteTo(reference.Path("pic.mrv").string());

@@ -8,6 +8,7 @@
 
 #include "fuzz/FuzzConversion.h"
 #include "model/Data.h"
+#include "model/PixelBuffer.h"
 #include "mrvwriter/MrvWriter.h"
 #include "reader/BinaryReader.h"
 #include "reader/IChunkSerializable.h"
@@ -24,17 +25,6 @@ inline void PrintTo(Data::ReadResults result, std::ostream* out) {
 namespace mrvtest {
 
 // Loads a whole file image through the stream overload of Load.
-// Every byte of a layer's store, row by row, zeros included where no pixels arrived.
-inline Bytes StoredPixels(const morva::PixelBuffer& store) {
-    Bytes bytes;
-    const std::size_t rowBytes = static_cast<std::size_t>(store.width) * store.bytesPerPixel;
-    for (std::int32_t y = 0; y < store.height; ++y) {
-        const unsigned char* row = store.Row(y);
-        bytes.insert(bytes.end(), row, row + rowBytes);
-    }
-    return bytes;
-}
-
 inline morva::Data::ReadResults LoadBytes(morva::Data& data, const Bytes& file) {
     std::istringstream stream(std::string(file.begin(), file.end()), std::ios_base::binary);
     return data.Load(stream);
@@ -49,6 +39,12 @@ inline morva::Data::ReadResults LoadPayload(morva::Data& data, const ChunkList& 
 inline void ReadList(morva::IChunkSerializable& target, const ChunkList& list) {
     morva::BinaryReader reader(list.bytes());
     target.ReadChunks(reader, static_cast<std::uint32_t>(list.size()));
+}
+
+// A pixel store's bytes, zeros for a store the file left empty.
+inline Bytes StoreBytes(const morva::PixelBuffer& store) {
+    const unsigned char* bytes = store.Row(0);
+    return bytes != nullptr ? Bytes(bytes, bytes + store.Size()) : Bytes(store.Size(), 0);
 }
 
 }  // namespace mrvtest

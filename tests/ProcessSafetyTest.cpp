@@ -288,7 +288,9 @@ TEST(ProcessSafety, TinyFilesAskingForGigabytesStaySmall) {
          "page width 65535 > 30000"},
         {"64 layers of 65535 x 32767", pageOf(65535, 32767, 64), messages::kUnexpected,
          "page width 65535 > 30000"},
-        {"a 30000 x 30000 page, 30 layers", pageOf(30000, 30000, 30), messages::kUnexpected, ""},
+        // Stores are charged at their declared size (27 GB) before any is filled.
+        {"a 30000 x 30000 page, 30 layers", pageOf(30000, 30000, 30), messages::kLoadFailed,
+         "not enough memory"},
         {"40000 layers", pageOf(1, 1, 40000), messages::kUnexpected, "32768 layers > 32767"},
     };
     for (const auto& c : cases) {
