@@ -19,8 +19,9 @@ namespace {
 // a temporary that only a complete write moves into place.
 class FileConversion final : public IConversionIO {
 public:
-    FileConversion(const std::string& path, PathCodePage codePage, IMessageSink& messages)
-        : path_(path), names_(path, codePage), messages_(messages) {}
+    FileConversion(const std::string& path, PathCodePage codePage, bool sync,
+                   IMessageSink& messages)
+        : path_(path), names_(path, codePage), sync_(sync), messages_(messages) {}
 
     morva::Data::ReadResults Load(morva::Data& data, std::string& reason) override {
         return data.Load(path_, &reason);
@@ -42,12 +43,14 @@ public:
         // Another conversion of the same document may take the name while this one writes:
         // the output then takes the next free name instead of failing.
         options.nextPath = [this] { return names_.Next(); };
+        options.sync = sync_;
         WritePSDFile(outputPath_, layers, std::move(options));
     }
 
 private:
     const std::string& path_;
     OutputPathChooser names_;
+    bool sync_;
     IMessageSink& messages_;
     std::string outputPath_;
 };
@@ -90,7 +93,7 @@ bool CMRV2PSDDlg::ConvertFile(std::string path) {
 
 bool CMRV2PSDDlg::Convert(const std::string& path, IMessageSink& messages) {
     try {
-        FileConversion file(path, pathCodePage_, messages);
+        FileConversion file(path, pathCodePage_, sync_, messages);
         ConvertDocument(file, m_bTransparentBackColor != 0);
         return true;
     } catch (...) {

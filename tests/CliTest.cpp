@@ -67,6 +67,13 @@ TEST(Cli, ConvertsReportsAndExits) {
          count1,
          "",
          {"pic.psd"}},
+        {"synced to the disk before it is named",
+         [](const fs::path& d) { Valid(d / "pic.mrv"); },
+         {"--sync", "pic.mrv"},
+         0,
+         count1,
+         "",
+         {"pic.psd"}},
         {"transparent, long option",
          [](const fs::path& d) { Valid(d / "pic.mrv"); },
          {"--transparent", "pic.mrv"},
@@ -187,7 +194,8 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
     testfiles::TempDir dir;
     const CliRun help = RunCli(dir.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: mrv2psd [-t|--transparent] [-j N|--jobs=N] [--] FILE...\n", 0),
+    EXPECT_EQ(help.out.rfind(
+                  "Usage: mrv2psd [-t|--transparent] [-j N|--jobs=N] [--sync] [--] FILE...\n", 0),
               0u);
 }
 

@@ -24,7 +24,8 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kMaxJobs = 256;
 
-constexpr char kUsage[] = "Usage: mrv2psd [-t|--transparent] [-j N|--jobs=N] [--] FILE...\n";
+constexpr char kUsage[] =
+    "Usage: mrv2psd [-t|--transparent] [-j N|--jobs=N] [--sync] [--] FILE...\n";
 constexpr char kHelp[] =
     "Convert .mrv documents to layered Photoshop (.psd) files beside them.\n"
     "\n"
@@ -35,6 +36,8 @@ constexpr char kHelp[] =
     "  -t, --transparent  make pixels of the background colour fully transparent\n"
     "  -j, --jobs=N       convert N files at a time (default: one per processor); the\n"
     "                     messages and output names are those of a run one by one\n"
+    "      --sync         flush each output to the disk before giving it its name, so\n"
+    "                     that a power cut never leaves a partial file under it\n"
     "      --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -118,6 +121,7 @@ int main(int argc, char** argv) {
     PrepareProcessSignals();
     bool transparent = false;
     int jobs = DefaultJobs();
+    bool sync = false;
     std::vector<std::string> files;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
@@ -137,6 +141,8 @@ int main(int argc, char** argv) {
                    (std::strncmp(argument, "-j", 2) == 0 && argument[2] != '\0')) {
             jobs = ParseJobs(argument + (argument[1] == '-' ? 7 : 2));
             if (jobs == 0) return UsageError("invalid job count", argument);
+        } else if (std::strcmp(argument, "--sync") == 0) {
+            sync = true;
         } else if (std::strcmp(argument, "--help") == 0) {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
@@ -165,6 +171,7 @@ int main(int argc, char** argv) {
 #endif
     CMRV2PSDDlg dialog(messages, option, codePage);
     dialog.SetJobs(jobs);
+    dialog.SetSync(sync);
     for (const std::string& file : files) {
         if (!HasMrvExtension(file, codePage)) {
             std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram,
