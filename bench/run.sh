@@ -6,7 +6,8 @@
 #     time dd takes to write a file of the same size to the same folder (the disk's own rate);
 #     with --rle too when the program has it (time and size);
 #   - -j: 16 copies of the medium document converted by one call with -j 1, -j 2 and the
-#     default, rounds interleaved, medians, and the speed-up over -j 1;
+#     default, rounds interleaved, medians, and the speed-up over -j 1; with CPU seconds,
+#     which tell the work apart from the waiting on a busy machine;
 #   - the phases of one conversion (read, inflate, load, lookup, write) from bench/phases.cpp;
 #   - with YARDSTICK=DIR (a copy of an external near-limit yardstick with its run.sh), the
 #     converter's ratio to it on both documents, measured by it in the same interleaved run.
@@ -31,9 +32,9 @@ echo "documents and outputs in $out; $(nproc) processors; load average $(cut -d'
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
-# Seconds and peak KiB of one run of the program on ARGS, in $out.
+# Wall seconds, peak KiB and CPU seconds of one run of the program on ARGS.
 timed() {
-  /usr/bin/time -f '%e %M' -o "$out/time.txt" "$program" "$@" >/dev/null
+  /usr/bin/time -f '%e %M %U %S' -o "$out/time.txt" "$program" "$@" >/dev/null
   cat "$out/time.txt"
 }
 
@@ -49,7 +50,7 @@ for doc in medium large; do
     times=(); rss=()
     for ((i = 0; i < runs; i++)); do
       rm -f "$out/$doc.psd"
-      read -r t m < <(timed ${args[@]+"${args[@]}"} "$out/$doc.mrv")
+      read -r t m _ < <(timed ${args[@]+"${args[@]}"} "$out/$doc.mrv")
       times+=("$t"); rss+=("$m")
     done
     size=$(stat -c %s "$out/$doc.psd")
@@ -69,21 +70,24 @@ echo "-j: 16 copies of the medium document in one call (rounds interleaved, $run
 copies="$out/copies"
 rm -rf "$copies"; mkdir -p "$copies"
 for ((i = 0; i < 16; i++)); do cp "$out/medium.mrv" "$copies/doc$i.mrv"; done
-declare -A jtimes=()
-jobs_list=(1 2 "$(nproc)")
+declare -A jtimes=() jcpu=()
+mapfile -t jobs_list < <(printf '%s\n' 1 2 "$(nproc)" | sort -un)
 for ((i = 0; i < runs_medium; i++)); do
   for jobs in "${jobs_list[@]}"; do
     rm -f "$copies"/*.psd
-    read -r t m < <(timed -j "$jobs" "$copies"/*.mrv)
+    read -r t m u k < <(timed -j "$jobs" "$copies"/*.mrv)
     jtimes[$jobs]+="$t "
+    jcpu[$jobs]+="$(awk -v u="$u" -v k="$k" 'BEGIN { print u + k }') "
   done
 done
 rm -rf "$copies"
 base=$(printf '%s\n' ${jtimes[1]} | median)
-printf '%-6s %10s %10s\n' jobs "median s" "x -j 1"
-for jobs in $(printf '%s\n' "${jobs_list[@]}" | sort -un); do
+printf '%-6s %10s %10s %10s\n' jobs "median s" "x -j 1" "cpu s"
+for jobs in "${jobs_list[@]}"; do
   med=$(printf '%s\n' ${jtimes[$jobs]} | median)
-  awk -v j="$jobs" -v t="$med" -v b="$base" 'BEGIN { printf "%-6s %10.3f %10.2f\n", j, t, (t > 0 ? b / t : 0) }'
+  cpu=$(printf '%s\n' ${jcpu[$jobs]} | median)
+  awk -v j="$jobs" -v t="$med" -v b="$base" -v c="$cpu" \
+    'BEGIN { printf "%-6s %10.3f %10.2f %10.2f\n", j, t, (t > 0 ? b / t : 0), c }'
 done
 
 for doc in medium large; do
