@@ -3,8 +3,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
+
+#include "base/Error.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -73,7 +74,7 @@ std::size_t CharBytes(unsigned codePage, unsigned maxCharBytes, std::string_view
 CodePageDecoder::CodePageDecoder(const std::string& codeSet) : codePage_(CodePageNumber(codeSet)) {
     CPINFO info{};
     if (codePage_ == 0 || !::GetCPInfo(codePage_, &info)) {
-        throw std::invalid_argument("unknown code set: " + codeSet);
+        throw base::Error("unknown code set: " + codeSet);
     }
     maxCharBytes_ = info.MaxCharSize;
 }
@@ -123,7 +124,7 @@ CodePageDecoder::CodePageDecoder(const std::string& codeSet) {
     const std::string name = digits.empty() ? codeSet : "CP" + digits;
     iconv_t handle = ::iconv_open("UTF-16BE", name.c_str());
     if (handle == reinterpret_cast<iconv_t>(-1)) {
-        throw std::invalid_argument("unknown code set: " + codeSet);
+        throw base::Error("unknown code set: " + codeSet);
     }
     converter_ = handle;
 }

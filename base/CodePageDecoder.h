@@ -14,7 +14,7 @@ public:
     static constexpr char kDefaultCodeSet[] = "CP932";
 
     // `codeSet`: a name the system knows ("CP932", "SHIFT_JIS", "UTF-8", ...) or a Windows code
-    // page number with or without "CP" ("932", "CP1252"). Throws std::invalid_argument when the
+    // page number with or without "CP" ("932", "CP1252"). Throws base::Error when the
     // system cannot convert from it.
     explicit CodePageDecoder(const std::string& codeSet = kDefaultCodeSet);
     ~CodePageDecoder();

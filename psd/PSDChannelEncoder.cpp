@@ -1,8 +1,8 @@
 #include "psd/PSDChannelEncoder.h"
 
 #include <algorithm>
-#include <stdexcept>
 
+#include "base/Error.h"
 #include "psd/IPSDSink.h"
 #include "psd/PSDBigEndian.h"
 #include "psd/PackBits.h"
@@ -25,7 +25,7 @@ PSDChannelEncoder::PSDChannelEncoder(IPSDSink& sink, PSDCompression compression,
       empty_(width == 0 || height == 0 || channels == 0) {
     if (compression_ == PSDCompression::Rle && !empty_) {
         if (packbits::Bound(width_) > UINT16_MAX) {
-            throw std::length_error("row too long for a 16-bit byte count");
+            throw base::Error("row too long for a 16-bit byte count");
         }
         packed_.resize(std::max(kPackedBufferBytes, packbits::Bound(width_)));
         table_.resize(std::size_t{2} * height_ * (layout_ == Layout::MergedImage ? channels_ : 1));
@@ -75,7 +75,7 @@ void PSDChannelEncoder::EndPlane() {
 void PSDChannelEncoder::WriteRows(const std::uint8_t* rows, std::size_t count) {
     while (count > 0) {
         if (channel_ >= channels_) {
-            throw std::logic_error("more rows than the channels hold");
+            throw base::Error("more rows than the channels hold");
         }
         if (row_ == 0) BeginPlane();
         const std::size_t inPlane = std::min<std::size_t>(count, height_ - row_);
@@ -101,7 +101,7 @@ void PSDChannelEncoder::WriteRows(const std::uint8_t* rows, std::size_t count) {
 }
 
 const std::vector<std::uint64_t>& PSDChannelEncoder::Finish() {
-    if (finished_) throw std::logic_error("channel data already finished");
+    if (finished_) throw base::Error("channel data already finished");
     // Planes of no rows get no WriteRows call: they are complete as they begin.
     while (height_ == 0 && channel_ < channels_) {
         BeginPlane();
@@ -111,7 +111,7 @@ const std::vector<std::uint64_t>& PSDChannelEncoder::Finish() {
         lengths_.push_back(sink_.Tell() - channelStart_);
     }
     if (channel_ != channels_ || row_ != 0) {
-        throw std::logic_error("channel data ended before its last row");
+        throw base::Error("channel data ended before its last row");
     }
     finished_ = true;
     return lengths_;

@@ -30,10 +30,10 @@ public:
     std::uint32_t Height() const { return height_; }
 
     // `rows` whole rows, `width` bytes apart, continuing where the last call ended: all rows
-    // of the first plane, then of the next. Throws std::logic_error past the last row.
+    // of the first plane, then of the next. Throws base::Error past the last row.
     void WriteRows(const std::uint8_t* rows, std::size_t count);
 
-    // Completes the data; throws std::logic_error unless every row was written. Returns each
+    // Completes the data; throws base::Error unless every row was written. Returns each
     // channel's length in the file (its compression code included, for a layer's channels).
     const std::vector<std::uint64_t>& Finish();
 

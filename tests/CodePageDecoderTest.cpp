@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "base/CodePageDecoder.h"
+#include "base/Error.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(CodePageDecoder, UnknownCodeSetIsRefused) {
-    EXPECT_THROW(base::CodePageDecoder("NO-SUCH-CODESET"), std::invalid_argument);
+    EXPECT_THROW(base::CodePageDecoder("NO-SUCH-CODESET"), base::Error);
 }
 
 TEST(CodePageDecoder, LongNamesDecodeWhole) {

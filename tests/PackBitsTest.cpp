@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "PSDTestSupport.h"
+#include "base/Error.h"
 #include "psd/MemorySink.h"
 #include "psd/PSDChannelEncoder.h"
 #include "psd/PackBits.h"
@@ -230,11 +230,11 @@ TEST(PSDChannelEncoder, WrongRowCountsAreCaught) {
     PSDChannelEncoder few(sink, PSDCompression::Rle, PSDChannelEncoder::Layout::LayerChannels, 4, 2,
                           1);
     few.WriteRows(row.data(), 1);
-    EXPECT_THROW(few.Finish(), std::logic_error);
+    EXPECT_THROW(few.Finish(), base::Error);
     PSDChannelEncoder many(sink, PSDCompression::Raw, PSDChannelEncoder::Layout::LayerChannels, 4,
                            1, 1);
     many.WriteRows(row.data(), 1);
-    EXPECT_THROW(many.WriteRows(row.data(), 1), std::logic_error);
+    EXPECT_THROW(many.WriteRows(row.data(), 1), base::Error);
 }
 
 }  // namespace
