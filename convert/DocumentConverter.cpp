@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/Data.h"
+#include "base/CodePageDecoder.h"
 #include "base/MemoryBudget.h"
-#include "psd/IPSDSink.h"
+#include "model/Data.h"
+#include "psd/PSDChannelEncoder.h"
 
 namespace {
 
 constexpr std::size_t kBandBytes = std::size_t{1} << 20;  // rows produced per sink write
 constexpr std::size_t kRed = 0, kGreen = 1, kBlue = 2, kAlpha = 3;
-constexpr std::uint8_t kRawCompression[2] = {0, 0};
 
 const std::string& DividerName() {
     static const std::string name = "</Layer group>";
@@ -21,7 +21,7 @@ const std::string& DividerName() {
 }  // namespace
 
 DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palette& palette,
-                                     bool transparent) {
+                                     bool transparent, const base::CodePageDecoder* nameDecoder) {
     for (std::size_t index = 0; index < 256; ++index) {
         const bool known = index < palette.colors.size();
         const morva::ColorTriplet color = known ? palette.colors[index] : morva::ColorTriplet{};
@@ -32,6 +32,11 @@ DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palet
     }
     if (transparent) {
         for (ChannelTable& table : tables_) table[data.backColor.index] = 0;
+    }
+    for (std::size_t index = 0; index < 256; ++index) {
+        for (std::size_t channel = 0; channel < 4; ++channel) {
+            colors_[index][channel] = tables_[channel][index];
+        }
     }
 
     const auto marker = [](PSDLayerKind kind, const std::string& name) {
@@ -62,17 +67,32 @@ DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palet
         }
         layers_.push_back(marker(PSDLayerKind::OpenFolder, (*page)->name));
     }
+    if (nameDecoder) {
+        unicodeNames_.reserve(layers_.size());
+        for (const PlannedLayer& layer : layers_) {
+            // Two bytes a name byte at most, for the code sets of names.
+            base::MemoryBudget::Charge(2 * layer.header.name->size() + sizeof(std::u16string));
+            unicodeNames_.push_back(nameDecoder->Decode(*layer.header.name));
+        }
+        for (std::size_t i = 0; i < layers_.size(); ++i) {
+            layers_[i].header.unicodeName = &unicodeNames_[i];
+        }
+    }
+}
+
+const std::uint8_t* DocumentConverter::StoredRow(const morva::Layer& layer, std::int32_t y,
+                                                 std::int32_t width, std::size_t& covered) {
+    const morva::PixelBuffer& store = layer.pixels;
+    covered = 0;
+    if (store.bytesPerPixel != 1 || y >= store.height) return nullptr;
+    covered = static_cast<std::size_t>(std::min(width, store.width));
+    return store.bytes.data() + static_cast<std::size_t>(y) * store.width;
 }
 
 void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
                                const ChannelTable& table, std::uint8_t* out) {
-    const morva::PixelBuffer& store = layer.pixels;
     std::size_t covered = 0;
-    const std::uint8_t* source = nullptr;
-    if (store.bytesPerPixel == 1 && y < store.height) {
-        covered = static_cast<std::size_t>(std::min(width, store.width));
-        source = store.bytes.data() + static_cast<std::size_t>(y) * store.width;
-    }
+    const std::uint8_t* source = StoredRow(layer, y, width, covered);
     std::size_t x = 0;
     // Eight lookups gathered into one store: this loop is most of the time a large document
     // takes to convert.
@@ -89,12 +109,9 @@ void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::i
     std::memset(out + covered, 0, static_cast<std::size_t>(width) - covered);
 }
 
-void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
+void DocumentConverter::WriteChannelData(std::size_t index, PSDChannelEncoder& channels) {
     const PlannedLayer& planned = layers_[index];
-    if (planned.source == nullptr) {
-        for (int channel = 0; channel < 4; ++channel) sink.Write(kRawCompression, 2);
-        return;
-    }
+    if (planned.source == nullptr) return;  // group markers have no pixels
     const std::int32_t width = static_cast<std::int32_t>(planned.header.rect.Width());
     const std::int32_t height = static_cast<std::int32_t>(planned.header.rect.Height());
     // About kBandBytes a band, but no more rows than the layer has.
@@ -108,16 +125,23 @@ void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
     }
 
     for (const ChannelTable& table : tables_) {  // red, green, blue, alpha: the file's order
-        sink.Write(kRawCompression, 2);
         for (std::int32_t y = 0; y < height;) {
             const std::int32_t rows =
                 static_cast<std::int32_t>(std::min<std::size_t>(rowsPerBand, height - y));
             for (std::int32_t row = 0; row < rows; ++row) {
                 MapRow(*planned.source, y + row, width, table,
-                          band_.data() + static_cast<std::size_t>(row) * width);
+                       band_.data() + static_cast<std::size_t>(row) * width);
             }
-            sink.Write(band_.data(), static_cast<std::size_t>(rows) * width);
+            channels.WriteRows(band_.data(), static_cast<std::size_t>(rows));
             y += rows;
+        }
+    }
+
+    if (composite_ != nullptr && planned.header.visible) {
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::size_t covered = 0;
+            const std::uint8_t* indices = StoredRow(*planned.source, y, width, covered);
+            if (covered > 0) composite_->BlendIndices(y, indices, covered, colors_);
         }
     }
 }

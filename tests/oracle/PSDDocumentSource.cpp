@@ -3,7 +3,7 @@
 #include "base/Error.h"
 
 #include "oracle/CPSDDocument.h"
-#include "psd/IPSDSink.h"
+#include "psd/PSDChannelEncoder.h"
 
 namespace {
 CPSDLayer& LayerAt(const CPSDDocument& document, std::size_t index) {
@@ -37,10 +37,11 @@ IPSDLayerSource::LayerHeader PSDDocumentSource::Header(std::size_t index) const 
     return header;
 }
 
-void PSDDocumentSource::WriteChannelData(std::size_t index, IPSDSink& sink) {
+void PSDDocumentSource::WriteChannelData(std::size_t index, PSDChannelEncoder& channels) {
     CPSDLayer& layer = LayerAt(document_, index);
     layer.BuildChannels();
+    // Each record is the raw compression code and the plane: the encoder takes the plane.
     for (const auto& channel : layer.channels) {
-        sink.Write(channel->data.data(), channel->data.size());
+        channels.WriteRows(channel->data.data() + 2, channels.Height());
     }
 }
