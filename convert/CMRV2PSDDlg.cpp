@@ -36,7 +36,9 @@ public:
         }
     }
 
-    void Write(IPSDLayerSource& layers) override { WritePSDFile(outputPath_, layers); }
+    void Write(IPSDLayerSource& layers, const PSDWriteOptions& options) override {
+        WritePSDFile(outputPath_, layers, options);
+    }
 
 private:
     const std::string& path_;
@@ -74,7 +76,7 @@ CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>&
 bool CMRV2PSDDlg::ConvertFile(std::string path) {
     try {
         FileConversion file(path, pathCodePage_, messages_);
-        ConvertDocument(file, m_bTransparentBackColor != 0);
+        ConvertDocument(file, m_bTransparentBackColor != 0, choices_);
         return true;
     } catch (...) {
         const FailureMessage failure = DescribeFailure(std::current_exception());

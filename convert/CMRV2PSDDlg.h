@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/OutputChoices.h"
 #include "convert/OutputPath.h"
 
 class IMessageSink;
@@ -31,6 +32,9 @@ public:
 
     PathCodePage PathCodePageInUse() const { return pathCodePage_; }
 
+    // What the outputs of the next drops offer beyond the plain file (none by default).
+    void SetOutputChoices(const OutputChoices& choices) { choices_ = choices; }
+
     int m_bTransparentBackColor = 0;
 
 private:
@@ -39,4 +43,5 @@ private:
     PathCodePage pathCodePage_;
     IMessageSink& messages_;
     ITransparencyOption& option_;
+    OutputChoices choices_;
 };

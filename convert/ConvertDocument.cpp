@@ -1,16 +1,20 @@
 #include "convert/ConvertDocument.h"
 
+#include <optional>
 #include <string>
 
+#include "base/CodePageDecoder.h"
 #include "base/MemoryBudget.h"
+#include "convert/CompositeImage.h"
 #include "convert/ConversionError.h"
 #include "convert/DocumentConverter.h"
 #include "convert/IConversionIO.h"
 #include "convert/Messages.h"
 #include "convert/PaletteChoice.h"
 #include "model/Data.h"
+#include "psd/PSDWriter.h"
 
-void ConvertDocument(IConversionIO& io, bool transparent) {
+void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& choices) {
     const base::MemoryBudget::Scope budget;
     morva::Data data;
     std::string reason;
@@ -25,6 +29,18 @@ void ConvertDocument(IConversionIO& io, bool transparent) {
     if (palette == nullptr) {
         throw ConversionError(messages::kLoadFailed, "the document has no palette to use");
     }
-    DocumentConverter converter(data, *palette, transparent);
-    io.Write(converter);
+    std::optional<base::CodePageDecoder> names;
+    if (choices.unicodeNames) names.emplace(choices.nameEncoding);
+    DocumentConverter converter(data, *palette, transparent, names ? &*names : nullptr);
+    PSDWriteOptions options;
+    options.compression = choices.rle ? PSDCompression::Rle : PSDCompression::Raw;
+    std::optional<CompositeImage> composite;
+    if (choices.preview) {
+        // A document the format refuses must not first take a composite of its size.
+        CheckPSDLimits(converter, options);
+        composite.emplace(converter.Width(), converter.Height());
+        converter.BlendInto(&*composite);
+        options.mergedImage = &*composite;
+    }
+    io.Write(converter, options);
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <sstream>
 
-#include "convert/ConvertDocument.h"
-#include "convert/IConversionIO.h"
-#include "convert/FailureMessage.h"
 #include "base/MemoryBudget.h"
+#include "convert/ConvertDocument.h"
+#include "convert/FailureMessage.h"
+#include "convert/IConversionIO.h"
 #include "psd/DiscardSink.h"
 #include "psd/IPSDSink.h"
 #include "psd/PSDWriter.h"
@@ -43,10 +43,10 @@ public:
         return load;
     }
     void Prepare(const morva::Data&) override {}
-    void Write(IPSDLayerSource& layers) override {
+    void Write(IPSDLayerSource& layers, const PSDWriteOptions& options) override {
         CappedDiscardSink sink;
         try {
-            WritePSD(sink, layers);
+            WritePSD(sink, layers, options);
         } catch (const OutputCut&) {
             outputCut = true;
         }
