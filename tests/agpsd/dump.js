@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // Prints what ag-psd reads from a PSD file, for the interop tests:
 //
-//     node dump.js FILE
+//     node dump.js FILE...
 //
+//     file FILE
 //     size W H
 //     group NAME hidden=0|1                  (its layers follow, indented by two spaces)
 //     layer NAME hidden=0|1 bbox=L,T,R,B rgba=SHA256-OF-RGBA-ROWS
@@ -35,12 +36,15 @@ function dump(layers, depth, out) {
     }
 }
 
-const psd = readPsd(fs.readFileSync(process.argv[2]), { useImageData: true });
-const out = [`size ${psd.width} ${psd.height}`];
-dump(psd.children, 0, out);
-if (psd.imageData) {
-    const d = psd.imageData.data;
-    const first = Buffer.from(d.slice(0, 4)).toString('hex');
-    out.push(`merged rgba=${sha(d)} first=${first}`);
+const out = [];
+for (const path of process.argv.slice(2)) {
+    const psd = readPsd(fs.readFileSync(path), { useImageData: true });
+    out.push(`file ${path}`, `size ${psd.width} ${psd.height}`);
+    dump(psd.children, 0, out);
+    if (psd.imageData) {
+        const d = psd.imageData.data;
+        const first = Buffer.from(d.slice(0, 4)).toString('hex');
+        out.push(`merged rgba=${sha(d)} first=${first}`);
+    }
 }
 console.log(out.join('\n'));
