@@ -7,15 +7,16 @@
 #ifndef _WIN32
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "CliSupport.h"
 #include "PSDTestSupport.h"
 #include "oracle/CPSDDocument.h"
 #include "oracle/OracleConversion.h"
 #include "psd/PSDWriter.h"
 
+using clitest::RunCommand;
 using psdtest::File;
 using psdtest::Hex;
 using psdtest::RunCommand;
