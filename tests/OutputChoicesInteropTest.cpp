@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "CliSupport.h"
 #include "ConvertSupport.h"
 #include "PSDTestSupport.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "mrvwriter/MrvWriter.h"
 
 using psdtest::Hex;
-using psdtest::RunCommand;
+using clitest::RunCommand;
 
 namespace {
 

@@ -19,7 +19,6 @@
 using clitest::RunCommand;
 using psdtest::File;
 using psdtest::Hex;
-using psdtest::RunCommand;
 
 namespace {
 

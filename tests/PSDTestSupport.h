@@ -2,11 +2,8 @@
 
 // Small helpers shared by the PSD tests: byte access, hex, output folders, a sink that fails.
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -103,23 +100,5 @@ private:
     bool failed_ = false;
     MemorySink memory_;
 };
-
-#ifndef _WIN32
-// Runs a shell command and returns its standard output; fails the test on a bad exit.
-inline std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        ADD_FAILURE() << "cannot run " << command;
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    EXPECT_EQ(status, 0) << command << "\n(the readers come from scripts/install-deps.sh test)";
-    return out;
-}
-#endif
 
 }  // namespace psdtest
