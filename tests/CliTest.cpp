@@ -178,7 +178,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
     testfiles::TempDir dir;
     const CliRun help = RunCli(dir.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: mrv2psd [-t|--transparent] [--] FILE...\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: mrv2psd [-t|--transparent] [--unicode-names]", 0), 0u);
 }
 
 // Runs the command line in `dir` made read-only, as nobody when the tests run as root (who

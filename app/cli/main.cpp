@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/CodePageDecoder.h"
+#include "base/Error.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/IMessageSink.h"
 #include "convert/ITransparencyOption.h"
@@ -18,7 +20,9 @@ constexpr char kProgram[] = "mrv2psd";
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-constexpr char kUsage[] = "Usage: mrv2psd [-t|--transparent] [--] FILE...\n";
+constexpr char kUsage[] =
+    "Usage: mrv2psd [-t|--transparent] [--unicode-names] [--name-encoding=CODESET]\n"
+    "               [--preview] [--rle] [--] FILE...\n";
 constexpr char kHelp[] =
     "Convert .mrv documents to layered Photoshop (.psd) files beside them.\n"
     "\n"
@@ -26,9 +30,16 @@ constexpr char kHelp[] =
     "when that name is taken, NAME (0).psd ... NAME (998).psd is used. Nothing existing is\n"
     "ever replaced. Other FILEs are skipped.\n"
     "\n"
-    "  -t, --transparent  make pixels of the background colour fully transparent\n"
-    "      --help         show this help and exit\n"
-    "      --version      show the version and exit\n"
+    "  -t, --transparent         make pixels of the background colour fully transparent\n"
+    "      --unicode-names       also store each layer's name in Unicode, decoded from the\n"
+    "                            document's code page, for editors outside Japanese Windows\n"
+    "      --name-encoding=CODESET  the code page of the names (default CP932); any name\n"
+    "                            iconv knows, or a Windows code page number\n"
+    "      --preview             store the composite of the visible layers, on white, as the\n"
+    "                            merged image that viewers and thumbnails show (default black)\n"
+    "      --rle                 compress every channel with RLE (PackBits): much smaller files\n"
+    "      --help                show this help and exit\n"
+    "      --version             show the version and exit\n"
     "\n"
     "Failures are reported on stderr as 'mrv2psd: FILE: MESSAGE'; the number of converted\n"
     "files is printed on stdout.\n"
@@ -80,6 +91,8 @@ int UsageError(const char* what, const char* argument) {
 
 int main(int argc, char** argv) {
     bool transparent = false;
+    OutputChoices choices;
+    constexpr char kNameEncoding[] = "--name-encoding=";
     std::vector<std::string> files;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
@@ -91,6 +104,19 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argument, "-t") == 0 ||
                    std::strcmp(argument, "--transparent") == 0) {
             transparent = true;
+        } else if (std::strcmp(argument, "--unicode-names") == 0) {
+            choices.unicodeNames = true;
+        } else if (std::strncmp(argument, kNameEncoding, sizeof kNameEncoding - 1) == 0) {
+            choices.nameEncoding = argument + sizeof kNameEncoding - 1;
+            try {
+                base::CodePageDecoder check(choices.nameEncoding);
+            } catch (const base::Error&) {
+                return UsageError("unknown name encoding", argument);
+            }
+        } else if (std::strcmp(argument, "--preview") == 0) {
+            choices.preview = true;
+        } else if (std::strcmp(argument, "--rle") == 0) {
+            choices.rle = true;
         } else if (std::strcmp(argument, "--help") == 0) {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
@@ -118,6 +144,7 @@ int main(int argc, char** argv) {
     const PathCodePage codePage = PathCodePage::Utf8;
 #endif
     CMRV2PSDDlg dialog(messages, option, codePage);
+    dialog.SetOutputChoices(choices);
     for (const std::string& file : files) {
         if (!HasMrvExtension(file, codePage)) {
             std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram, file.c_str());
