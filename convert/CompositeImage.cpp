@@ -24,7 +24,7 @@ void CompositeImage::BlendIndices(std::int32_t y, const std::uint8_t* indices, s
     std::uint8_t* green = planes_[1].data() + start;
     std::uint8_t* blue = planes_[2].data() + start;
     for (std::size_t x = 0; x < count; ++x) {
-        const auto& c = colors[indices[x]];
+        const auto& c = colors[indices != nullptr ? indices[x] : 0];
         const unsigned alpha = c[3];
         if (alpha == 255) {
             red[x] = c[0];

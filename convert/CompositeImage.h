@@ -23,7 +23,8 @@ public:
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
 
-    // Blends `count` pixels, the palette indices at `indices`, over row y from its left edge.
+    // Blends `count` pixels, the palette indices at `indices` (index 0 for all when null), over
+    // row y from its left edge.
     void BlendIndices(std::int32_t y, const std::uint8_t* indices, std::size_t count,
                       const Colors& colors);
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "base/CodePageDecoder.h"
 #include "base/MemoryBudget.h"
@@ -13,6 +14,7 @@
 #include "convert/PaletteChoice.h"
 #include "model/Data.h"
 #include "psd/PSDWriter.h"
+#include "psd/PipelinedLayerSource.h"
 
 void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& choices) {
     const base::MemoryBudget::Scope budget;
@@ -42,5 +44,12 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
         converter.BlendInto(&*composite);
         options.mergedImage = &*composite;
     }
-    io.Write(converter, options);
+    // With a second core, the palette lookup of the next rows runs while the last ones are
+    // written: together they are most of a large document's time, in about equal parts.
+    if (std::thread::hardware_concurrency() > 1) {
+        PipelinedLayerSource pipelined(converter);
+        io.Write(pipelined, options);
+    } else {
+        io.Write(converter, options);
+    }
 }

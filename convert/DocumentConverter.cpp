@@ -6,12 +6,13 @@
 #include "base/CodePageDecoder.h"
 #include "base/MemoryBudget.h"
 #include "model/Data.h"
-#include "psd/PSDChannelEncoder.h"
+#include "psd/IPSDSink.h"
 
 namespace {
 
 constexpr std::size_t kBandBytes = std::size_t{1} << 20;  // rows produced per sink write
 constexpr std::size_t kRed = 0, kGreen = 1, kBlue = 2, kAlpha = 3;
+constexpr std::uint8_t kRawCompression[2] = {0, 0};
 
 const std::string& DividerName() {
     static const std::string name = "</Layer group>";
@@ -86,13 +87,19 @@ const std::uint8_t* DocumentConverter::StoredRow(const morva::Layer& layer, std:
     covered = 0;
     if (store.bytesPerPixel != 1 || y >= store.height) return nullptr;
     covered = static_cast<std::size_t>(std::min(width, store.width));
-    return store.bytes.data() + static_cast<std::size_t>(y) * store.width;
+    return store.Row(y);
 }
 
 void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
                                const ChannelTable& table, std::uint8_t* out) {
     std::size_t covered = 0;
     const std::uint8_t* source = StoredRow(layer, y, width, covered);
+    if (source == nullptr) {
+        // A store the file left empty: every covered pixel is index 0.
+        std::memset(out, table[0], covered);
+        std::memset(out + covered, 0, static_cast<std::size_t>(width) - covered);
+        return;
+    }
     std::size_t x = 0;
     // Eight lookups gathered into one store: this loop is most of the time a large document
     // takes to convert.
@@ -109,9 +116,12 @@ void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::i
     std::memset(out + covered, 0, static_cast<std::size_t>(width) - covered);
 }
 
-void DocumentConverter::WriteChannelData(std::size_t index, PSDChannelEncoder& channels) {
+void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
     const PlannedLayer& planned = layers_[index];
-    if (planned.source == nullptr) return;  // group markers have no pixels
+    if (planned.source == nullptr) {
+        for (int channel = 0; channel < 4; ++channel) sink.Write(kRawCompression, 2);
+        return;
+    }
     const std::int32_t width = static_cast<std::int32_t>(planned.header.rect.Width());
     const std::int32_t height = static_cast<std::int32_t>(planned.header.rect.Height());
     // About kBandBytes a band, but no more rows than the layer has.
@@ -125,6 +135,7 @@ void DocumentConverter::WriteChannelData(std::size_t index, PSDChannelEncoder& c
     }
 
     for (const ChannelTable& table : tables_) {  // red, green, blue, alpha: the file's order
+        sink.Write(kRawCompression, 2);
         for (std::int32_t y = 0; y < height;) {
             const std::int32_t rows =
                 static_cast<std::int32_t>(std::min<std::size_t>(rowsPerBand, height - y));
@@ -132,7 +143,7 @@ void DocumentConverter::WriteChannelData(std::size_t index, PSDChannelEncoder& c
                 MapRow(*planned.source, y + row, width, table,
                        band_.data() + static_cast<std::size_t>(row) * width);
             }
-            channels.WriteRows(band_.data(), static_cast<std::size_t>(rows));
+            sink.Write(band_.data(), static_cast<std::size_t>(rows) * width);
             y += rows;
         }
     }

@@ -47,7 +47,7 @@ public:
     std::int32_t Height() const override { return height_; }
     std::size_t LayerCount() const override { return layers_.size(); }
     LayerHeader Header(std::size_t index) const override { return layers_[index].header; }
-    void WriteChannelData(std::size_t index, PSDChannelEncoder& channels) override;
+    void WriteChannelData(std::size_t index, IPSDSink& sink) override;
 
 private:
     struct PlannedLayer {

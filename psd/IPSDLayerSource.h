@@ -7,7 +7,7 @@
 #include "psd/PSDLayerKind.h"
 #include "psd/PSDRect.h"
 
-class PSDChannelEncoder;
+class IPSDSink;
 
 // What the writer needs of a document: the layer headers up front, then each layer's
 // channel data when its turn comes. Lets a producer build channel planes layer by layer
@@ -29,8 +29,8 @@ public:
     virtual std::int32_t Height() const = 0;
     virtual std::size_t LayerCount() const = 0;
     virtual LayerHeader Header(std::size_t index) const = 0;
-    // Hands the layer's four planes (ids 0, 1, 2, -1: red, green, blue, alpha) to `channels`,
-    // each as its h rows of w bytes, in that order, in as many calls as suits the source.
-    // Layers without pixels write nothing.
-    virtual void WriteChannelData(std::size_t index, PSDChannelEncoder& channels) = 0;
+    // Writes the layer's four channel records (ids 0, 1, 2, -1), each the two bytes of
+    // compression 0 followed by its w * h plane. The writer compresses them on the way when
+    // asked to.
+    virtual void WriteChannelData(std::size_t index, IPSDSink& sink) = 0;
 };

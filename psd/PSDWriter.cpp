@@ -13,6 +13,7 @@
 #include "psd/IPSDSink.h"
 #include "psd/PSDBigEndian.h"
 #include "psd/PSDChannelEncoder.h"
+#include "psd/PSDEncodingSink.h"
 #include "psd/PSDFormatError.h"
 #include "psd/PSDLengthField.h"
 #include "psd/PSDOutputFile.h"
@@ -180,14 +181,21 @@ void WriteLayerInfo(IPSDSink& sink, IPSDLayerSource& source, PSDCompression comp
     }
     for (std::size_t i = 0; i < count; ++i) {
         const PSDRect rect = source.Header(i).rect;
-        // A source that hands over too many or too few rows would shift every later byte and
-        // leave a file that no reader can walk: the encoder refuses both.
-        PSDChannelEncoder channels(sink, compression, PSDChannelEncoder::Layout::LayerChannels,
-                                   static_cast<std::uint32_t>(rect.Width()),
-                                   static_cast<std::uint32_t>(rect.Height()), kChannelCount);
-        source.WriteChannelData(i, channels);
-        const std::vector<std::uint64_t>& lengths = channels.Finish();
-        if (compression != PSDCompression::Raw) PatchChannelTable(sink, channelTables[i], lengths);
+        if (compression == PSDCompression::Raw) {
+            const std::uint64_t expected = kChannelCount * ChannelBytes(rect);
+            const std::uint64_t start = sink.Tell();
+            source.WriteChannelData(i, sink);
+            // A source that writes too much or too little would shift every later byte and
+            // leave a file that no reader can walk.
+            if (sink.Tell() - start != expected) {
+                throw base::Error("layer source wrote channel data of the wrong length");
+            }
+            continue;
+        }
+        PSDEncodingSink encoding(sink, compression, static_cast<std::uint32_t>(rect.Width()),
+                                 static_cast<std::uint32_t>(rect.Height()));
+        source.WriteChannelData(i, encoding);
+        PatchChannelTable(sink, channelTables[i], encoding.Finish());
     }
     layerInfo.Finish();
 }

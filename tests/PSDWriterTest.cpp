@@ -15,7 +15,6 @@
 #include "psd/IPSDLayerSource.h"
 #include "psd/MemorySink.h"
 #include "psd/PSDBigEndian.h"
-#include "psd/PSDChannelEncoder.h"
 #include "psd/PSDFormatError.h"
 #include "psd/PSDLengthField.h"
 #include "psd/PSDWriter.h"
@@ -126,8 +125,8 @@ public:
         header.unicodeName = &names_.at(index);
         return header;
     }
-    void WriteChannelData(std::size_t index, PSDChannelEncoder& channels) override {
-        inner_.WriteChannelData(index, channels);
+    void WriteChannelData(std::size_t index, IPSDSink& sink) override {
+        inner_.WriteChannelData(index, sink);
     }
 
 private:
@@ -344,24 +343,24 @@ TEST(PSDWriterLayout, SectionPaddingFollowsLayerCountParity) {
     }
 }
 
-// A document described by headers only: channel data is produced on demand as rows of zeros,
-// so sizes far beyond memory can be tried.
+// A document described by headers only: channel data is produced on demand as zeros, so
+// sizes far beyond memory can be tried.
 class HeaderSource final : public IPSDLayerSource {
 public:
     std::int32_t width = 1;
     std::int32_t height = 1;
     std::vector<LayerHeader> headers;
-    std::int64_t extraRows = 0;  // rows more or fewer than the layer has: a broken producer
+    std::int64_t extraBytes = 0;  // written after a layer's data, to fake a broken producer
 
     std::int32_t Width() const override { return width; }
     std::int32_t Height() const override { return height; }
     std::size_t LayerCount() const override { return headers.size(); }
     LayerHeader Header(std::size_t index) const override { return headers.at(index); }
-    void WriteChannelData(std::size_t index, PSDChannelEncoder& channels) override {
+    void WriteChannelData(std::size_t index, IPSDSink& sink) override {
         const PSDRect& r = headers.at(index).rect;
-        const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(r.Width()), 0);
-        const std::int64_t rows = 4 * r.Height() + extraRows;
-        for (std::int64_t row = 0; row < rows; ++row) channels.WriteRows(zeros.data(), 1);
+        const std::uint64_t channel =
+            2 + static_cast<std::uint64_t>(r.Width()) * static_cast<std::uint64_t>(r.Height());
+        psdbe::PutZeros(sink, 4 * channel + extraBytes);
     }
 };
 
@@ -460,11 +459,15 @@ TEST(PSDWriterLimits, LargestDocumentsStillWrite) {
 }
 
 TEST(PSDWriterLimits, ProducerWritingTheWrongAmountIsCaught) {
-    for (std::int64_t extra : {-1, 1}) {
-        HeaderSource source = WithLayers(2, {0, 0, 2, 2});
-        source.extraRows = extra;
-        MemorySink sink;
-        EXPECT_THROW(WritePSD(sink, source), base::Error) << extra;
+    for (const auto compression : {PSDCompression::Raw, PSDCompression::Rle}) {
+        for (std::int64_t extra : {-1, 1}) {
+            HeaderSource source = WithLayers(2, {0, 0, 2, 2});
+            source.extraBytes = extra;
+            MemorySink sink;
+            PSDWriteOptions options;
+            options.compression = compression;
+            EXPECT_THROW(WritePSD(sink, source, options), base::Error) << extra;
+        }
     }
 }
 

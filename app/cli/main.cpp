@@ -1,8 +1,10 @@
 // mrv2psd: the command-line host of the converter. Each FILE is one dropped path, in order.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/CodePageDecoder.h"
@@ -19,10 +21,11 @@ namespace {
 constexpr char kProgram[] = "mrv2psd";
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kMaxJobs = 256;
 
 constexpr char kUsage[] =
-    "Usage: mrv2psd [-t|--transparent] [--unicode-names] [--name-encoding=CODESET]\n"
-    "               [--preview] [--rle] [--] FILE...\n";
+    "Usage: mrv2psd [-t|--transparent] [-j N|--jobs=N] [--unicode-names]\n"
+    "               [--name-encoding=CODESET] [--preview] [--rle] [--] FILE...\n";
 constexpr char kHelp[] =
     "Convert .mrv documents to layered Photoshop (.psd) files beside them.\n"
     "\n"
@@ -31,6 +34,8 @@ constexpr char kHelp[] =
     "ever replaced. Other FILEs are skipped.\n"
     "\n"
     "  -t, --transparent         make pixels of the background colour fully transparent\n"
+    "  -j, --jobs=N              convert N files at a time (default: one per processor); the\n"
+    "                            messages and output names are those of a run one by one\n"
     "      --unicode-names       also store each layer's name in Unicode, decoded from the\n"
     "                            document's code page, for editors outside Japanese Windows\n"
     "      --name-encoding=CODESET  the code page of the names (default CP932); any name\n"
@@ -87,12 +92,30 @@ int UsageError(const char* what, const char* argument) {
     return kExitUsage;
 }
 
+// A job count: a whole number from 1 up; 0 when the text is none.
+int ParseJobs(const char* text) {
+    if (*text == '\0') return 0;
+    long value = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return 0;
+        value = value * 10 + (*text - '0');
+        if (value > kMaxJobs) value = kMaxJobs;
+    }
+    return static_cast<int>(value);
+}
+
+int DefaultJobs() {
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors == 0 ? 1 : static_cast<int>(std::min<unsigned>(processors, kMaxJobs));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool transparent = false;
     OutputChoices choices;
     constexpr char kNameEncoding[] = "--name-encoding=";
+    int jobs = DefaultJobs();
     std::vector<std::string> files;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
@@ -117,6 +140,14 @@ int main(int argc, char** argv) {
             choices.preview = true;
         } else if (std::strcmp(argument, "--rle") == 0) {
             choices.rle = true;
+        } else if (std::strcmp(argument, "-j") == 0 || std::strcmp(argument, "--jobs") == 0) {
+            if (i + 1 == argc) return UsageError("option requires an argument", argument);
+            jobs = ParseJobs(argv[++i]);
+            if (jobs == 0) return UsageError("invalid job count", argv[i]);
+        } else if (std::strncmp(argument, "--jobs=", 7) == 0 ||
+                   (std::strncmp(argument, "-j", 2) == 0 && argument[2] != '\0')) {
+            jobs = ParseJobs(argument + (argument[1] == '-' ? 7 : 2));
+            if (jobs == 0) return UsageError("invalid job count", argument);
         } else if (std::strcmp(argument, "--help") == 0) {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
@@ -145,6 +176,7 @@ int main(int argc, char** argv) {
 #endif
     CMRV2PSDDlg dialog(messages, option, codePage);
     dialog.SetOutputChoices(choices);
+    dialog.SetJobs(jobs);
     for (const std::string& file : files) {
         if (!HasMrvExtension(file, codePage)) {
             std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram, file.c_str());

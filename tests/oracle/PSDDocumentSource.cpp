@@ -2,7 +2,7 @@
 
 #include "base/Error.h"
 #include "oracle/CPSDDocument.h"
-#include "psd/PSDChannelEncoder.h"
+#include "psd/IPSDSink.h"
 
 namespace {
 CPSDLayer& LayerAt(const CPSDDocument& document, std::size_t index) {
@@ -36,11 +36,10 @@ IPSDLayerSource::LayerHeader PSDDocumentSource::Header(std::size_t index) const 
     return header;
 }
 
-void PSDDocumentSource::WriteChannelData(std::size_t index, PSDChannelEncoder& channels) {
+void PSDDocumentSource::WriteChannelData(std::size_t index, IPSDSink& sink) {
     CPSDLayer& layer = LayerAt(document_, index);
     layer.BuildChannels();
-    // Each record is the raw compression code and the plane: the encoder takes the plane.
     for (const auto& channel : layer.channels) {
-        channels.WriteRows(channel->data.data() + 2, channels.Height());
+        sink.Write(channel->data.data(), channel->data.size());
     }
 }

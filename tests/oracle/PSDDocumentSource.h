@@ -18,7 +18,7 @@ public:
     std::size_t LayerCount() const override;
     // Throws base::Error for an empty slot in the layer list.
     LayerHeader Header(std::size_t index) const override;
-    void WriteChannelData(std::size_t index, PSDChannelEncoder& channels) override;
+    void WriteChannelData(std::size_t index, IPSDSink& sink) override;
 
 private:
     CPSDDocument& document_;
