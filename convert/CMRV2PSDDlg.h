@@ -40,6 +40,10 @@ public:
     // that called OnDropFiles, and each output gets the name a run one by one gives it.
     void SetJobs(int jobs) { jobs_ = jobs; }
 
+    // With sync on, each output is flushed to the disk before it gets its name, so that after
+    // a power cut a converted file is complete or absent (costs 15-20 % on large documents).
+    void SetSync(bool sync) { sync_ = sync; }
+
     int m_bTransparentBackColor = 0;
 
 private:
@@ -51,4 +55,5 @@ private:
     ITransparencyOption& option_;
     OutputChoices choices_;
     int jobs_ = 1;
+    bool sync_ = false;
 };

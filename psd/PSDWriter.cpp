@@ -23,8 +23,8 @@
 using namespace psdbe;
 
 namespace {
-constexpr std::int32_t kMaxSide = 30000;   // version 1 files; readers refuse larger sides
-constexpr std::size_t kMaxLayers = 32767;  // the count is a positive signed 16-bit value
+constexpr std::int32_t kMaxSide = kPSDMaxSide;
+constexpr std::size_t kMaxLayers = kPSDMaxLayers;
 constexpr std::uint64_t kMaxBlockLength = UINT32_MAX;
 constexpr std::size_t kMaxNameBytes = 255;
 
@@ -307,10 +307,11 @@ void WritePSD(IPSDSink& sink, IPSDLayerSource& source, const PSDWriteOptions& op
     WriteMergedImage(sink, width, height, options);
 }
 
-void WritePSDFile(std::string path, IPSDLayerSource& source, const PSDWriteOptions& options) {
+void WritePSDFile(std::string path, IPSDLayerSource& source, PSDFileOptions options,
+                  const PSDWriteOptions& writeOptions) {
     // Refuse before a temporary file comes into being.
-    CheckPSDLimits(source, options);
-    PSDOutputFile file(std::move(path));
-    WritePSD(file, source, options);
+    CheckPSDLimits(source, writeOptions);
+    PSDOutputFile file(std::move(path), PSDOutputFile::kDefaultBufferSize, std::move(options));
+    WritePSD(file, source, writeOptions);
     file.Commit();
 }

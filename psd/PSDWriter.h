@@ -1,10 +1,17 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "psd/PSDFileOptions.h"
 #include "psd/PSDWriteOptions.h"
 
 class IPSDLayerSource;
+
+constexpr std::int32_t kPSDMaxSide = 30000;   // version 1 files; readers refuse larger sides
+constexpr std::size_t kPSDMaxLayers = 32767;  // the count is a positive signed 16-bit value
+
 class IPSDSink;
 
 // Throws PSDFormatError when the format cannot hold the document: a side outside 0 to 30000,
@@ -21,4 +28,6 @@ void WritePSD(IPSDSink& sink, IPSDLayerSource& source, const PSDWriteOptions& op
 // moved into place only when complete and never replaces an existing file. The format's
 // limits are checked before any file-system call. Every failure throws (base::Error), and
 // leaves neither `path` nor the temporary behind.
-void WritePSDFile(std::string path, IPSDLayerSource& source, const PSDWriteOptions& options = {});
+// `writeOptions` choose the compression and the merged image.
+void WritePSDFile(std::string path, IPSDLayerSource& source, PSDFileOptions options = {},
+                  const PSDWriteOptions& writeOptions = {});
