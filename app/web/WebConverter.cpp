@@ -1,0 +1,110 @@
+#include "app/web/WebConverter.h"
+
+#include <sstream>
+
+#include "app/web/WebOutputSink.h"
+#include "base/MemoryBudget.h"
+#include "convert/ConvertDocument.h"
+#include "convert/IConversionIO.h"
+#include "convert/Messages.h"
+#include "convert/OutputPath.h"
+#include "model/Data.h"
+#include "psd/PSDWriter.h"
+
+namespace {
+
+// The loader reads nothing of a file but its header before it inflates; these are its bytes.
+std::istringstream HeaderStream(const unsigned char* header, std::size_t size) {
+    return std::istringstream(std::string(reinterpret_cast<const char*>(header), size),
+                              std::ios_base::in | std::ios_base::binary);
+}
+
+// Stands in for the inflater to learn what the loader would ask of it: the declared size,
+// once the header has passed and the budget has let the payload in. Refuses every payload.
+class PayloadRoomProbe final : public morva::IInflater {
+public:
+    bool Inflate(std::istream&, std::uint32_t payloadSize,
+                 std::vector<unsigned char>&) const override {
+        if (payloadSize == 0) return false;
+        base::MemoryBudget::Charge(payloadSize);  // throws past the budget: no room
+        room_ = payloadSize;
+        return false;
+    }
+
+    std::uint32_t Room() const { return room_; }
+
+private:
+    mutable std::uint32_t room_ = 0;
+};
+
+// One dropped file: the header from the worker, the payload from the browser, the output into
+// memory under the name the desktop would give it beside its source.
+class WebConversion final : public IConversionIO {
+public:
+    WebConversion(const std::string& name, const unsigned char* header, std::size_t size,
+                  const BrowserInflater& inflater, const std::set<std::string>& givenNames,
+                  WebConverter::Result& result)
+        : name_(name),
+          header_(header),
+          size_(size),
+          inflater_(inflater),
+          givenNames_(givenNames),
+          result_(result) {}
+
+    morva::ReadResults Load(morva::Data& data) override {
+        std::istringstream stream = HeaderStream(header_, size_);
+        return data.Load(stream, &result_.detail, inflater_);
+    }
+
+    void Prepare(const morva::Data& data) override {
+        // A browser keeps no folder, but the files of one drop share one download list and
+        // one archive, where two of the same name must not meet.
+        result_.outputName =
+            MakeOutputPath(name_, PathCodePage::Utf8, DefaultPathLimits(),
+                           [this](const std::string& path) { return givenNames_.count(path) > 0; });
+        if (result_.outputName.empty()) throw messages::kNoOutputPath;
+        if (data.pageFixedPalette) result_.notice = messages::kPageFixedPalette;
+    }
+
+    void Write(IPSDLayerSource& layers) override {
+        WebOutputSink sink(CheckPSDLimits(layers));
+        WritePSD(sink, layers);
+        result_.output.swap(sink.Bytes());
+    }
+
+private:
+    const std::string& name_;
+    const unsigned char* header_;
+    std::size_t size_;
+    const BrowserInflater& inflater_;
+    const std::set<std::string>& givenNames_;
+    WebConverter::Result& result_;
+};
+
+}  // namespace
+
+void WebConverter::BeginDrop(std::uint64_t budgetBytes) {
+    budgetBytes_ = budgetBytes;
+    givenNames_.clear();
+}
+
+std::uint32_t WebConverter::PayloadRoom(const unsigned char* header, std::size_t size) {
+    const base::MemoryBudget::LimitOverride limit(budgetBytes_);
+    PayloadRoomProbe probe;
+    std::istringstream stream = HeaderStream(header, size);
+    morva::Data data;
+    data.Load(stream, nullptr, probe);
+    return probe.Room();
+}
+
+bool WebConverter::Convert(const std::string& name, const unsigned char* header,
+                           std::size_t size, double inflated, bool transparent) {
+    last_ = Result();
+    inflater_.Delivered(inflated);
+    const base::MemoryBudget::LimitOverride limit(budgetBytes_);
+    WebConversion conversion(name, header, size, inflater_, givenNames_, last_);
+    const bool converted = RunConversion(conversion, transparent, last_.message, last_.detail);
+    inflater_.Clear();
+    if (converted) givenNames_.insert(last_.outputName);
+    return converted;
+}
