@@ -2,13 +2,14 @@
 
 #include <cstdio>
 
+#include "convert/ConversionError.h"
 #include "convert/ConvertDocument.h"
+#include "convert/FailureMessage.h"
 #include "convert/IConversionIO.h"
 #include "convert/IMessageSink.h"
 #include "convert/ITransparencyOption.h"
 #include "convert/Messages.h"
 #include "model/Data.h"
-#include "psd/PSDOutputFile.h"
 #include "psd/PSDWriter.h"
 
 namespace {
@@ -20,22 +21,22 @@ public:
     FileConversion(const std::string& path, PathCodePage codePage, IMessageSink& messages)
         : path_(path), codePage_(codePage), messages_(messages) {}
 
-    morva::Data::ReadResults Load(morva::Data& data) override { return data.Load(path_); }
+    morva::Data::ReadResults Load(morva::Data& data, std::string& reason) override {
+        return data.Load(path_, &reason);
+    }
 
     void Prepare(const morva::Data& data) override {
         outputPath_ = MakeOutputPath(path_, codePage_);
-        if (outputPath_.empty()) throw messages::kNoOutputPath;
+        if (outputPath_.empty()) {
+            throw ConversionError(messages::kNoOutputPath, "no usable name for the output");
+        }
         if (data.pageFixedPalette) {
             messages_.ShowMessage(messages::kPageFixedPalette, IMessageSink::Kind::Information,
-                                  path_);
+                                  path_, std::string());
         }
     }
 
-    void Write(IPSDLayerSource& layers) override {
-        PSDOutputFile output(outputPath_);
-        WritePSD(output, layers);
-        output.Commit();
-    }
+    void Write(IPSDLayerSource& layers) override { WritePSDFile(outputPath_, layers); }
 
 private:
     const std::string& path_;
@@ -46,8 +47,9 @@ private:
 
 }  // namespace
 
-CMRV2PSDDlg::CMRV2PSDDlg(IMessageSink& messages, ITransparencyOption& option)
-    : messages_(messages), option_(option) {}
+CMRV2PSDDlg::CMRV2PSDDlg(IMessageSink& messages, ITransparencyOption& option,
+                         PathCodePage pathCodePage)
+    : pathCodePage_(pathCodePage), messages_(messages), option_(option) {}
 
 void CMRV2PSDDlg::UpdateData() {
     m_bTransparentBackColor = option_.IsTransparentBackColor() ? 1 : 0;
@@ -57,27 +59,26 @@ CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>&
     UpdateData();  // once per drop: every file of the drop gets the same setting
     DropResult result;
     for (const std::string& path : paths) {
-        if (!HasMrvExtension(path, pathCodePage)) continue;
+        if (!HasMrvExtension(path, pathCodePage_)) continue;
         ++result.mrvFiles;
         if (ConvertFile(path)) ++result.converted;
     }
     if (result.converted > 0) {
         char text[128];
         std::snprintf(text, sizeof text, messages::kConvertedFormat, result.converted);
-        messages_.ShowMessage(text, IMessageSink::Kind::Information, std::string());
+        messages_.ShowMessage(text, IMessageSink::Kind::Information, std::string(), std::string());
     }
     return result;
 }
 
 bool CMRV2PSDDlg::ConvertFile(std::string path) {
     try {
-        FileConversion file(path, pathCodePage, messages_);
+        FileConversion file(path, pathCodePage_, messages_);
         ConvertDocument(file, m_bTransparentBackColor != 0);
         return true;
-    } catch (const char* text) {
-        messages_.ShowMessage(text, IMessageSink::Kind::Error, path);
     } catch (...) {
-        messages_.ShowMessage(messages::kUnexpected, IMessageSink::Kind::Error, path);
+        const FailureMessage failure = DescribeFailure(std::current_exception());
+        messages_.ShowMessage(failure.text, IMessageSink::Kind::Error, path, failure.detail);
     }
     return false;
 }

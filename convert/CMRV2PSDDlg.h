@@ -17,7 +17,10 @@ public:
         int converted = 0;  // of those, how many were written
     };
 
-    CMRV2PSDDlg(IMessageSink& messages, ITransparencyOption& option);
+    // `pathCodePage`: how dropped paths are scanned for separators and dots, the system's
+    // narrow code page.
+    CMRV2PSDDlg(IMessageSink& messages, ITransparencyOption& option,
+                PathCodePage pathCodePage = PathCodePage::Utf8);
 
     // One drop: reads the check box once, converts every ".mrv" path in order, then shows
     // the closing count when at least one file was converted.
@@ -26,13 +29,14 @@ public:
     // Converts one file beside itself. Shows its own failure message; false after one.
     bool ConvertFile(std::string path);
 
+    PathCodePage PathCodePageInUse() const { return pathCodePage_; }
+
     int m_bTransparentBackColor = 0;
-    // How dropped paths are scanned for separators and dots: the system's narrow code page.
-    PathCodePage pathCodePage = PathCodePage::Utf8;
 
 private:
     void UpdateData();
 
+    PathCodePage pathCodePage_;
     IMessageSink& messages_;
     ITransparencyOption& option_;
 };

@@ -38,7 +38,8 @@ constexpr char kVersion[] = "mrv2psd 1.0\n";
 // Messages about a file go to stderr, prefixed with it; the closing count goes to stdout.
 class ConsoleMessageSink : public IMessageSink {
 public:
-    void ShowMessage(const std::string& utf8Text, Kind, const std::string& path) override {
+    void ShowMessage(const std::string& utf8Text, Kind kind, const std::string& path,
+                     const std::string& detail) override {
 #ifdef _WIN32
         // Paths come in the system's code page: the text joins them there.
         const std::string text = AnsiFromUtf8(utf8Text);
@@ -48,8 +49,14 @@ public:
         if (path.empty()) {
             std::printf("%s\n", text.c_str());
             std::fflush(stdout);
-        } else {
+        } else if (kind == Kind::Information) {
+            // A notice is not a failure: marked so that a script can tell the two apart.
+            std::fprintf(stderr, "%s: %s: note: %s\n", kProgram, path.c_str(), text.c_str());
+        } else if (detail.empty()) {
             std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), text.c_str());
+        } else {
+            std::fprintf(stderr, "%s: %s: %s (%s)\n", kProgram, path.c_str(), text.c_str(),
+                         detail.c_str());
         }
     }
 };
@@ -105,12 +112,14 @@ int main(int argc, char** argv) {
 
     ConsoleMessageSink messages;
     FixedOption option(transparent);
-    CMRV2PSDDlg dialog(messages, option);
 #ifdef _WIN32
-    dialog.pathCodePage = SystemPathCodePage();
+    const PathCodePage codePage = SystemPathCodePage();
+#else
+    const PathCodePage codePage = PathCodePage::Utf8;
 #endif
+    CMRV2PSDDlg dialog(messages, option, codePage);
     for (const std::string& file : files) {
-        if (!HasMrvExtension(file, dialog.pathCodePage)) {
+        if (!HasMrvExtension(file, codePage)) {
             std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram, file.c_str());
         }
     }

@@ -45,7 +45,8 @@ class RecordingSink : public IMessageSink {
 public:
     explicit RecordingSink(const QTemporaryDir& dir) : dir_(dir) {}
 
-    void ShowMessage(const std::string& text, Kind kind, const std::string& path) override {
+    void ShowMessage(const std::string& text, Kind kind, const std::string& path,
+                     const std::string& /*detail*/) override {
         const QCursor* cursor = QApplication::overrideCursor();
         shown.push_back({QString::fromStdString(text), kind,
                          QFileInfo(QFile::decodeName(path.c_str())).fileName(),
