@@ -4,7 +4,9 @@
 
 #include "app/web/WebOutputSink.h"
 #include "base/MemoryBudget.h"
+#include "convert/ConversionError.h"
 #include "convert/ConvertDocument.h"
+#include "convert/FailureMessage.h"
 #include "convert/IConversionIO.h"
 #include "convert/Messages.h"
 #include "convert/OutputPath.h"
@@ -51,9 +53,9 @@ public:
           givenNames_(givenNames),
           result_(result) {}
 
-    morva::ReadResults Load(morva::Data& data) override {
+    morva::ReadResults Load(morva::Data& data, std::string& reason) override {
         std::istringstream stream = HeaderStream(header_, size_);
-        return data.Load(stream, &result_.detail, inflater_);
+        return data.Load(stream, &reason, inflater_);
     }
 
     void Prepare(const morva::Data& data) override {
@@ -62,7 +64,9 @@ public:
         result_.outputName =
             MakeOutputPath(name_, PathCodePage::Utf8, DefaultPathLimits(),
                            [this](const std::string& path) { return givenNames_.count(path) > 0; });
-        if (result_.outputName.empty()) throw messages::kNoOutputPath;
+        if (result_.outputName.empty()) {
+            throw ConversionError(messages::kNoOutputPath, "no usable name for the output");
+        }
         if (data.pageFixedPalette) result_.notice = messages::kPageFixedPalette;
     }
 
@@ -103,7 +107,15 @@ bool WebConverter::Convert(const std::string& name, const unsigned char* header,
     inflater_.Delivered(inflated);
     const base::MemoryBudget::LimitOverride limit(budgetBytes_);
     WebConversion conversion(name, header, size, inflater_, givenNames_, last_);
-    const bool converted = RunConversion(conversion, transparent, last_.message, last_.detail);
+    bool converted = false;
+    try {
+        ConvertDocument(conversion, transparent);
+        converted = true;
+    } catch (...) {
+        const FailureMessage failure = DescribeFailure(std::current_exception());
+        last_.message = failure.text;
+        last_.detail = failure.detail;
+    }
     inflater_.Clear();
     if (converted) givenNames_.insert(last_.outputName);
     return converted;
