@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/win/SystemCodePage.h"
+#include "app/common/SystemCodePage.h"
 #include "convert/Messages.h"
 #include "mrvwriter/MrvWriter.h"
 

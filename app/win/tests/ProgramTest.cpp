@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/win/SystemCodePage.h"
+#include "app/common/SystemCodePage.h"
 #include "app/win/resource.h"
 
 namespace {
