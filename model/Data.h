@@ -10,7 +10,9 @@
 #include "model/Page.h"
 #include "model/Palette.h"
 #include "model/Uncopyable.h"
+#include "reader/Decompress.h"
 #include "reader/IChunkSerializable.h"
+#include "reader/IInflater.h"
 #include "reader/ReadResults.h"
 
 namespace morva {
@@ -22,10 +24,15 @@ public:
     using ReadResults = morva::ReadResults;
 
     // Never throws. The document must be newly constructed; it is not cleared on failure.
-    // After a failure `reason`, when given, says in a few English words what was wrong.
-    ReadResults Load(const std::string& path, std::string* reason = nullptr);
-    // The same over an open stream standing at the file's first byte (tests, fuzzing).
-    ReadResults Load(std::istream& file, std::string* reason = nullptr);
+    // After a failure `reason`, when given, says in a few English words what was wrong. The
+    // payload is inflated by `inflater`: a host that inflates elsewhere passes its own. (The
+    // default is named at the call, so a build without an inflater of its own, the web page's,
+    // links without one.)
+    ReadResults Load(const std::string& path, std::string* reason = nullptr,
+                     const IInflater& inflater = DefaultInflater());
+    // The same over an open stream standing at the file's first byte (tests, fuzzing, the page).
+    ReadResults Load(std::istream& file, std::string* reason = nullptr,
+                     const IInflater& inflater = DefaultInflater());
 
     // True when the document or any page stores three bytes per pixel.
     bool IsFullColor() const;

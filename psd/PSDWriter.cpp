@@ -185,7 +185,8 @@ std::uint64_t CheckPSDLimits(const IPSDLayerSource& source) {
     AddLength(section, (4 - section % 4) % 4, "layer and mask section longer than 32 bits");
     // The header up to L, the section, the merged image's compression code and its planes.
     return kSectionOffset + 4 + section + 2 +
-           std::uint64_t{3} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+           std::uint64_t{3} * static_cast<std::uint64_t>(width) *
+               static_cast<std::uint64_t>(height);
 }
 
 // The file:

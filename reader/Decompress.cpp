@@ -53,4 +53,21 @@ bool Decompress(std::istream& stream, std::vector<unsigned char>& payload,
     }
 }
 
+namespace {
+
+class ZlibInflater final : public IInflater {
+public:
+    bool Inflate(std::istream& compressed, std::uint32_t payloadSize,
+                 std::vector<unsigned char>& payload) const override {
+        return Decompress(compressed, payload, payloadSize);
+    }
+};
+
+}  // namespace
+
+const IInflater& DefaultInflater() {
+    static const ZlibInflater inflater;
+    return inflater;
+}
+
 }  // namespace morva

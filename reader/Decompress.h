@@ -4,7 +4,12 @@
 #include <istream>
 #include <vector>
 
+#include "reader/IInflater.h"
+
 namespace morva {
+
+// The inflater this build has: zlib. Shared and stateless.
+const IInflater& DefaultInflater();
 
 // Inflates one zlib stream read from `stream` (fed in 10240-byte blocks) into `payload`,
 // which is sized to payloadSize first. True only when the stream ends after exactly

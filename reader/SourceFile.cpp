@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "reader/BinaryReader.h"
-#include "reader/Decompress.h"
 
 namespace morva {
 
@@ -29,7 +28,7 @@ ReadResults Refuse(ReadResults result, std::string* reason, std::string text) {
 // buffer of its own, so the stream stands at offset 12 when inflating starts. A header cut
 // short throws ReadFailed.
 ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& payload,
-                             std::string* reason) {
+                             std::string* reason, const IInflater& inflater) {
     BinaryReader header(file);
     char signature[sizeof kSignature];
     header.ReadBytes(signature, sizeof signature);
@@ -47,14 +46,14 @@ ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& pay
                       "unsupported compression " + std::to_string(compression));
     }
     const std::uint32_t payloadSize = header.ReadUInt32();
-    if (!Decompress(file, payload, payloadSize)) {
+    if (!inflater.Inflate(file, payloadSize, payload)) {
         return Refuse(ReadResults::DecompressionFailed, reason, "damaged compressed data");
     }
     return ReadResults::Success;
 }
 
 ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& payload,
-                           std::string* reason) {
+                           std::string* reason, const IInflater& inflater) {
     // Some systems open a directory for reading and only fail on the first read; a directory
     // is not a file that could be opened, whatever the system lets through.
     std::error_code ignored;
@@ -68,7 +67,7 @@ ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& 
         return Refuse(ReadResults::OpenFailed, reason,
                       error != 0 ? std::strerror(error) : "cannot open the file");
     }
-    return ReadSourceStream(file, payload, reason);
+    return ReadSourceStream(file, payload, reason, inflater);
 }
 
 }  // namespace morva

@@ -45,12 +45,13 @@ class WebConversion final : public IConversionIO {
 public:
     WebConversion(const std::string& name, const unsigned char* header, std::size_t size,
                   const BrowserInflater& inflater, const std::set<std::string>& givenNames,
-                  WebConverter::Result& result)
+                  const WebConverter::Progress& progress, WebConverter::Result& result)
         : name_(name),
           header_(header),
           size_(size),
           inflater_(inflater),
           givenNames_(givenNames),
+          progress_(progress),
           result_(result) {}
 
     morva::ReadResults Load(morva::Data& data, std::string& reason) override {
@@ -71,7 +72,7 @@ public:
     }
 
     void Write(IPSDLayerSource& layers) override {
-        WebOutputSink sink(CheckPSDLimits(layers));
+        WebOutputSink sink(CheckPSDLimits(layers), progress_);
         WritePSD(sink, layers);
         result_.output.swap(sink.Bytes());
     }
@@ -82,6 +83,7 @@ private:
     std::size_t size_;
     const BrowserInflater& inflater_;
     const std::set<std::string>& givenNames_;
+    const WebConverter::Progress& progress_;
     WebConverter::Result& result_;
 };
 
@@ -101,12 +103,12 @@ std::uint32_t WebConverter::PayloadRoom(const unsigned char* header, std::size_t
     return probe.Room();
 }
 
-bool WebConverter::Convert(const std::string& name, const unsigned char* header,
-                           std::size_t size, double inflated, bool transparent) {
+bool WebConverter::Convert(const std::string& name, const unsigned char* header, std::size_t size,
+                           double inflated, bool transparent) {
     last_ = Result();
     inflater_.Delivered(inflated);
     const base::MemoryBudget::LimitOverride limit(budgetBytes_);
-    WebConversion conversion(name, header, size, inflater_, givenNames_, last_);
+    WebConversion conversion(name, header, size, inflater_, givenNames_, progress_, last_);
     bool converted = false;
     try {
         ConvertDocument(conversion, transparent);

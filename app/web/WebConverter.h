@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/web/BrowserInflater.h"
@@ -21,6 +23,11 @@ public:
         std::string notice;      // a message the user must read even when converted
         std::vector<unsigned char> output;  // the Photoshop file
     };
+
+    // Told how far the output's write has come (bytes written, file length).
+    using Progress = std::function<void(std::uint64_t written, std::uint64_t length)>;
+
+    explicit WebConverter(Progress progress) : progress_(std::move(progress)) {}
 
     // A new drop: conversions that follow get `budgetBytes` of memory each, and output names
     // given in earlier drops are free again.
@@ -46,6 +53,7 @@ public:
     void Release() { last_ = Result(); }
 
 private:
+    Progress progress_;
     std::uint64_t budgetBytes_ = 0;
     std::set<std::string> givenNames_;
     BrowserInflater inflater_;

@@ -11,7 +11,16 @@
 #include "convert/OutputPath.h"
 
 namespace {
-WebConverter converter;
+
+// clang-format off
+EM_JS(void, ReportWriteProgress, (double written, double length), {
+    if (self.mrv2psdWriteProgress) self.mrv2psdWriteProgress(written, length);
+});
+// clang-format on
+
+WebConverter converter([](std::uint64_t written, std::uint64_t length) {
+    ReportWriteProgress(static_cast<double>(written), static_cast<double>(length));
+});
 std::string convertedText;
 }  // namespace
 

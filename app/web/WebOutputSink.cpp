@@ -1,9 +1,8 @@
 #include "app/web/WebOutputSink.h"
 
-#include <emscripten.h>
-
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "base/Error.h"
 #include "base/MemoryBudget.h"
@@ -14,15 +13,10 @@ namespace {
 // enough to cost nothing.
 constexpr std::uint64_t kReportEvery = std::uint64_t{4} << 20;
 
-// clang-format off
-EM_JS(void, ReportWriteProgress, (double written, double total), {
-    if (self.mrv2psdWriteProgress) self.mrv2psdWriteProgress(written, total);
-});
-// clang-format on
-
 }  // namespace
 
-WebOutputSink::WebOutputSink(std::uint64_t length) {
+WebOutputSink::WebOutputSink(std::uint64_t length, Progress progress)
+    : progress_(std::move(progress)) {
     base::MemoryBudget::Charge(length);
     // A 32-bit address space ends before some files the format allows.
     if (length > bytes_.max_size()) throw std::bad_alloc();
@@ -37,6 +31,6 @@ void WebOutputSink::Write(const void* data, std::size_t size) {
     position_ += size;
     if (position_ >= reported_ + kReportEvery || position_ == bytes_.size()) {
         reported_ = position_;
-        ReportWriteProgress(static_cast<double>(position_), static_cast<double>(bytes_.size()));
+        if (progress_) progress_(position_, bytes_.size());
     }
 }

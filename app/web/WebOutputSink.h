@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "psd/IPSDSink.h"
@@ -12,8 +13,11 @@
 // the write has come.
 class WebOutputSink final : public IPSDSink {
 public:
+    // Told the bytes written so far and the file's length, every few megabytes and at the end.
+    using Progress = std::function<void(std::uint64_t written, std::uint64_t length)>;
+
     // Charges `length` bytes to the budget (which throws past it), then allocates them.
-    explicit WebOutputSink(std::uint64_t length);
+    WebOutputSink(std::uint64_t length, Progress progress);
 
     // Writes past the announced length throw base::Error: the writer and its check disagree.
     void Write(const void* data, std::size_t size) override;
@@ -26,4 +30,5 @@ private:
     std::vector<unsigned char> bytes_;
     std::uint64_t position_ = 0;
     std::uint64_t reported_ = 0;
+    Progress progress_;
 };
