@@ -5,15 +5,13 @@
 
 #ifndef _WIN32
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "CliSupport.h"
 #include "ConvertSupport.h"
 #include "TestFiles.h"
 #include "convert/Messages.h"
@@ -21,47 +19,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using clitest::CliRun;
+using clitest::Quote;
+using clitest::RunCli;
+using clitest::RunCommand;
 using mrvtest::MrvDocument;
 using mrvtest::MrvFile;
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs `prefix mrv2psd ARGS` inside `dir`, with no standard input.
-CliRun RunCli(const fs::path& dir, const std::vector<std::string>& args,
-              const std::string& prefix = "") {
-    const fs::path out = dir / ".out", err = dir / ".err";
-    std::string command = "cd " + Quote(dir) + " && " + prefix + " " + MRV2PSD_CLI_PATH;
-    for (const std::string& arg : args) command += " " + Quote(arg);
-    command += " </dev/null >" + Quote(out) + " 2>" + Quote(err);
-    const int status = std::system(command.c_str());
-    CliRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const auto bytes = [](const fs::path& p) {
-        const testfiles::Bytes b = testfiles::ReadBytes(p);
-        return std::string(b.begin(), b.end());
-    };
-    run.out = bytes(out);
-    run.err = bytes(err);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
-}
-
-std::set<std::string> NamesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-}
+using testfiles::NamesIn;
 
 // A failure's line: the program's message, then the reason in parentheses.
 std::string Error(const std::string& path, const char* text, const std::string& reason) {
@@ -223,10 +187,9 @@ CliRun RunInReadOnlyFolder(const fs::path& dir, const std::vector<std::string>& 
     fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
-    const std::string prefix = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 "
-                                                  "--clear-groups"
-                                                : "";
-    const CliRun run = RunCli(dir, args, prefix);
+    clitest::CliOptions asNobody;
+    asNobody.asNobodyWhenRoot = true;
+    const CliRun run = RunCli(dir, args, asNobody);
     fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
     return run;
 }
@@ -266,17 +229,6 @@ TEST(Cli, AFormatLimitIsTheReasonAndNoFileIsCreated) {
     }
 }
 
-std::string Command(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    EXPECT_EQ(::pclose(pipe), 0) << command;
-    return out;
-}
-
 // The two-page document as psd-tools lists it, bottom-most first (names as hex bytes).
 std::string ExpectedDump(bool transparent) {
     const std::string black = "000000ff", white = "ffffffff", c1 = "302010ff";
@@ -304,16 +256,16 @@ TEST(Cli, IndependentReadersSeeTheLayersNamesAndPixels) {
         ASSERT_EQ(RunCli(dir.path(), args).status, 0);
         const std::string psd = Quote(dir.Path("pic.psd"));
         // A pixel layer keeps its page's size, even where the output is larger.
-        EXPECT_EQ(Command("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_dump.py " + psd),
+        EXPECT_EQ(RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_dump.py " + psd),
                   ExpectedDump(transparent));
-        EXPECT_EQ(Command("/usr/bin/identify -format '%s %l %wx%h%X%Y %[compose]\\n' " + psd),
+        EXPECT_EQ(RunCommand("/usr/bin/identify -format '%s %l %wx%h%X%Y %[compose]\\n' " + psd),
                   "0  3x3+0+0 Over\n"
                   "1 B1 2x3+0+0 Over\n"
                   "2 A2 3x2+0+0 None\n"
                   "3 A1 3x2+0+0 Over\n");
         const std::string alpha = transparent ? "0" : "255";
-        EXPECT_EQ(Command("/usr/bin/convert " + Quote(dir.Path("pic.psd").string() + "[3]") +
-                          " -format '%[fx:int(255*p{1,0}.a)] %[fx:int(255*p{0,0}.r)]' info:"),
+        EXPECT_EQ(RunCommand("/usr/bin/convert " + Quote(dir.Path("pic.psd").string() + "[3]") +
+                             " -format '%[fx:int(255*p{1,0}.a)] %[fx:int(255*p{0,0}.r)]' info:"),
                   alpha + " 0");
     }
 }

@@ -31,6 +31,8 @@ using mrvtest::ChunkList;
 using mrvtest::MrvDocument;
 using mrvtest::MrvFile;
 using Result = morva::Data::ReadResults;
+using testfiles::NamesIn;
+using namespace mrvtest::chunks;
 
 constexpr std::uint64_t KiB = 1024;
 constexpr std::uint64_t MiB = 1024 * KiB;
@@ -39,13 +41,6 @@ Result LoadWithin(std::uint64_t budget, const mrvtest::Bytes& file) {
     const MemoryBudget::LimitOverride limit(budget);
     morva::Data data;
     return mrvtest::LoadBytes(data, file);
-}
-
-std::set<std::string> NamesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 TEST(MemoryBudget, ChargesAddUpWithinOneAccountAndStopAtTheLimit) {
@@ -93,12 +88,14 @@ TEST(MemoryBudget, WithoutAnOverrideTheMachineSetsTheLimitWithAMargin) {
 TEST(MemoryBudget, EveryAllocationOfALoadIsCharged) {
     const ChunkList manyPalettes = [] {
         ChunkList list;
-        list.U8(1000, 8).U16(3001, 256);
-        for (int i = 0; i < 2000; ++i) list.List(3003, ChunkList());
+        list.U8(doc::kColorDepth, 8).U16(doc::kColorCount, 256);
+        for (int i = 0; i < 2000; ++i) list.List(doc::kPalette, ChunkList());
         return list;
     }();
-    const ChunkList longName = ChunkList().U8(1000, 8).List(
-        2003, ChunkList().Chunk(1000, ByteWriter().Fill(300 * KiB, 'x')));
+    const ChunkList longName =
+        ChunkList()
+            .U8(doc::kColorDepth, 8)
+            .List(doc::kPage, ChunkList().Chunk(page::kName, ByteWriter().Fill(300 * KiB, 'x')));
     MrvFile declaresMore(OnePage(1, 1, 1));
     declaresMore.payloadSize = static_cast<std::uint32_t>(2 * MiB);
     struct Case {

@@ -1,11 +1,12 @@
 #pragma once
 
-// Loading documents built with the .mrv writer, and readable names for load results.
+// Loading documents built with the .mrv writer, and load results printed by name.
 
 #include <ostream>
 #include <sstream>
 #include <string>
 
+#include "fuzz/FuzzConversion.h"
 #include "model/Data.h"
 #include "mrvwriter/MrvWriter.h"
 #include "reader/BinaryReader.h"
@@ -13,31 +14,9 @@
 
 namespace morva {
 
-inline const char* ReadResultName(Data::ReadResults result) {
-    switch (result) {
-        case Data::ReadResults::Success:
-            return "Success";
-        case Data::ReadResults::Failed:
-            return "Failed";
-        case Data::ReadResults::ReadError:
-            return "ReadError";
-        case Data::ReadResults::OpenFailed:
-            return "OpenFailed";
-        case Data::ReadResults::BadSignature:
-            return "BadSignature";
-        case Data::ReadResults::UnsupportedVersion:
-            return "UnsupportedVersion";
-        case Data::ReadResults::UnsupportedCompression:
-            return "UnsupportedCompression";
-        case Data::ReadResults::DecompressionFailed:
-            return "DecompressionFailed";
-    }
-    return "(unknown)";
-}
-
 // Lets GoogleTest print results by name.
 inline void PrintTo(Data::ReadResults result, std::ostream* out) {
-    *out << ReadResultName(result) << " (" << static_cast<int>(result) << ")";
+    *out << mrvfuzz::ReadResultName(result) << " (" << static_cast<int>(result) << ")";
 }
 
 }  // namespace morva

@@ -131,7 +131,8 @@ TEST_F(ConsoleProgramTest, ReportsAFailureWithThePathInCodePage932) {
     const CliRun run = RunCli(source);
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "mrv2psd: " + source + ": " + AnsiFromUtf8(messages::kLoadFailed) + "\n");
+    EXPECT_EQ(run.err, "mrv2psd: " + source + ": " + AnsiFromUtf8(messages::kLoadFailed) +
+                           " (the document ends early)\n");
 }
 
 }  // namespace
