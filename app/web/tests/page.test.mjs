@@ -7,6 +7,7 @@
 //   MRV2PSD_SITE        the built page (scripts/build-web.sh)
 //   MRV2PSD_CLI         the command line, build/app/cli/mrv2psd
 //   MRV2PSD_EXAMPLES    the example documents, examples/
+//   MRV2PSD_MAKE_DOC    bench/make_bench_doc, which writes a document of many compressed pieces
 //   MRV2PSD_SCREENSHOT  optional: where to save a picture of the page after a drop
 
 import assert from 'node:assert/strict';
@@ -23,6 +24,7 @@ import puppeteer from 'puppeteer-core';
 const site = path.resolve(process.env.MRV2PSD_SITE ?? 'build-web/site');
 const cli = path.resolve(process.env.MRV2PSD_CLI ?? 'build/app/cli/mrv2psd');
 const examples = path.resolve(process.env.MRV2PSD_EXAMPLES ?? 'examples');
+const makeDoc = path.resolve(process.env.MRV2PSD_MAKE_DOC ?? 'build/bench/make_bench_doc');
 const screenshot = process.env.MRV2PSD_SCREENSHOT;
 
 const kLoadFailed = 'MORVAファイルの読み込みに失敗しました。';
@@ -48,9 +50,22 @@ function withPayloadSize(bytes, change) {
   return copy;
 }
 
+// A document of 6 MB of pixels whose compressed stream spans many of the pieces the page's
+// inflater feeds the browser; made once.
+let largeDocument = null;
+function largeBytes() {
+  if (!largeDocument) {
+    const file = path.join(work, 'large.mrv');
+    execFileSync(makeDoc, ['2', '3', '1000', file]);
+    largeDocument = fs.readFileSync(file);
+  }
+  return largeDocument;
+}
+
 // Every example, plus files that take the other roads through the page's inflater: bytes
 // after the stream (ignored), a stream cut short, a broken checksum, a declared size one off
-// either way, a declared payload far past the page's memory budget, not a document at all.
+// either way, a declared payload far past the page's memory budget, not a document at all;
+// and a large document, alone and followed by bytes that are not its stream.
 function inputFiles() {
   const files = {};
   for (const name of fs.readdirSync(examples).filter((n) => n.endsWith('.mrv')).sort()) {
@@ -69,6 +84,8 @@ function inputFiles() {
   huge.writeUInt32LE(0xffffffff, 8);
   files[kHugeName] = Buffer.concat([huge, sample.subarray(kHeaderBytes)]);
   files['not-a-document.mrv'] = Buffer.from('This is not a Morva document.\n');
+  files['large.mrv'] = largeBytes();
+  files['large-trailing.mrv'] = Buffer.concat([largeBytes(), Buffer.alloc(5000, 0x78)]);
   return files;
 }
 
