@@ -21,7 +21,6 @@ constexpr std::int32_t kMaxSide = 30000;   // version 1 files; readers refuse la
 constexpr std::size_t kMaxLayers = 32767;  // the count is a positive signed 16-bit value
 constexpr std::uint64_t kMaxBlockLength = UINT32_MAX;
 constexpr std::size_t kMaxNameBytes = 255;
-constexpr std::uint64_t kSectionOffset = 34;  // where L, the section's length, stands
 
 constexpr std::uint16_t kChannelCount = 4;
 constexpr std::int16_t kChannelIds[kChannelCount] = {0, 1, 2, -1};
@@ -150,7 +149,7 @@ void WriteLayerInfo(IPSDSink& sink, IPSDLayerSource& source) {
 }
 }  // namespace
 
-std::uint64_t CheckPSDLimits(const IPSDLayerSource& source) {
+void CheckPSDLimits(const IPSDLayerSource& source) {
     const std::int32_t width = source.Width();
     const std::int32_t height = source.Height();
     const auto checkSide = [](const char* side, std::int32_t pixels) {
@@ -183,10 +182,6 @@ std::uint64_t CheckPSDLimits(const IPSDLayerSource& source) {
     AddLength(section, layerInfo, "layer and mask section longer than 32 bits");
     AddLength(section, 4, "layer and mask section longer than 32 bits");
     AddLength(section, (4 - section % 4) % 4, "layer and mask section longer than 32 bits");
-    // The header up to L, the section, the merged image's compression code and its planes.
-    return kSectionOffset + 4 + section + 2 +
-           std::uint64_t{3} * static_cast<std::uint64_t>(width) *
-               static_cast<std::uint64_t>(height);
 }
 
 // The file:

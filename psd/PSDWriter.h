@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 class IPSDLayerSource;
@@ -8,9 +7,8 @@ class IPSDSink;
 
 // Throws PSDFormatError when the format cannot hold the document: a side outside 0 to 30000,
 // more than 32767 layers, an inverted layer rectangle, or a channel, the layer info or the
-// layer and mask section longer than 32 bits. Writes nothing. Returns the length of the file
-// that WritePSD writes, so that an output in memory can be allocated once.
-std::uint64_t CheckPSDLimits(const IPSDLayerSource& source);
+// layer and mask section longer than 32 bits. Writes nothing.
+void CheckPSDLimits(const IPSDLayerSource& source);
 
 // Writes a version 1, RGB, 8-bit Photoshop document with raw channels and an all-black
 // merged image. Checks the format's limits (PSDFormatError) before writing a byte.

@@ -374,28 +374,6 @@ TEST(PSDWriterLimits, LargestDocumentsStillWrite) {
     EXPECT_EQ(RecordLengths(memory.Bytes()).size(), 32767u);
 }
 
-TEST(PSDWriterLimits, TheCheckTellsTheLengthOfTheFile) {
-    IPSDLayerSource::LayerHeader named;
-    const std::string name = "seven b";
-    named.name = &name;
-    named.rect = {0, 0, 5, 3};
-    IPSDLayerSource::LayerHeader folder;
-    folder.kind = PSDLayerKind::OpenFolder;
-    folder.name = &kDivider;
-    std::vector<HeaderSource> sources(4);
-    sources[1] = WithLayers(1, {0, 0, 7, 2});
-    sources[2].width = 9;
-    sources[2].height = 4;
-    sources[2].headers = {folder, named, named};
-    sources[3] = WithLayers(2, {1, 1, 3, 4});
-    sources[3].headers.push_back(folder);
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        DiscardSink sink;
-        WritePSD(sink, sources[i]);
-        EXPECT_EQ(CheckPSDLimits(sources[i]), sink.Size()) << i;
-    }
-}
-
 TEST(PSDWriterLimits, ProducerWritingTheWrongAmountIsCaught) {
     for (std::int64_t extra : {-1, 1}) {
         HeaderSource source = WithLayers(2, {0, 0, 2, 2});

@@ -1,5 +1,6 @@
 #include "app/web/WebConverter.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/web/WebOutputSink.h"
@@ -11,6 +12,7 @@
 #include "convert/Messages.h"
 #include "convert/OutputPath.h"
 #include "model/Data.h"
+#include "psd/IPSDLayerSource.h"
 #include "psd/PSDWriter.h"
 
 namespace {
@@ -19,6 +21,26 @@ namespace {
 std::istringstream HeaderStream(const unsigned char* header, std::size_t size) {
     return std::istringstream(std::string(reinterpret_cast<const char*>(header), size),
                               std::ios_base::in | std::ios_base::binary);
+}
+
+// No less than the length of the file with raw channels, from the layer headers alone: the
+// output's buffer is reserved at this size so that it never moves while it is written. (A
+// layer record is at most 338 bytes: 66 fixed, a name field of 256, a divider block of 16;
+// the header, the lengths and the paddings take less than 64 more.)
+std::uint64_t RawLengthBound(const IPSDLayerSource& layers) {
+    constexpr std::uint64_t kRecordBound = 338;
+    constexpr std::uint64_t kRestBound = 64;
+    std::uint64_t length = kRestBound + std::uint64_t{3} *
+                                            static_cast<std::uint64_t>(layers.Width()) *
+                                            static_cast<std::uint64_t>(layers.Height());
+    for (std::size_t i = 0; i < layers.LayerCount(); ++i) {
+        const PSDRect rect = layers.Header(i).rect;
+        const std::uint64_t area =
+            static_cast<std::uint64_t>(std::max<std::int64_t>(rect.Width(), 0)) *
+            static_cast<std::uint64_t>(std::max<std::int64_t>(rect.Height(), 0));
+        length += kRecordBound + 4 * (2 + area);
+    }
+    return length;
 }
 
 // Stands in for the inflater to learn what the loader would ask of it: the declared size,
@@ -72,9 +94,11 @@ public:
     }
 
     void Write(IPSDLayerSource& layers) override {
-        WebOutputSink sink(CheckPSDLimits(layers), progress_);
+        // A document the format refuses must not first take a buffer of its size.
+        CheckPSDLimits(layers);
+        WebOutputSink sink(RawLengthBound(layers), progress_);
         WritePSD(sink, layers);
-        result_.output.swap(sink.Bytes());
+        result_.output.swap(sink.Finish());
     }
 
 private:

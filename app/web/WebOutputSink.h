@@ -8,27 +8,31 @@
 #include "psd/IPSDSink.h"
 
 // The page's output: the whole Photoshop file in memory, from where the worker hands it to the
-// browser. Its length is known before the first byte (the writer's limit check tells it), so
-// the buffer is charged to the memory budget and allocated once, and the page is told how far
-// the write has come.
+// browser. Every byte of it is charged to the memory budget before it is allocated, and the
+// page is told how far the write has come.
 class WebOutputSink final : public IPSDSink {
 public:
-    // Told the bytes written so far and the file's length, every few megabytes and at the end.
-    using Progress = std::function<void(std::uint64_t written, std::uint64_t length)>;
+    // Told the bytes written so far and the file's expected length, every few megabytes and
+    // once more at the end.
+    using Progress = std::function<void(std::uint64_t written, std::uint64_t expected)>;
 
-    // Charges `length` bytes to the budget (which throws past it), then allocates them.
-    WebOutputSink(std::uint64_t length, Progress progress);
+    // Charges and reserves `expected` bytes, the length the file is thought to have; a longer
+    // file grows the buffer, charging the budget (which throws past it) for every growth.
+    WebOutputSink(std::uint64_t expected, Progress progress);
 
-    // Writes past the announced length throw base::Error: the writer and its check disagree.
     void Write(const void* data, std::size_t size) override;
     std::uint64_t Tell() override { return position_; }
     void Seek(std::uint64_t position) override { position_ = position; }
 
-    std::vector<unsigned char>& Bytes() { return bytes_; }
+    // The file, once written; tells the page that the write is complete.
+    std::vector<unsigned char>& Finish();
 
 private:
+    void Reserve(std::uint64_t bytes);
+
     std::vector<unsigned char> bytes_;
     std::uint64_t position_ = 0;
+    std::uint64_t expected_;
     std::uint64_t reported_ = 0;
     Progress progress_;
 };
