@@ -9,6 +9,7 @@
 #include "convert/IMessageSink.h"
 #include "convert/ITransparencyOption.h"
 #include "convert/Messages.h"
+#include "convert/OrderedBatch.h"
 #include "model/Data.h"
 #include "psd/PSDWriter.h"
 
@@ -58,10 +59,16 @@ void CMRV2PSDDlg::UpdateData() {
 CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>& paths) {
     UpdateData();  // once per drop: every file of the drop gets the same setting
     DropResult result;
+    std::vector<std::string> keys;
+    std::vector<OrderedBatch::Conversion> conversions;
     for (const std::string& path : paths) {
         if (!HasMrvExtension(path, pathCodePage_)) continue;
         ++result.mrvFiles;
-        if (ConvertFile(path)) ++result.converted;
+        keys.push_back(OutputKey(path, pathCodePage_));
+        conversions.push_back([this, &path](IMessageSink& sink) { return Convert(path, sink); });
+    }
+    for (const bool converted : OrderedBatch(jobs_).Run(keys, conversions, messages_)) {
+        if (converted) ++result.converted;
     }
     if (result.converted > 0) {
         char text[128];
@@ -72,13 +79,17 @@ CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>&
 }
 
 bool CMRV2PSDDlg::ConvertFile(std::string path) {
+    return Convert(path, messages_);
+}
+
+bool CMRV2PSDDlg::Convert(const std::string& path, IMessageSink& messages) {
     try {
-        FileConversion file(path, pathCodePage_, messages_);
+        FileConversion file(path, pathCodePage_, messages);
         ConvertDocument(file, m_bTransparentBackColor != 0);
         return true;
     } catch (...) {
         const FailureMessage failure = DescribeFailure(std::current_exception());
-        messages_.ShowMessage(failure.text, IMessageSink::Kind::Error, path, failure.detail);
+        messages.ShowMessage(failure.text, IMessageSink::Kind::Error, path, failure.detail);
     }
     return false;
 }

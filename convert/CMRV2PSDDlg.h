@@ -31,12 +31,19 @@ public:
 
     PathCodePage PathCodePageInUse() const { return pathCodePage_; }
 
+    // How many files of a drop convert at once; 1 (the default) converts them one after the
+    // other. With more, the messages still come in the order of the files, from the thread
+    // that called OnDropFiles, and each output gets the name a run one by one gives it.
+    void SetJobs(int jobs) { jobs_ = jobs; }
+
     int m_bTransparentBackColor = 0;
 
 private:
     void UpdateData();
+    bool Convert(const std::string& path, IMessageSink& messages);
 
     PathCodePage pathCodePage_;
     IMessageSink& messages_;
     ITransparencyOption& option_;
+    int jobs_ = 1;
 };

@@ -164,8 +164,15 @@ TEST(Cli, ConvertsReportsAndExits) {
 }
 
 TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
-    const std::vector<std::vector<std::string>> cases = {
-        {}, {"-t"}, {"--bogus", "pic.mrv"}, {"-x", "pic.mrv"}, {"--transparent=yes", "pic.mrv"}};
+    const std::vector<std::vector<std::string>> cases = {{},
+                                                         {"-t"},
+                                                         {"--bogus", "pic.mrv"},
+                                                         {"-x", "pic.mrv"},
+                                                         {"--transparent=yes", "pic.mrv"},
+                                                         {"-j", "0", "pic.mrv"},
+                                                         {"-j2x", "pic.mrv"},
+                                                         {"--jobs=", "pic.mrv"},
+                                                         {"pic.mrv", "-j"}};
     for (const auto& args : cases) {
         testfiles::TempDir dir;
         Valid(dir.Path("pic.mrv"));
@@ -178,7 +185,55 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
     testfiles::TempDir dir;
     const CliRun help = RunCli(dir.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: mrv2psd [-t|--transparent] [--] FILE...\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: mrv2psd [-t|--transparent] [-j N|--jobs=N] [--] FILE...\n", 0),
+              0u);
+}
+
+// Several files at a time: the same files, bytes, names, messages, count and status as one by
+// one, with failures, notices, skipped paths and sources after the same output name among them.
+TEST(Cli, JobsChangeNothingButTheTime) {
+    const auto make = [](const fs::path& d) {
+        Valid(d / "a.mrv");
+        testfiles::WriteBytes(d / "bad.mrv", {'M', 'O', 'R'});
+        fs::create_directory(d / "sub");
+        Valid(d / "sub" / "a.mrv");
+        MrvDocument fixed = converttest::TwoPageDocument();
+        fixed.pageFixedPalette = true;
+        MrvFile(fixed).WriteTo((d / "fixed.mrv").string());
+        testfiles::WriteBytes(d / "note.txt", {});
+        Valid(d / "pic.mrv");
+        Valid(d / "pic (0).mrv");
+        Valid(d / "PIC.MRV");
+    };
+    // pic.mrv twice: pic.psd, then pic (0).psd; then "pic (0).mrv" finds its name taken.
+    const std::vector<std::string> files = {
+        "a.mrv",   "bad.mrv",     "pic.mrv",   "sub/a.mrv", "fixed.mrv", "note.txt", "gone.mrv",
+        "pic.mrv", "pic (0).mrv", "./pic.mrv", "fixed.mrv", "a.mrv",     "PIC.MRV"};
+    testfiles::TempDir one;
+    make(one.path());
+    std::vector<std::string> args = {"-j", "1"};
+    args.insert(args.end(), files.begin(), files.end());
+    const CliRun sequential = RunCli(one.path(), args);
+    EXPECT_EQ(sequential.status, 1);
+    for (const char* jobs : {"-j2", "--jobs=3", "-j16"}) {
+        SCOPED_TRACE(jobs);
+        testfiles::TempDir many;
+        make(many.path());
+        args = {jobs};
+        args.insert(args.end(), files.begin(), files.end());
+        const CliRun parallel = RunCli(many.path(), args);
+        EXPECT_EQ(parallel.status, sequential.status);
+        EXPECT_EQ(parallel.out, sequential.out);
+        EXPECT_EQ(parallel.err, sequential.err);
+        EXPECT_EQ(NamesIn(many.path()), NamesIn(one.path()));
+        for (const std::string& name : NamesIn(one.path())) {
+            if (fs::is_regular_file(one.Path(name))) {
+                EXPECT_EQ(testfiles::ReadBytes(many.Path(name)),
+                          testfiles::ReadBytes(one.Path(name)))
+                    << name;
+            }
+        }
+    }
 }
 
 // Runs the command line in `dir` made read-only, as nobody when the tests run as root (who

@@ -76,8 +76,12 @@ std::string Describe(const Data& data) {
     for (const auto* page : data.pages.elements) {
         out << "page '" << page->name << "' " << page->width << "x" << page->height << "\n";
         for (const auto* layer : page->layers.elements) {
-            out << "  layer '" << layer->name << "' visible " << layer->visible << " bytes "
-                << std::string(layer->pixels.bytes.begin(), layer->pixels.bytes.end()) << "\n";
+            out << "  layer '" << layer->name << "' visible " << layer->visible << " bytes " <<
+                [&] {
+                    const Bytes bytes = mrvtest::StoreBytes(layer->pixels);
+                    return std::string(bytes.begin(), bytes.end());
+                }()
+                << "\n";
         }
     }
     return out.str();
@@ -240,6 +244,18 @@ TEST(Load, ReadsTheWholeDocument) {
                   "\n"
                   "  layer 'bottom' visible 0 bytes " +
                   std::string("\1\1\1\0\0\0", 6) + "\n");
+}
+
+TEST(Load, LayersReadTheirPixelsInPlaceInOnePayload) {
+    Data data;
+    ASSERT_EQ(mrvtest::LoadBytes(data, Valid().ToBytes()), Result::Success);
+    const auto& top = data.pages.At(0).layers.At(0).pixels.stored;
+    const auto& bottom = data.pages.At(0).layers.At(1).pixels.stored;
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    // One owner: the payload, not a copy per layer.
+    EXPECT_FALSE(top.owner_before(bottom) || bottom.owner_before(top));
+    EXPECT_NE(top.get(), bottom.get());
 }
 
 TEST(Load, TrailingBytesAndCompressionLevelDoNotChangeTheContent) {

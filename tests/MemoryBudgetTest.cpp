@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ConvertSupport.h"
@@ -65,6 +66,27 @@ TEST(MemoryBudget, ChargesAddUpWithinOneAccountAndStopAtTheLimit) {
     const MemoryBudget::Scope next;  // a new account starts from nothing
     EXPECT_EQ(MemoryBudget::Charged(), 0u);
     MemoryBudget::Charge(100);
+}
+
+TEST(MemoryBudget, AccountsOfThreadsShareTheLimitAndGiveTheirTotalBack) {
+    const MemoryBudget::LimitOverride limit(100);
+    const MemoryBudget::Scope first;
+    MemoryBudget::Charge(50);
+    MemoryBudget::Scope* const account = MemoryBudget::Current();
+    std::thread([] {
+        const MemoryBudget::Scope second;  // its own account, within the same limit
+        EXPECT_EQ(MemoryBudget::Charged(), 0u);
+        MemoryBudget::Charge(40);
+        EXPECT_THROW(MemoryBudget::Charge(11), MemoryBudget::Exceeded);
+    }).join();
+    MemoryBudget::Charge(50);  // the second account's 40 came back when it closed
+    std::thread([account] {
+        EXPECT_EQ(MemoryBudget::Current(), nullptr);
+        const MemoryBudget::Join joined(account);  // a helper thread of the first account
+        EXPECT_THROW(MemoryBudget::Charge(1), MemoryBudget::Exceeded);
+        EXPECT_EQ(MemoryBudget::Charged(), 100u);
+    }).join();
+    EXPECT_EQ(MemoryBudget::Charged(), 100u);
 }
 
 TEST(MemoryBudget, WithoutAnOverrideTheMachineSetsTheLimitWithAMargin) {

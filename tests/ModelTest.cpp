@@ -99,7 +99,7 @@ TEST(Model, NewObjectsHoldTheirDefaults) {
     EXPECT_FALSE(layer.layerFlag);
     EXPECT_FALSE(layer.frame.layerFrameFlag);
     EXPECT_EQ(layer.pixels.bytesPerPixel, 0);
-    EXPECT_TRUE(layer.pixels.bytes.empty());
+    EXPECT_TRUE(mrvtest::StoreBytes(layer.pixels).empty());
 
     const Palette palette;
     EXPECT_EQ(palette.GetId(), 0);
@@ -441,12 +441,12 @@ TEST(PageChunks, LayersAreSizedFromThePageAsItStandsAtEachLayer) {
     const auto& layers = data.pages.At(0).layers;
     ASSERT_EQ(layers.Count(), 3u);
     EXPECT_EQ(layers.At(0).name, "top");
-    EXPECT_EQ(layers.At(0).pixels.bytes.size(), 12u);
+    EXPECT_EQ(layers.At(0).pixels.Size(), 12u);
     EXPECT_EQ(layers.At(1).name, "middle");
     EXPECT_EQ(layers.At(1).pixels.width, 4);
     EXPECT_EQ(layers.At(2).pixels.width, 2);
     EXPECT_EQ(layers.At(2).pixels.height, 3);
-    EXPECT_EQ(layers.At(2).pixels.bytes.size(), 6u);
+    EXPECT_EQ(layers.At(2).pixels.Size(), 6u);
 }
 
 TEST(PageChunks, APageJoinsTheDocumentOnlyWhenAllItsChunksWereRead) {
@@ -493,22 +493,23 @@ TEST(LayerChunks, EachChunkSetsItsField) {
         {"no chunks: visible, all index 0", ChunkList(),
          [](const Data& d) {
              EXPECT_TRUE(OnlyLayer(d).visible);
-             EXPECT_EQ(OnlyLayer(d).pixels.bytes, Bytes(6, 0));
+             EXPECT_EQ(mrvtest::StoreBytes(OnlyLayer(d).pixels), Bytes(6, 0));
              EXPECT_EQ(OnlyLayer(d).pixels.bytesPerPixel, 1);
+             EXPECT_EQ(OnlyLayer(d).pixels.stored, nullptr);  // zeros take no memory
          }},
         {"hidden by byte 0", ChunkList().U8(layer::kVisible, 0),
          [](const Data& d) { EXPECT_FALSE(OnlyLayer(d).visible); }},
         {"shown by byte 7", ChunkList().U8(layer::kVisible, 0).U8(layer::kVisible, 7),
          [](const Data& d) { EXPECT_TRUE(OnlyLayer(d).visible); }},
         {"pixels of the right size", ChunkList().Chunk(layer::kPixels, six),
-         [&](const Data& d) { EXPECT_EQ(OnlyLayer(d).pixels.bytes, six); }},
+         [&](const Data& d) { EXPECT_EQ(mrvtest::StoreBytes(OnlyLayer(d).pixels), six); }},
         {"5 pixel bytes ignored", ChunkList().Chunk(layer::kPixels, Bytes(5, 9)),
-         [](const Data& d) { EXPECT_EQ(OnlyLayer(d).pixels.bytes, Bytes(6, 0)); }},
+         [](const Data& d) { EXPECT_EQ(mrvtest::StoreBytes(OnlyLayer(d).pixels), Bytes(6, 0)); }},
         {"7 pixel bytes ignored", ChunkList().Chunk(layer::kPixels, Bytes(7, 9)),
-         [](const Data& d) { EXPECT_EQ(OnlyLayer(d).pixels.bytes, Bytes(6, 0)); }},
+         [](const Data& d) { EXPECT_EQ(mrvtest::StoreBytes(OnlyLayer(d).pixels), Bytes(6, 0)); }},
         {"a second pixel chunk overwrites",
          ChunkList().Chunk(layer::kPixels, Bytes(6, 9)).Chunk(layer::kPixels, six),
-         [&](const Data& d) { EXPECT_EQ(OnlyLayer(d).pixels.bytes, six); }},
+         [&](const Data& d) { EXPECT_EQ(mrvtest::StoreBytes(OnlyLayer(d).pixels), six); }},
         {"name, id, flags",
          ChunkList()
              .Chunk(layer::kName, Bytes{'n', 0, 'x'})
@@ -568,10 +569,10 @@ TEST(AllocatePixels, SizesTheStoreFromDepthAndPageSize) {
             EXPECT_EQ(buffer.bytesPerPixel, c.bytesPerPixel);
             EXPECT_EQ(buffer.width, c.width);
             EXPECT_EQ(buffer.height, c.height);
-            EXPECT_EQ(buffer.bytes,
+            EXPECT_EQ(mrvtest::StoreBytes(buffer),
                       Bytes(static_cast<std::size_t>(c.width * c.height * c.bytesPerPixel), 0));
         } else {
-            EXPECT_TRUE(buffer.bytes.empty());
+            EXPECT_TRUE(mrvtest::StoreBytes(buffer).empty());
         }
     }
 }

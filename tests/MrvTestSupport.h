@@ -8,6 +8,7 @@
 
 #include "fuzz/FuzzConversion.h"
 #include "model/Data.h"
+#include "model/PixelBuffer.h"
 #include "mrvwriter/MrvWriter.h"
 #include "reader/BinaryReader.h"
 #include "reader/IChunkSerializable.h"
@@ -38,6 +39,12 @@ inline morva::Data::ReadResults LoadPayload(morva::Data& data, const ChunkList& 
 inline void ReadList(morva::IChunkSerializable& target, const ChunkList& list) {
     morva::BinaryReader reader(list.bytes());
     target.ReadChunks(reader, static_cast<std::uint32_t>(list.size()));
+}
+
+// A pixel store's bytes, zeros for a store the file left empty.
+inline Bytes StoreBytes(const morva::PixelBuffer& store) {
+    const unsigned char* bytes = store.Row(0);
+    return bytes != nullptr ? Bytes(bytes, bytes + store.Size()) : Bytes(store.Size(), 0);
 }
 
 }  // namespace mrvtest

@@ -1,8 +1,10 @@
 // mrv2psd: the command-line host of the converter. Each FILE is one dropped path, in order.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "convert/CMRV2PSDDlg.h"
@@ -17,8 +19,9 @@ namespace {
 constexpr char kProgram[] = "mrv2psd";
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kMaxJobs = 256;
 
-constexpr char kUsage[] = "Usage: mrv2psd [-t|--transparent] [--] FILE...\n";
+constexpr char kUsage[] = "Usage: mrv2psd [-t|--transparent] [-j N|--jobs=N] [--] FILE...\n";
 constexpr char kHelp[] =
     "Convert .mrv documents to layered Photoshop (.psd) files beside them.\n"
     "\n"
@@ -27,6 +30,8 @@ constexpr char kHelp[] =
     "ever replaced. Other FILEs are skipped.\n"
     "\n"
     "  -t, --transparent  make pixels of the background colour fully transparent\n"
+    "  -j, --jobs=N       convert N files at a time (default: one per processor); the\n"
+    "                     messages and output names are those of a run one by one\n"
     "      --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -76,10 +81,28 @@ int UsageError(const char* what, const char* argument) {
     return kExitUsage;
 }
 
+// A job count: a whole number from 1 up; 0 when the text is none.
+int ParseJobs(const char* text) {
+    if (*text == '\0') return 0;
+    long value = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return 0;
+        value = value * 10 + (*text - '0');
+        if (value > kMaxJobs) value = kMaxJobs;
+    }
+    return static_cast<int>(value);
+}
+
+int DefaultJobs() {
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors == 0 ? 1 : static_cast<int>(std::min<unsigned>(processors, kMaxJobs));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool transparent = false;
+    int jobs = DefaultJobs();
     std::vector<std::string> files;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
@@ -91,6 +114,14 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argument, "-t") == 0 ||
                    std::strcmp(argument, "--transparent") == 0) {
             transparent = true;
+        } else if (std::strcmp(argument, "-j") == 0 || std::strcmp(argument, "--jobs") == 0) {
+            if (i + 1 == argc) return UsageError("option requires an argument", argument);
+            jobs = ParseJobs(argv[++i]);
+            if (jobs == 0) return UsageError("invalid job count", argv[i]);
+        } else if (std::strncmp(argument, "--jobs=", 7) == 0 ||
+                   (std::strncmp(argument, "-j", 2) == 0 && argument[2] != '\0')) {
+            jobs = ParseJobs(argument + (argument[1] == '-' ? 7 : 2));
+            if (jobs == 0) return UsageError("invalid job count", argument);
         } else if (std::strcmp(argument, "--help") == 0) {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
@@ -118,6 +149,7 @@ int main(int argc, char** argv) {
     const PathCodePage codePage = PathCodePage::Utf8;
 #endif
     CMRV2PSDDlg dialog(messages, option, codePage);
+    dialog.SetJobs(jobs);
     for (const std::string& file : files) {
         if (!HasMrvExtension(file, codePage)) {
             std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram, file.c_str());
