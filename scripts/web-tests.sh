@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 scripts/build-web.sh
 MRV2PSD_SITE="$PWD/build-web/site" MRV2PSD_CLI="$PWD/build/app/cli/mrv2psd" \
   MRV2PSD_EXAMPLES="$PWD/examples" MRV2PSD_MAKE_DOC="$PWD/build/bench/make_bench_doc" \
-  node --test app/web/tests/
+  node --test app/web/tests/page.test.mjs
