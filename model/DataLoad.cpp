@@ -64,6 +64,7 @@
 #include "base/MemoryBudget.h"
 #include "model/Data.h"
 #include "reader/BinaryReader.h"
+#include "reader/Decompress.h"
 #include "reader/SourceFile.h"
 
 namespace morva {
