@@ -11,8 +11,8 @@
 namespace morva {
 
 // Opens a source file, checks its header and inflates its payload with `inflater`; the file
-// is closed on return, before any chunk is read. Anything but Success leaves `payload` unspecified and, when
-// `reason` is given, puts a short English account of what was wrong into it (the system's
+// is closed on return, before any chunk is read. Anything but Success leaves `payload` unspecified
+// and, when `reason` is given, puts a short English account of what was wrong into it (the system's
 // error text for a file that does not open). Throws what the reader and the memory budget
 // throw (a header cut short, a payload past the budget).
 ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& payload,
