@@ -19,15 +19,16 @@ namespace {
 // a temporary that only a complete write moves into place.
 class FileConversion final : public IConversionIO {
 public:
-    FileConversion(const std::string& path, PathCodePage codePage, IMessageSink& messages)
-        : path_(path), codePage_(codePage), messages_(messages) {}
+    FileConversion(const std::string& path, PathCodePage codePage, bool sync,
+                   IMessageSink& messages)
+        : path_(path), names_(path, codePage), sync_(sync), messages_(messages) {}
 
     morva::Data::ReadResults Load(morva::Data& data, std::string& reason) override {
         return data.Load(path_, &reason);
     }
 
     void Prepare(const morva::Data& data) override {
-        outputPath_ = MakeOutputPath(path_, codePage_);
+        outputPath_ = names_.Next();
         if (outputPath_.empty()) {
             throw ConversionError(messages::kNoOutputPath, "no usable name for the output");
         }
@@ -37,11 +38,19 @@ public:
         }
     }
 
-    void Write(IPSDLayerSource& layers) override { WritePSDFile(outputPath_, layers); }
+    void Write(IPSDLayerSource& layers) override {
+        PSDFileOptions options;
+        // Another conversion of the same document may take the name while this one writes:
+        // the output then takes the next free name instead of failing.
+        options.nextPath = [this] { return names_.Next(); };
+        options.sync = sync_;
+        WritePSDFile(outputPath_, layers, std::move(options));
+    }
 
 private:
     const std::string& path_;
-    PathCodePage codePage_;
+    OutputPathChooser names_;
+    bool sync_;
     IMessageSink& messages_;
     std::string outputPath_;
 };
@@ -84,7 +93,7 @@ bool CMRV2PSDDlg::ConvertFile(std::string path) {
 
 bool CMRV2PSDDlg::Convert(const std::string& path, IMessageSink& messages) {
     try {
-        FileConversion file(path, pathCodePage_, messages);
+        FileConversion file(path, pathCodePage_, sync_, messages);
         ConvertDocument(file, m_bTransparentBackColor != 0);
         return true;
     } catch (...) {

@@ -1,15 +1,18 @@
 // mrv2psd: the command-line host of the converter. Each FILE is one dropped path, in order.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/cli/QuotedName.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/IMessageSink.h"
 #include "convert/ITransparencyOption.h"
+#include "convert/ProcessSignals.h"
 #ifdef _WIN32
 #include "app/common/SystemCodePage.h"
 #endif
@@ -21,7 +24,8 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kMaxJobs = 256;
 
-constexpr char kUsage[] = "Usage: mrv2psd [-t|--transparent] [-j N|--jobs=N] [--] FILE...\n";
+constexpr char kUsage[] =
+    "Usage: mrv2psd [-t|--transparent] [-j N|--jobs=N] [--sync] [--] FILE...\n";
 constexpr char kHelp[] =
     "Convert .mrv documents to layered Photoshop (.psd) files beside them.\n"
     "\n"
@@ -32,6 +36,8 @@ constexpr char kHelp[] =
     "  -t, --transparent  make pixels of the background colour fully transparent\n"
     "  -j, --jobs=N       convert N files at a time (default: one per processor); the\n"
     "                     messages and output names are those of a run one by one\n"
+    "      --sync         flush each output to the disk before giving it its name, so\n"
+    "                     that a power cut never leaves a partial file under it\n"
     "      --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -56,12 +62,13 @@ public:
             std::fflush(stdout);
         } else if (kind == Kind::Information) {
             // A notice is not a failure: marked so that a script can tell the two apart.
-            std::fprintf(stderr, "%s: %s: note: %s\n", kProgram, path.c_str(), text.c_str());
+            std::fprintf(stderr, "%s: %s: note: %s\n", kProgram, QuotedName(path).c_str(),
+                         text.c_str());
         } else if (detail.empty()) {
-            std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), text.c_str());
+            std::fprintf(stderr, "%s: %s: %s\n", kProgram, QuotedName(path).c_str(), text.c_str());
         } else {
-            std::fprintf(stderr, "%s: %s: %s (%s)\n", kProgram, path.c_str(), text.c_str(),
-                         detail.c_str());
+            std::fprintf(stderr, "%s: %s: %s (%s)\n", kProgram, QuotedName(path).c_str(),
+                         text.c_str(), detail.c_str());
         }
     }
 };
@@ -79,6 +86,16 @@ int UsageError(const char* what, const char* argument) {
     std::fprintf(stderr, "%s: %s '%s'\n%sTry '%s --help' for more information.\n", kProgram, what,
                  argument, kUsage, kProgram);
     return kExitUsage;
+}
+
+// A count that never reached its reader (a full disk, a closed pipe) is a failure too.
+int CheckedStdout(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "%s: cannot write to standard output: %s\n", kProgram,
+                     std::strerror(errno ? errno : EIO));
+        return kExitFailure;
+    }
+    return status;
 }
 
 // A job count: a whole number from 1 up; 0 when the text is none.
@@ -101,8 +118,10 @@ int DefaultJobs() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareProcessSignals();
     bool transparent = false;
     int jobs = DefaultJobs();
+    bool sync = false;
     std::vector<std::string> files;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
@@ -122,13 +141,15 @@ int main(int argc, char** argv) {
                    (std::strncmp(argument, "-j", 2) == 0 && argument[2] != '\0')) {
             jobs = ParseJobs(argument + (argument[1] == '-' ? 7 : 2));
             if (jobs == 0) return UsageError("invalid job count", argument);
+        } else if (std::strcmp(argument, "--sync") == 0) {
+            sync = true;
         } else if (std::strcmp(argument, "--help") == 0) {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
-            return 0;
+            return CheckedStdout(0);
         } else if (std::strcmp(argument, "--version") == 0) {
             std::fputs(kVersion, stdout);
-            return 0;
+            return CheckedStdout(0);
         } else if (argument[1] == '-') {
             return UsageError("unrecognized option", argument);
         } else {
@@ -150,11 +171,13 @@ int main(int argc, char** argv) {
 #endif
     CMRV2PSDDlg dialog(messages, option, codePage);
     dialog.SetJobs(jobs);
+    dialog.SetSync(sync);
     for (const std::string& file : files) {
         if (!HasMrvExtension(file, codePage)) {
-            std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram, file.c_str());
+            std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram,
+                         QuotedName(file).c_str());
         }
     }
     const CMRV2PSDDlg::DropResult result = dialog.OnDropFiles(files);
-    return result.converted == result.mrvFiles ? 0 : kExitFailure;
+    return CheckedStdout(result.converted == result.mrvFiles ? 0 : kExitFailure);
 }

@@ -4,8 +4,10 @@
 
 #include "AppIcon.h"
 #include "MainDialog.h"
+#include "convert/ProcessSignals.h"
 
 int main(int argc, char** argv) {
+    PrepareProcessSignals();
     QApplication app(argc, argv);  // takes its own options out of argv
     QApplication::setWindowIcon(AppIcon());
 
