@@ -17,9 +17,10 @@
 
 namespace {
 
-// The loader reads nothing of a file but its header before it inflates; these are its bytes.
-std::istringstream HeaderStream(const unsigned char* header, std::size_t size) {
-    return std::istringstream(std::string(reinterpret_cast<const char*>(header), size),
+// The file as the loader reads it: the header, and the length of the compressed stream that
+// follows (the stream itself the browser has inflated).
+std::istringstream FileStream(const unsigned char* file, std::size_t size) {
+    return std::istringstream(std::string(reinterpret_cast<const char*>(file), size),
                               std::ios_base::in | std::ios_base::binary);
 }
 
@@ -61,15 +62,15 @@ private:
     mutable std::uint32_t room_ = 0;
 };
 
-// One dropped file: the header from the worker, the payload from the browser, the output into
+// One dropped file: its bytes from the worker, the payload from the browser, the output into
 // memory under the name the desktop would give it beside its source.
 class WebConversion final : public IConversionIO {
 public:
-    WebConversion(const std::string& name, const unsigned char* header, std::size_t size,
+    WebConversion(const std::string& name, const unsigned char* file, std::size_t size,
                   const BrowserInflater& inflater, const std::set<std::string>& givenNames,
                   const WebConverter::Progress& progress, WebConverter::Result& result)
         : name_(name),
-          header_(header),
+          file_(file),
           size_(size),
           inflater_(inflater),
           givenNames_(givenNames),
@@ -77,7 +78,7 @@ public:
           result_(result) {}
 
     morva::ReadResults Load(morva::Data& data, std::string& reason) override {
-        std::istringstream stream = HeaderStream(header_, size_);
+        std::istringstream stream = FileStream(file_, size_);
         return data.Load(stream, &reason, inflater_);
     }
 
@@ -103,7 +104,7 @@ public:
 
 private:
     const std::string& name_;
-    const unsigned char* header_;
+    const unsigned char* file_;
     std::size_t size_;
     const BrowserInflater& inflater_;
     const std::set<std::string>& givenNames_;
@@ -118,21 +119,21 @@ void WebConverter::BeginDrop(std::uint64_t budgetBytes) {
     givenNames_.clear();
 }
 
-std::uint32_t WebConverter::PayloadRoom(const unsigned char* header, std::size_t size) {
+std::uint32_t WebConverter::PayloadRoom(const unsigned char* file, std::size_t size) {
     const base::MemoryBudget::LimitOverride limit(budgetBytes_);
     PayloadRoomProbe probe;
-    std::istringstream stream = HeaderStream(header, size);
+    std::istringstream stream = FileStream(file, size);
     morva::Data data;
     data.Load(stream, nullptr, probe);
     return probe.Room();
 }
 
-bool WebConverter::Convert(const std::string& name, const unsigned char* header, std::size_t size,
+bool WebConverter::Convert(const std::string& name, const unsigned char* file, std::size_t size,
                            double inflated, bool transparent) {
     last_ = Result();
     inflater_.Delivered(inflated);
     const base::MemoryBudget::LimitOverride limit(budgetBytes_);
-    WebConversion conversion(name, header, size, inflater_, givenNames_, progress_, last_);
+    WebConversion conversion(name, file, size, inflater_, givenNames_, progress_, last_);
     bool converted = false;
     try {
         ConvertDocument(conversion, transparent);

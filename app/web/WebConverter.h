@@ -33,18 +33,18 @@ public:
     // given in earlier drops are free again.
     void BeginDrop(std::uint64_t budgetBytes);
 
-    // The payload size that the file's first bytes declare, when they are a header the loader
+    // The payload size that the file's header declares, when it is a header the loader
     // accepts and the budget has room for that payload; 0 otherwise (the conversion then
     // refuses the file without a payload, as it would have anyway).
-    std::uint32_t PayloadRoom(const unsigned char* header, std::size_t size);
+    std::uint32_t PayloadRoom(const unsigned char* file, std::size_t size);
 
     // Memory for the browser to inflate the payload into; see BrowserInflater.
     unsigned char* PayloadBuffer(std::uint32_t size) { return inflater_.Room(size); }
 
-    // Converts the file `name` whose first bytes are `header`, with the payload the browser
+    // Converts the file `name` whose bytes are `file`, with the payload the browser
     // inflated into PayloadBuffer: `inflated` bytes of it, or negative when it refused the
     // stream. True when converted; either way Last() tells the rest.
-    bool Convert(const std::string& name, const unsigned char* header, std::size_t size,
+    bool Convert(const std::string& name, const unsigned char* file, std::size_t size,
                  double inflated, bool transparent);
 
     const Result& Last() const { return last_; }

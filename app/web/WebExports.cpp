@@ -34,17 +34,17 @@ EMSCRIPTEN_KEEPALIVE int mrv2psd_is_mrv(const char* name) {
     return HasMrvExtension(name, PathCodePage::Utf8) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE double mrv2psd_payload_room(const unsigned char* header, std::size_t size) {
-    return converter.PayloadRoom(header, size);
+EMSCRIPTEN_KEEPALIVE double mrv2psd_payload_room(const unsigned char* file, std::size_t size) {
+    return converter.PayloadRoom(file, size);
 }
 
 EMSCRIPTEN_KEEPALIVE unsigned char* mrv2psd_payload_buffer(double size) {
     return converter.PayloadBuffer(static_cast<std::uint32_t>(size));
 }
 
-EMSCRIPTEN_KEEPALIVE int mrv2psd_convert(const char* name, const unsigned char* header,
+EMSCRIPTEN_KEEPALIVE int mrv2psd_convert(const char* name, const unsigned char* file,
                                          std::size_t size, double inflated, int transparent) {
-    return converter.Convert(name, header, size, inflated, transparent != 0) ? 1 : 0;
+    return converter.Convert(name, file, size, inflated, transparent != 0) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* mrv2psd_output_name() {

@@ -16,7 +16,8 @@ const corePromise = createMrv2psdCore({
   locateFile: (file) => new URL(file, self.location.href).href,
 });
 
-// The header is all the converter reads of the file itself; the payload reaches it inflated.
+// The converter reads the file's header itself and measures the stream after it; the stream
+// it gets inflated, from the browser.
 const kHeaderBytes = 12;
 
 let reportProgress = null;
@@ -25,11 +26,13 @@ self.mrv2psdWriteProgress = (written, total) => {
   if (reportProgress) reportProgress('write', total > 0 ? written / total : 1);
 };
 
-function withBytes(core, bytes, use) {
+// Runs `use` (async) with a copy of `bytes` in the converter's memory, freed afterwards.
+async function withBytes(core, bytes, use) {
   const pointer = core._malloc(Math.max(1, bytes.length));
+  if (pointer === 0) throw new Error('out of memory');
   try {
     core.HEAPU8.set(bytes, pointer);
-    return use(pointer);
+    return await use(pointer);
   } finally {
     core._free(pointer);
   }
@@ -37,9 +40,13 @@ function withBytes(core, bytes, use) {
 
 async function convertFile(core, file, options, progress) {
   const bytes = new Uint8Array(await file.arrayBuffer());
-  const header = bytes.subarray(0, kHeaderBytes);
-  const room = withBytes(core, header, (pointer) =>
-    core._mrv2psd_payload_room(pointer, header.length));
+  return withBytes(core, bytes, (pointer) => convertBytes(core, file.name, bytes, pointer,
+                                                          options, progress));
+}
+
+// `pointer`: where a copy of `bytes` stands in the converter's memory.
+async function convertBytes(core, name, bytes, pointer, options, progress) {
+  const room = core._mrv2psd_payload_room(pointer, bytes.length);
   // -1: no payload was inflated; the converter then refuses the file as the desktop would.
   let inflated = -1;
   if (room > 0) {
@@ -52,9 +59,9 @@ async function convertFile(core, file, options, progress) {
     }
   }
   reportProgress = progress;
-  const converted = withBytes(core, header, (pointer) =>
-    core.ccall('mrv2psd_convert', 'number', ['string', 'number', 'number', 'number', 'number'],
-               [file.name, pointer, header.length, inflated, options.transparent ? 1 : 0]));
+  const converted = core.ccall('mrv2psd_convert', 'number',
+                               ['string', 'number', 'number', 'number', 'number'],
+                               [name, pointer, bytes.length, inflated, options.transparent ? 1 : 0]);
   reportProgress = null;
   const result = {
     ok: converted === 1,

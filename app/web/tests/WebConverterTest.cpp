@@ -27,7 +27,6 @@ using mrvtest::MrvDocument;
 using mrvtest::MrvFile;
 
 constexpr std::uint64_t kBudget = std::uint64_t{64} << 20;
-constexpr std::size_t kHeaderBytes = 12;
 
 MrvDocument Document(std::int32_t width, std::int32_t height) {
     MrvDocument doc;
@@ -82,8 +81,7 @@ DesktopResult Desktop(const Bytes& file, bool transparent) {
 // `payload`, or the browser's refusal when negative), then the conversion.
 bool ConvertAsThePage(WebConverter& converter, const std::string& name, const Bytes& file,
                       const Bytes& payload, double delivered, bool transparent) {
-    const std::size_t headerSize = std::min(file.size(), kHeaderBytes);
-    const std::uint32_t room = converter.PayloadRoom(file.data(), headerSize);
+    const std::uint32_t room = converter.PayloadRoom(file.data(), file.size());
     if (room > 0 && delivered >= 0) {
         unsigned char* buffer = converter.PayloadBuffer(room);
         EXPECT_NE(buffer, nullptr);
@@ -91,7 +89,8 @@ bool ConvertAsThePage(WebConverter& converter, const std::string& name, const By
             buffer, payload.data(),
             std::min<std::size_t>({room, payload.size(), static_cast<std::size_t>(delivered)}));
     }
-    return converter.Convert(name, file.data(), headerSize, room > 0 ? delivered : -1, transparent);
+    return converter.Convert(name, file.data(), file.size(), room > 0 ? delivered : -1,
+                             transparent);
 }
 
 TEST(WebConverter, ConvertsToTheDesktopsBytesAndNamesWithinADrop) {
@@ -183,7 +182,7 @@ TEST(WebConverter, ASmallBudgetRefusesBeforeAllocating) {
     // The payload alone past the budget: no room is made, and the load fails.
     converter.BeginDrop(file.payload.size() / 2);
     const Bytes bytes = file.ToBytes();
-    EXPECT_EQ(converter.PayloadRoom(bytes.data(), kHeaderBytes), 0u);
+    EXPECT_EQ(converter.PayloadRoom(bytes.data(), bytes.size()), 0u);
     EXPECT_FALSE(ConvertAsThePage(converter, "doc.mrv", bytes, file.payload,
                                   static_cast<double>(file.payload.size()), false));
     EXPECT_STREQ(converter.Last().message.c_str(), messages::kLoadFailed);
