@@ -38,13 +38,13 @@ public:
         }
     }
 
-    void Write(IPSDLayerSource& layers) override {
+    void Write(IPSDLayerSource& layers, const PSDWriteOptions& writeOptions) override {
         PSDFileOptions options;
         // Another conversion of the same document may take the name while this one writes:
         // the output then takes the next free name instead of failing.
         options.nextPath = [this] { return names_.Next(); };
         options.sync = sync_;
-        WritePSDFile(outputPath_, layers, std::move(options));
+        WritePSDFile(outputPath_, layers, std::move(options), writeOptions);
     }
 
 private:
@@ -94,7 +94,7 @@ bool CMRV2PSDDlg::ConvertFile(std::string path) {
 bool CMRV2PSDDlg::Convert(const std::string& path, IMessageSink& messages) {
     try {
         FileConversion file(path, pathCodePage_, sync_, messages);
-        ConvertDocument(file, m_bTransparentBackColor != 0);
+        ConvertDocument(file, m_bTransparentBackColor != 0, choices_);
         return true;
     } catch (...) {
         const FailureMessage failure = DescribeFailure(std::current_exception());

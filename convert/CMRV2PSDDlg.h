@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/OutputChoices.h"
 #include "convert/OutputPath.h"
 
 class IMessageSink;
@@ -31,6 +32,9 @@ public:
 
     PathCodePage PathCodePageInUse() const { return pathCodePage_; }
 
+    // What the outputs of the next drops offer beyond the plain file (none by default).
+    void SetOutputChoices(const OutputChoices& choices) { choices_ = choices; }
+
     // How many files of a drop convert at once; 1 (the default) converts them one after the
     // other. With more, the messages still come in the order of the files, from the thread
     // that called OnDropFiles, and each output gets the name a run one by one gives it.
@@ -49,6 +53,7 @@ private:
     PathCodePage pathCodePage_;
     IMessageSink& messages_;
     ITransparencyOption& option_;
+    OutputChoices choices_;
     int jobs_ = 1;
     bool sync_ = false;
 };

@@ -8,6 +8,8 @@ pkgs=(cmake ninja-build g++ make zlib1g-dev libdeflate-dev)
 if [ "$job" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3 python3-psd-tools imagemagick
          qt6-base-dev xvfb xauth fonts-noto-cjk)
+  # ag-psd, a reader of the tests, comes from npm; a machine may have Node.js from elsewhere.
+  command -v npm >/dev/null || pkgs+=(nodejs npm)
 fi
 if [ "$job" = bench ]; then
   pkgs+=(time)  # /usr/bin/time for peak memory
@@ -41,4 +43,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq -o DPkg::Lock::Timeout=900
   "${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends "${missing[@]}"
+fi
+if [ "$job" = test ]; then
+  agpsd="$(cd "$(dirname "$0")/.." && pwd)/tests/agpsd"
+  [ -d "$agpsd/node_modules/ag-psd" ] || npm ci --prefix "$agpsd" --no-audit --no-fund --loglevel=error
 fi

@@ -194,9 +194,10 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
     testfiles::TempDir dir;
     const CliRun help = RunCli(dir.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind(
-                  "Usage: mrv2psd [-t|--transparent] [-j N|--jobs=N] [--sync] [--] FILE...\n", 0),
-              0u);
+    EXPECT_EQ(
+        help.out.rfind(
+            "Usage: mrv2psd [-t|--transparent] [-j N|--jobs=N] [--sync] [--unicode-names]", 0),
+        0u);
 }
 
 // Several files at a time: the same files, bytes, names, messages, count and status as one by

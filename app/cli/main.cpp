@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/cli/QuotedName.h"
+#include "base/CodePageDecoder.h"
+#include "base/Error.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/IMessageSink.h"
 #include "convert/ITransparencyOption.h"
@@ -25,7 +27,8 @@ constexpr int kExitUsage = 2;
 constexpr int kMaxJobs = 256;
 
 constexpr char kUsage[] =
-    "Usage: mrv2psd [-t|--transparent] [-j N|--jobs=N] [--sync] [--] FILE...\n";
+    "Usage: mrv2psd [-t|--transparent] [-j N|--jobs=N] [--sync] [--unicode-names]\n"
+    "               [--name-encoding=CODESET] [--preview] [--rle] [--] FILE...\n";
 constexpr char kHelp[] =
     "Convert .mrv documents to layered Photoshop (.psd) files beside them.\n"
     "\n"
@@ -33,13 +36,20 @@ constexpr char kHelp[] =
     "when that name is taken, NAME (0).psd ... NAME (998).psd is used. Nothing existing is\n"
     "ever replaced. Other FILEs are skipped.\n"
     "\n"
-    "  -t, --transparent  make pixels of the background colour fully transparent\n"
-    "  -j, --jobs=N       convert N files at a time (default: one per processor); the\n"
-    "                     messages and output names are those of a run one by one\n"
-    "      --sync         flush each output to the disk before giving it its name, so\n"
-    "                     that a power cut never leaves a partial file under it\n"
-    "      --help         show this help and exit\n"
-    "      --version      show the version and exit\n"
+    "  -t, --transparent         make pixels of the background colour fully transparent\n"
+    "  -j, --jobs=N              convert N files at a time (default: one per processor); the\n"
+    "                            messages and output names are those of a run one by one\n"
+    "      --sync                flush each output to the disk before giving it its name, so\n"
+    "                            that a power cut never leaves a partial file under it\n"
+    "      --unicode-names       also store each layer's name in Unicode, decoded from the\n"
+    "                            document's code page, for editors outside Japanese Windows\n"
+    "      --name-encoding=CODESET  the code page of the names (default CP932); any name\n"
+    "                            iconv knows, or a Windows code page number\n"
+    "      --preview             store the composite of the visible layers, on white, as the\n"
+    "                            merged image that viewers and thumbnails show (default black)\n"
+    "      --rle                 compress every channel with RLE (PackBits): much smaller files\n"
+    "      --help                show this help and exit\n"
+    "      --version             show the version and exit\n"
     "\n"
     "Failures are reported on stderr as 'mrv2psd: FILE: MESSAGE'; the number of converted\n"
     "files is printed on stdout.\n"
@@ -120,6 +130,8 @@ int DefaultJobs() {
 int main(int argc, char** argv) {
     PrepareProcessSignals();
     bool transparent = false;
+    OutputChoices choices;
+    constexpr char kNameEncoding[] = "--name-encoding=";
     int jobs = DefaultJobs();
     bool sync = false;
     std::vector<std::string> files;
@@ -133,6 +145,19 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argument, "-t") == 0 ||
                    std::strcmp(argument, "--transparent") == 0) {
             transparent = true;
+        } else if (std::strcmp(argument, "--unicode-names") == 0) {
+            choices.unicodeNames = true;
+        } else if (std::strncmp(argument, kNameEncoding, sizeof kNameEncoding - 1) == 0) {
+            choices.nameEncoding = argument + sizeof kNameEncoding - 1;
+            try {
+                base::CodePageDecoder check(choices.nameEncoding);
+            } catch (const base::Error&) {
+                return UsageError("unknown name encoding", argument);
+            }
+        } else if (std::strcmp(argument, "--preview") == 0) {
+            choices.preview = true;
+        } else if (std::strcmp(argument, "--rle") == 0) {
+            choices.rle = true;
         } else if (std::strcmp(argument, "-j") == 0 || std::strcmp(argument, "--jobs") == 0) {
             if (i + 1 == argc) return UsageError("option requires an argument", argument);
             jobs = ParseJobs(argv[++i]);
@@ -170,6 +195,7 @@ int main(int argc, char** argv) {
     const PathCodePage codePage = PathCodePage::Utf8;
 #endif
     CMRV2PSDDlg dialog(messages, option, codePage);
+    dialog.SetOutputChoices(choices);
     dialog.SetJobs(jobs);
     dialog.SetSync(sync);
     for (const std::string& file : files) {

@@ -22,6 +22,7 @@ MainDialog::MainDialog(IMessageSink* messages, QWidget* parent)
     : QDialog(parent),
       transparent_(new QCheckBox(QStringLiteral("背景色を透過する(&T) "), this)),
       about_(new QAction(QStringLiteral("MRV2PSDについて(&A)..."), this)),
+      choices_(new OutputChoiceActions(this)),
       boxes_(this),
       core_(messages != nullptr ? *messages : boxes_, *this) {
     setWindowTitle(QStringLiteral(".mrv → .psd コンバータ v1.00 Quenlow"));
@@ -68,6 +69,7 @@ void MainDialog::QueueDrop(std::vector<std::string> paths) {
 
 void MainDialog::RunBatch(const std::vector<std::string>& paths) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    core_.SetOutputChoices(choices_->Choices());  // read once per drop, like the check box
     const CMRV2PSDDlg::DropResult result = core_.OnDropFiles(paths);
     QApplication::restoreOverrideCursor();
     busy_ = false;
@@ -123,6 +125,8 @@ void MainDialog::closeEvent(QCloseEvent* event) {
 void MainDialog::contextMenuEvent(QContextMenuEvent* event) {
     if (busy_) return;
     QMenu menu(this);
+    choices_->AddTo(menu);
+    menu.addSeparator();
     menu.addAction(about_);
     menu.exec(event->globalPos());
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputChoiceActions.h"
 #include "QtMessageSink.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/ITransparencyOption.h"
@@ -49,6 +50,7 @@ private:
 
     QCheckBox* transparent_;
     QAction* about_;
+    OutputChoiceActions* choices_;
     QtMessageSink boxes_;
     CMRV2PSDDlg core_;
     // From a drop until its batch has ended: nothing else may start or close the window.
