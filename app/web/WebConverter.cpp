@@ -94,11 +94,11 @@ public:
         if (data.pageFixedPalette) result_.notice = messages::kPageFixedPalette;
     }
 
-    void Write(IPSDLayerSource& layers) override {
+    void Write(IPSDLayerSource& layers, const PSDWriteOptions& options) override {
         // A document the format refuses must not first take a buffer of its size.
-        CheckPSDLimits(layers);
+        CheckPSDLimits(layers, options);
         WebOutputSink sink(RawLengthBound(layers), progress_);
-        WritePSD(sink, layers);
+        WritePSD(sink, layers, options);
         result_.output.swap(sink.Finish());
     }
 
