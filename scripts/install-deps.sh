@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for a job ("build", "test", "fuzz", "bench",
-# "screenshots" or "windows").
+# "screenshots", "windows" or "web").
 # Runs as root on a fresh Debian 12 machine; does nothing when all are there.
 set -euo pipefail
 job=${1:-build}
@@ -24,6 +24,13 @@ if [ "$job" = windows ]; then
   # The Windows programs: mingw-w64 cross build, tests and screenshots under wine.
   pkgs+=(libgtest-dev g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 fonts-wine locales
          xvfb xauth xdotool imagemagick fonts-noto-cjk)
+fi
+if [ "$job" = web ]; then
+  # The page: emscripten builds it, chromium runs its tests (driven by puppeteer-core from npm),
+  # python3 serves it, the Japanese font draws its screenshot.
+  pkgs+=(emscripten chromium python3 fonts-noto-cjk)
+  command -v node >/dev/null || pkgs+=(nodejs)
+  command -v npm >/dev/null || pkgs+=(npm)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
