@@ -1,5 +1,5 @@
 // The output choices read back by readers we did not write: psd-tools (default name encoding),
-// ag-psd and ImageMagick, for every combination of Unicode names, preview, RLE and the
+// ag-psd, ImageMagick and GIMP, for every combination of Unicode names, preview, RLE and the
 // transparent background.
 
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@
 #include "convert/CMRV2PSDDlg.h"
 #include "mrvwriter/MrvWriter.h"
 
-using psdtest::Hex;
 using clitest::RunCommand;
+using psdtest::Hex;
 
 namespace {
 
@@ -149,14 +149,14 @@ std::string Field(const std::string& dump, const std::string& key) {
     return dump.substr(start, dump.find_first_of(" \n", start) - start);
 }
 
-class OutputChoicesInterop : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir_ = new testfiles::TempDir("mrv2psd-choices");
-        const mrvtest::Bytes mrv = mrvtest::MrvFile(ChoicesDocument()).ToBytes();
-        std::string files;
+// One document converted with every combination of the choices, and what psd-tools and
+// ag-psd read from the outputs.
+class ConvertedCombinations {
+public:
+    explicit ConvertedCombinations(const mrvtest::MrvDocument& document) : dir_("mrv2psd-choices") {
+        const mrvtest::Bytes mrv = mrvtest::MrvFile(document).ToBytes();
         for (const Combination& c : AllCombinations()) {
-            dir_->Write(c.Name() + ".mrv", mrv);
+            dir_.Write(c.Name() + ".mrv", mrv);
             converttest::RecordingSink messages;
             converttest::CountingOption option;
             option.checked = c.transparent;
@@ -166,35 +166,78 @@ protected:
             choices.preview = c.preview;
             choices.rle = c.rle;
             dialog.SetOutputChoices(choices);
-            const auto result = dialog.OnDropFiles({dir_->Path(c.Name() + ".mrv").string()});
-            ASSERT_EQ(result.converted, 1) << c.Name();
-            files += " '" + Psd(c) + "'";
+            const auto result = dialog.OnDropFiles({dir_.Path(c.Name() + ".mrv").string()});
+            EXPECT_EQ(result.converted, 1) << c.Name();
+            files_ += " '" + Psd(c) + "'";
         }
-        psdTools_ = new std::map<std::string, std::string>(ByFile(
-            RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_choices.py" + files)));
-        agPsd_ = new std::map<std::string, std::string>(
-            ByFile(RunCommand("node " MRV2PSD_SOURCE_DIR "/tests/agpsd/dump.js" + files)));
-    }
-    static void TearDownTestSuite() {
-        delete psdTools_;
-        delete agPsd_;
-        delete dir_;
+        psdTools_ = ByFile(
+            RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_choices.py" + files_));
+        agPsd_ = ByFile(RunCommand("node " MRV2PSD_SOURCE_DIR "/tests/agpsd/dump.js" + files_));
     }
 
-    static std::string Psd(const Combination& c) { return dir_->Path(c.Name() + ".psd").string(); }
-    static Combination WithRle(Combination c, bool rle) {
-        c.rle = rle;
-        return c;
-    }
+    std::string Psd(const Combination& c) const { return dir_.Path(c.Name() + ".psd").string(); }
+    // Every output, quoted for the shell.
+    const std::string& Files() const { return files_; }
+    const std::string& PsdTools(const Combination& c) { return psdTools_[Psd(c)]; }
+    const std::string& AgPsd(const Combination& c) { return agPsd_[Psd(c)]; }
 
-    static testfiles::TempDir* dir_;
-    static std::map<std::string, std::string>* psdTools_;
-    static std::map<std::string, std::string>* agPsd_;
+private:
+    testfiles::TempDir dir_;
+    std::string files_;
+    std::map<std::string, std::string> psdTools_, agPsd_;
 };
 
-testfiles::TempDir* OutputChoicesInterop::dir_ = nullptr;
-std::map<std::string, std::string>* OutputChoicesInterop::psdTools_ = nullptr;
-std::map<std::string, std::string>* OutputChoicesInterop::agPsd_ = nullptr;
+Combination WithRle(Combination c, bool rle) {
+    c.rle = rle;
+    return c;
+}
+
+std::string MagickRgba(const std::string& path) {
+    return RunCommand("/usr/bin/convert '" + path + "' -depth 8 rgba:- | sha256sum");
+}
+
+// Every reader reads an RLE file as the raw one, pixel for pixel, and it is smaller.
+void ExpectRleReadsAsRaw(ConvertedCombinations& outputs) {
+    for (const Combination& c : AllCombinations()) {
+        if (c.rle) continue;
+        const Combination rle = WithRle(c, true);
+        const std::string rawPath = outputs.Psd(c), rlePath = outputs.Psd(rle);
+        EXPECT_EQ(outputs.PsdTools(c), outputs.PsdTools(rle)) << c.Name();
+        EXPECT_EQ(outputs.AgPsd(c), outputs.AgPsd(rle)) << c.Name();
+        const std::string frames = "/usr/bin/identify -format '%s %l %wx%h%X%Y %[compose]\\n' ";
+        EXPECT_EQ(RunCommand(frames + "'" + rawPath + "'"),
+                  RunCommand(frames + "'" + rlePath + "'"));
+        EXPECT_EQ(MagickRgba(rawPath), MagickRgba(rlePath)) << c.Name();
+        EXPECT_GT(testfiles::ReadBytes(rawPath).size(), testfiles::ReadBytes(rlePath).size() * 2);
+    }
+}
+
+// The merged image is black without the preview; with it, the composite of the layers
+// computed by the psd-tools script, not black, and ImageMagick's first frame shows the same.
+void ExpectPreviewIsTheComposite(ConvertedCombinations& outputs) {
+    for (const Combination& c : AllCombinations()) {
+        const std::string& psdTools = outputs.PsdTools(c);
+        if (!c.preview) {
+            EXPECT_EQ(Field(psdTools, "black"), "1") << c.Name();
+            continue;
+        }
+        EXPECT_EQ(Field(psdTools, "black"), "0") << c.Name();
+        EXPECT_EQ(Field(psdTools, "composite-diff"), "0") << c.Name();
+        const std::string merged = RunCommand("/usr/bin/convert '" + outputs.Psd(c) +
+                                              "[0]' -depth 8 rgb:- | sha256sum | cut -c1-16");
+        EXPECT_EQ(merged, Field(psdTools, "merged rgb") + "\n") << c.Name();
+    }
+}
+
+class OutputChoicesInterop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { outputs_ = new ConvertedCombinations(ChoicesDocument()); }
+    static void TearDownTestSuite() { delete outputs_; }
+
+    static ConvertedCombinations* outputs_;
+};
+
+ConvertedCombinations* OutputChoicesInterop::outputs_ = nullptr;
 
 // Bottom-most first, as the file stores them; the dividers are not listed.
 const std::vector<std::string> kDecodedNames = {"空",      "B\uFFFD", "",     LongNameUtf8(),
@@ -208,8 +251,8 @@ std::vector<std::string> Utf8Hex(const std::vector<std::string>& names) {
 
 TEST_F(OutputChoicesInterop, UnicodeNamesReadInPsdToolsAndAgPsd) {
     for (const Combination& c : AllCombinations()) {
-        const std::vector<std::string> psdTools = Names((*psdTools_)[Psd(c)]);
-        const std::vector<std::string> agPsd = Names((*agPsd_)[Psd(c)]);
+        const std::vector<std::string> psdTools = Names(outputs_->PsdTools(c));
+        const std::vector<std::string> agPsd = Names(outputs_->AgPsd(c));
         if (c.unicodeNames) {
             EXPECT_EQ(psdTools, Utf8Hex(kDecodedNames)) << c.Name();
             EXPECT_EQ(agPsd, kDecodedNames) << c.Name();
@@ -222,38 +265,54 @@ TEST_F(OutputChoicesInterop, UnicodeNamesReadInPsdToolsAndAgPsd) {
 }
 
 TEST_F(OutputChoicesInterop, RleFilesReadAsTheRawOnesPixelForPixel) {
-    for (const Combination& c : AllCombinations()) {
-        if (c.rle) continue;
-        const std::string raw = Psd(c), rle = Psd(WithRle(c, true));
-        EXPECT_EQ((*psdTools_)[raw], (*psdTools_)[rle]) << c.Name();
-        EXPECT_EQ((*agPsd_)[raw], (*agPsd_)[rle]) << c.Name();
-        const std::string frames = "/usr/bin/identify -format '%s %l %wx%h%X%Y %[compose]\\n' ";
-        EXPECT_EQ(RunCommand(frames + "'" + raw + "'"), RunCommand(frames + "'" + rle + "'"));
-        const auto magick = [](const std::string& path) {
-            return RunCommand("/usr/bin/convert '" + path + "' -depth 8 rgba:- | sha256sum");
-        };
-        EXPECT_EQ(magick(raw), magick(rle)) << c.Name();
-        EXPECT_GT(testfiles::ReadBytes(raw).size(), testfiles::ReadBytes(rle).size() * 2);
-    }
+    ExpectRleReadsAsRaw(*outputs_);
 }
 
 TEST_F(OutputChoicesInterop, PreviewIsTheCompositeOfTheVisibleLayersOnWhite) {
+    ExpectPreviewIsTheComposite(*outputs_);
     for (const Combination& c : AllCombinations()) {
-        const std::string& psdTools = (*psdTools_)[Psd(c)];
-        if (!c.preview) {
-            EXPECT_EQ(Field(psdTools, "black"), "1") << c.Name();
-            continue;
-        }
-        EXPECT_EQ(Field(psdTools, "black"), "0") << c.Name();
-        EXPECT_EQ(Field(psdTools, "composite-diff"), "0") << c.Name();
-        // ImageMagick's first frame is the merged image: the same pixels.
-        const std::string merged = RunCommand("/usr/bin/convert '" + Psd(c) +
-                                              "[0]' -depth 8 rgb:- | sha256sum | cut -c1-16");
-        EXPECT_EQ(merged, Field(psdTools, "merged rgb") + "\n") << c.Name();
+        if (!c.preview) continue;
         // ag-psd's composite: the top-left pixel is the top layer's background colour, or
         // where that is transparent the bottom layer's green; the hidden yellow never shows.
-        EXPECT_EQ(Field((*agPsd_)[Psd(c)], "first"), c.transparent ? "20e020ff" : "c0c0c0ff")
+        EXPECT_EQ(Field(outputs_->AgPsd(c), "first"), c.transparent ? "20e020ff" : "c0c0c0ff")
             << c.Name();
+    }
+}
+
+// GIMP, run headless in batch mode (tests/gimp_dump.sh): the names it shows, and the image it
+// composes itself from the layers.
+TEST_F(OutputChoicesInterop, GimpShowsTheUnicodeNamesAndComposesThePreview) {
+    const std::map<std::string, std::string> gimp =
+        ByFile(RunCommand(MRV2PSD_SOURCE_DIR "/tests/gimp_dump.sh" + outputs_->Files()));
+    // Top-most first, as GIMP lists them, a group before its layers; GIMP calls a layer
+    // without a name "Layer".
+    const std::vector<std::string> decoded = {"ページ1", "レイヤー",     "隠す",  "背景",
+                                              "B\uFFFD", LongNameUtf8(), "Layer", "空"};
+    // Without them GIMP takes the names as UTF-8: the valid start of a name stays, and a
+    // repeated name gets a number.
+    const std::string invalid = "(invalid UTF-8 string)";
+    const std::vector<std::string> garbled = {invalid + " #5", invalid + " #4", invalid + " #3",
+                                              invalid + " #2", "B " + invalid,  invalid + " #1",
+                                              "Layer",         invalid};
+    for (const Combination& c : AllCombinations()) {
+        const std::string psd = outputs_->Psd(c);
+        const std::vector<std::string> names = Names(gimp.at(psd));
+        if (c.unicodeNames) {
+            EXPECT_EQ(names, decoded) << c.Name();
+        } else {
+            EXPECT_EQ(names, garbled) << c.Name();
+        }
+        const auto rgb = [](const std::string& image) {
+            return RunCommand("/usr/bin/convert '" + image + "' -depth 8 rgb:- | sha256sum");
+        };
+        if (c.rle) {
+            EXPECT_EQ(rgb(psd + ".gimp.png"), rgb(outputs_->Psd(WithRle(c, false)) + ".gimp.png"))
+                << c.Name();
+        }
+        // The preview is the picture GIMP composes from the same layers.
+        if (c.preview) {
+            EXPECT_EQ(rgb(psd + ".gimp.png"), rgb(psd + "[0]")) << c.Name();
+        }
     }
 }
 
@@ -272,9 +331,10 @@ TEST_F(OutputChoicesInterop, TransparentBackgroundUnderThePreviewIsWhite) {
     for (const bool transparent : {false, true}) {
         const Combination c{transparent, false, true, false};
         for (const Spot& spot : spots) {
-            const std::string pixel = RunCommand(
-                "/usr/bin/convert '" + Psd(c) + "[0]' -crop 1x1+" + std::to_string(spot.x) + "+" +
-                std::to_string(spot.y) + " -depth 8 rgb:- | od -An -tx1");
+            const std::string pixel =
+                RunCommand("/usr/bin/convert '" + outputs_->Psd(c) + "[0]' -crop 1x1+" +
+                           std::to_string(spot.x) + "+" + std::to_string(spot.y) +
+                           " -depth 8 rgb:- | od -An -tx1");
             EXPECT_EQ(pixel, transparent ? spot.transparent : spot.opaque)
                 << c.Name() << " at " << spot.x << "," << spot.y;
         }
