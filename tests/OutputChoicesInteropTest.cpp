@@ -6,6 +6,7 @@
 
 #ifndef _WIN32
 
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -196,8 +197,9 @@ std::string MagickRgba(const std::string& path) {
     return RunCommand("/usr/bin/convert '" + path + "' -depth 8 rgba:- | sha256sum");
 }
 
-// Every reader reads an RLE file as the raw one, pixel for pixel, and it is smaller.
-void ExpectRleReadsAsRaw(ConvertedCombinations& outputs) {
+// Every reader reads an RLE file as the raw one, pixel for pixel; it is smaller unless the rows
+// are too short to pack.
+void ExpectRleReadsAsRaw(ConvertedCombinations& outputs, bool smaller = true) {
     for (const Combination& c : AllCombinations()) {
         if (c.rle) continue;
         const Combination rle = WithRle(c, true);
@@ -208,7 +210,10 @@ void ExpectRleReadsAsRaw(ConvertedCombinations& outputs) {
         EXPECT_EQ(RunCommand(frames + "'" + rawPath + "'"),
                   RunCommand(frames + "'" + rlePath + "'"));
         EXPECT_EQ(MagickRgba(rawPath), MagickRgba(rlePath)) << c.Name();
-        EXPECT_GT(testfiles::ReadBytes(rawPath).size(), testfiles::ReadBytes(rlePath).size() * 2);
+        if (smaller) {
+            EXPECT_GT(testfiles::ReadBytes(rawPath).size(),
+                      testfiles::ReadBytes(rlePath).size() * 2);
+        }
     }
 }
 
@@ -339,6 +344,74 @@ TEST_F(OutputChoicesInterop, TransparentBackgroundUnderThePreviewIsWhite) {
                 << c.Name() << " at " << spot.x << "," << spot.y;
         }
     }
+}
+
+// The smallest and the widest page the format holds, with every combination of the choices:
+// one page named ページ1 whose top layer レイヤー is the background colour with a few runs of
+// colour, over a bottom layer 背景 of one colour.
+mrvtest::MrvDocument EdgePage(std::uint16_t width, std::uint16_t height) {
+    using mrvtest::Color;
+    mrvtest::MrvDocument document;
+    document.palettes.push_back({0,
+                                 {Color::Rgb(0, 0, 0), Color::Rgb(0xC0, 0xC0, 0xC0),
+                                  Color::Rgb(0xE0, 0x20, 0x20), Color::Rgb(0x20, 0x20, 0xE0)},
+                                 {}});
+    document.backColorPlain = 1;
+    mrvtest::MrvPage page;
+    page.name = kPage1;
+    page.width = width;
+    page.height = height;
+    mrvtest::Bytes top(std::size_t{width} * height, 1);
+    for (std::size_t i = 0; i < top.size(); ++i) {
+        if (i % 1000 > 990) top[i] = static_cast<unsigned char>(i % 3 + 1);
+    }
+    page.layers = {{kTop, true, top, {}},
+                   {kBottom, true, mrvtest::Bytes(std::size_t{width} * height, 3), {}}};
+    document.pages = {page};
+    return document;
+}
+
+void ExpectEveryChoiceReadsBack(const mrvtest::MrvDocument& document, bool rleSmaller) {
+    ConvertedCombinations outputs(document);
+    ExpectRleReadsAsRaw(outputs, rleSmaller);
+    ExpectPreviewIsTheComposite(outputs);
+    for (const Combination& c : AllCombinations()) {
+        if (!c.unicodeNames) continue;
+        EXPECT_EQ(Names(outputs.PsdTools(c)), Utf8Hex({"ページ1", "背景", "レイヤー"})) << c.Name();
+        EXPECT_EQ(Names(outputs.AgPsd(c)),
+                  (std::vector<std::string>{"ページ1", "背景", "レイヤー"}))
+            << c.Name();
+    }
+}
+
+TEST(OutputChoicesEdgePages, OnePixel) {
+    ExpectEveryChoiceReadsBack(EdgePage(1, 1), false);
+}
+
+// Debian's ImageMagick refuses images over 16K pixels a side (its policy.xml); while one lives,
+// ImageMagick reads a policy of its own that has room for the 30000 pixels the format allows.
+class RoomyMagickPolicy {
+public:
+    RoomyMagickPolicy() : dir_("mrv2psd-magick") {
+        const std::string policy =
+            "<policymap>\n"
+            "  <policy domain=\"resource\" name=\"width\" value=\"32KP\"/>\n"
+            "  <policy domain=\"resource\" name=\"height\" value=\"32KP\"/>\n"
+            "</policymap>\n";
+        dir_.Write("policy.xml", mrvtest::Bytes(policy.begin(), policy.end()));
+        ::setenv("MAGICK_CONFIGURE_PATH", dir_.path().c_str(), 1);
+    }
+    ~RoomyMagickPolicy() { ::unsetenv("MAGICK_CONFIGURE_PATH"); }
+    RoomyMagickPolicy(const RoomyMagickPolicy&) = delete;
+    RoomyMagickPolicy& operator=(const RoomyMagickPolicy&) = delete;
+
+private:
+    testfiles::TempDir dir_;
+};
+
+TEST(OutputChoicesEdgePages, ThirtyThousandPixelsWide) {
+    const RoomyMagickPolicy policy;
+    ExpectEveryChoiceReadsBack(EdgePage(30000, 3), true);
 }
 
 }  // namespace
