@@ -19,7 +19,7 @@ struct CrashCase {
     morva::Data::ReadResults load;
     const char* message;
 
-    // The .mrv bytes and the transparency byte.
+    // The .mrv bytes and the options byte (transparency only: the plain file).
     Bytes Input() const { return MakeInput(file(), transparent); }
 };
 

@@ -71,15 +71,24 @@ private:
 
 }  // namespace
 
+OutputChoices ChoicesOf(std::uint8_t options) {
+    OutputChoices choices;
+    choices.unicodeNames = (options & kUnicodeNames) != 0;
+    choices.preview = (options & kPreview) != 0;
+    choices.rle = (options & kRle) != 0;
+    if ((options & kUtf8Names) != 0) choices.nameEncoding = "UTF-8";
+    return choices;
+}
+
 Outcome ConvertInput(const std::uint8_t* input, std::size_t size) {
     Outcome outcome;
     if (size == 0) return outcome;
-    const bool transparent = (input[size - 1] & 1) != 0;
+    const bool transparent = (input[size - 1] & kTransparent) != 0;
     MemoryConversion io(std::string(reinterpret_cast<const char*>(input), size - 1));
     const base::MemoryBudget::LimitOverride budget(kBudgetBytes);
     // The same two handlers as the dialog's.
     try {
-        ConvertDocument(io, transparent);
+        ConvertDocument(io, transparent, ChoicesOf(input[size - 1]));
         outcome.outputBytes = io.outputBytes;
         outcome.outputCut = io.outputCut;
     } catch (...) {
@@ -131,8 +140,8 @@ Outcome ConvertInputInFolder(const std::uint8_t* input, std::size_t size,
                              const std::string& folder) {
     Outcome outcome;
     if (size == 0) return outcome;
-    const bool transparent = (input[size - 1] & 1) != 0;
-    const bool nameTaken = (input[size - 1] & 2) != 0;
+    const bool transparent = (input[size - 1] & kTransparent) != 0;
+    const bool nameTaken = (input[size - 1] & kNameTaken) != 0;
     const std::string source = folder + "/doc.mrv";
     {
         std::ofstream file(source, std::ios_base::binary | std::ios_base::trunc);
@@ -146,6 +155,7 @@ Outcome ConvertInputInFolder(const std::uint8_t* input, std::size_t size,
     FirstError messages;
     FixedTransparency option(transparent);
     CMRV2PSDDlg dialog(messages, option);
+    dialog.SetOutputChoices(ChoicesOf(input[size - 1]));
     const base::MemoryBudget::LimitOverride budget(kBudgetBytes);
     const bool converted = dialog.ConvertFile(source);
     outcome.message = messages.message;
@@ -167,8 +177,12 @@ Outcome ConvertInputInFolder(const std::uint8_t* input, std::size_t size,
 }
 
 Bytes MakeInput(const Bytes& mrv, bool transparent) {
+    return MakeInput(mrv, transparent ? kTransparent : std::uint8_t{0});
+}
+
+Bytes MakeInput(const Bytes& mrv, std::uint8_t options) {
     Bytes input = mrv;
-    input.push_back(transparent ? 1 : 0);
+    input.push_back(options);
     return input;
 }
 

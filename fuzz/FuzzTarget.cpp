@@ -1,8 +1,8 @@
-// The libFuzzer target: an .mrv file's bytes and a transparency byte, converted into a
-// discarded Photoshop document (fuzz/run.sh builds and runs it). With MRV2PSD_FUZZ_FOLDER set
-// to an empty folder, each input is converted there through real files instead (the source
-// read from disk, the output file, its naming), with a file size limit of kMaxOutputBytes so
-// that large outputs end in EFBIG as on a full disk.
+// The libFuzzer target: an .mrv file's bytes and an options byte (transparency, the output
+// choices), converted into a discarded Photoshop document (fuzz/run.sh builds and runs it). With
+// MRV2PSD_FUZZ_FOLDER set to an empty folder, each input is converted there through real files
+// instead (the source read from disk, the output file, its naming), with a file size limit of
+// kMaxOutputBytes so that large outputs end in EFBIG as on a full disk.
 //
 // Most mutations act on the inflated payload, not on the compressed bytes: a changed byte of
 // a zlib stream almost always breaks the stream, so the chunk readers would hardly ever see a
@@ -83,7 +83,7 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
     std::minstd_rand random(seed);
     std::vector<std::uint8_t> payload;
     // Now and then, and whenever there is no payload to work on, the raw bytes: the header,
-    // the compressed stream, what follows it and the transparency byte.
+    // the compressed stream, what follows it and the options byte.
     if (random() % kRawMutationOneIn == 0 || !Inflate(data, size, payload)) {
         return LLVMFuzzerMutate(data, size, maxSize);
     }
@@ -100,7 +100,7 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
         return LLVMFuzzerMutate(data, size, maxSize);
     }
     file.resize(kHeaderBytes + streamLength);
-    file.push_back(data[size - 1]);  // the transparency byte
+    file.push_back(data[size - 1]);  // the options byte
     if (file.size() > maxSize) return LLVMFuzzerMutate(data, size, maxSize);
     std::memcpy(data, file.data(), file.size());
     return file.size();

@@ -161,9 +161,16 @@ std::vector<std::pair<std::string, Bytes>> SeedInputs() {
         {"depth_8", MakeInput(MrvFile(AtDepth(8, 256)).ToBytes(), false)},
         {"two_pages", MakeInput(MrvFile(TwoPages()).ToBytes(), false)},
         {"two_pages_transparent", MakeInput(MrvFile(TwoPages()).ToBytes(), true)},
+        {"two_pages_every_choice",
+         MakeInput(MrvFile(TwoPages()).ToBytes(),
+                   std::uint8_t{kTransparent | kUnicodeNames | kPreview | kRle})},
+        {"shapes_preview_rle",
+         MakeInput(MrvFile(Shapes()).ToBytes(), std::uint8_t{kPreview | kRle})},
         {"page_fixed_palettes", MakeInput(MrvFile(PageFixedPalettes()).ToBytes(), false)},
         {"shapes", MakeInput(MrvFile(Shapes()).ToBytes(), true)},
         {"every_chunk", MakeInput(MrvFile(EveryChunk()).ToBytes(), false)},
+        {"every_chunk_utf8_names",
+         MakeInput(MrvFile(EveryChunk()).ToBytes(), std::uint8_t{kUnicodeNames | kUtf8Names})},
         {"no_pages", MakeInput(MrvFile(ChunkList()
                                            .U8(doc::kColorDepth, 8)
                                            .U16(doc::kColorCount, 1)

@@ -12,7 +12,7 @@
 
 namespace mrvfuzz {
 
-// Name and fuzz input (the .mrv bytes and the transparency byte).
+// Name and fuzz input (the .mrv bytes and the options byte).
 std::vector<std::pair<std::string, Bytes>> SeedInputs();
 
 }  // namespace mrvfuzz

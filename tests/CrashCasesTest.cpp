@@ -34,6 +34,22 @@ TEST_P(CrashCase, EndsInItsOutcome) {
     }
 }
 
+// The output choices change what is written, never whether a damaged file loads or what it is
+// told.
+TEST_P(CrashCase, EndsInTheSameOutcomeWithTheOutputChoices) {
+    const mrvfuzz::CrashCase& crash = GetParam();
+    for (const std::uint8_t choices : {std::uint8_t{mrvfuzz::kUnicodeNames | mrvfuzz::kRle},
+                                       std::uint8_t{mrvfuzz::kUnicodeNames | mrvfuzz::kUtf8Names |
+                                                    mrvfuzz::kPreview | mrvfuzz::kRle}}) {
+        SCOPED_TRACE(static_cast<int>(choices));
+        mrvfuzz::Bytes input = crash.Input();
+        input.back() |= choices;
+        const mrvfuzz::Outcome outcome = mrvfuzz::ConvertInput(input.data(), input.size());
+        EXPECT_EQ(outcome.load, crash.load);
+        EXPECT_EQ(outcome.message, crash.message);
+    }
+}
+
 // Through real files the same case ends in the same message, and leaves exactly its output
 // (or nothing) behind; a taken name makes the output take the next one.
 TEST_P(CrashCase, EndsInTheSameMessageThroughRealFiles) {
