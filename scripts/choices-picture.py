@@ -1,14 +1,13 @@
 #!/usr/bin/python3
 """Draws docs/choices.png: the same example converted plainly and with --unicode-names
---preview, as two independent readers show it: the layer names psd-tools reads with its default
-encoding, and the merged image ImageMagick shows as the file's picture (X.psd[0], what viewers
-and thumbnails show), enlarged four times.
+--preview, as GIMP 2.10 shows it (run headless by tests/gimp_dump.sh): its layer names and the
+image it composes from the layers; beside it the file's own picture as viewers and thumbnails
+show it (ImageMagick's X.psd[0], the stored merged image). Pictures enlarged four times.
 
     scripts/choices-picture.py [MRV2PSD] [OUT.png]
     (defaults: build/app/cli/mrv2psd, docs/choices.png; converts examples/sprites.mrv)
 """
 import io
-import logging
 import os
 import shutil
 import subprocess
@@ -16,7 +15,6 @@ import sys
 import tempfile
 
 from PIL import Image, ImageDraw, ImageFont
-from psd_tools import PSDImage
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FONT = '/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc'  # fonts-noto-cjk
@@ -30,38 +28,45 @@ def convert(cli, folder, flags):
     return os.path.join(folder, 'sprites.psd')
 
 
-def names(path):
+def gimp(path):
+    """GIMP's layer lines (top-most first, as its Layers dialog lists them) and its image."""
+    dump = subprocess.run([os.path.join(ROOT, 'tests', 'gimp_dump.sh'), path], check=True,
+                          stdout=subprocess.PIPE, text=True).stdout
     lines = []
+    for line in dump.splitlines()[1:]:  # after "file PATH"
+        depth = (len(line) - len(line.lstrip(' '))) // 2
+        kind, rest = line.strip().split(' ', 1)
+        name, visible = rest.rsplit(' visible=', 1)
+        hidden = '' if visible == '1' else '   (hidden)'
+        lines.append('    ' * depth + ('[+] ' if kind == 'group' else '') + name + hidden)
+    return lines, enlarged(Image.open(path + '.gimp.png'))
 
-    def walk(layers, depth):
-        for layer in reversed(list(layers)):  # top-most first, as editors list them
-            hidden = '' if layer.visible else '   (hidden)'
-            lines.append('    ' * depth + ('[+] ' if layer.is_group() else '') + layer.name + hidden)
-            if layer.is_group():
-                walk(layer, depth + 1)
 
-    walk(PSDImage.open(path), 0)
-    return lines
+def enlarged(image):
+    image = image.convert('RGB')
+    return image.resize((image.width * SCALE, image.height * SCALE), Image.NEAREST)
 
 
 def merged(path):
     png = subprocess.run(['/usr/bin/convert', path + '[0]', 'png:-'], check=True,
                          stdout=subprocess.PIPE).stdout
-    image = Image.open(io.BytesIO(png)).convert('RGB')
-    return image.resize((image.width * SCALE, image.height * SCALE), Image.NEAREST)
+    return enlarged(Image.open(io.BytesIO(png)))
 
 
 def panel(title, path, font, small):
+    lines, composed = gimp(path)
     picture = merged(path)
-    lines = names(path)
-    width = max(picture.width, int(font.getlength(title)), 300) + 40
-    height = 40 + picture.height + 30 + 24 * len(lines) + 20
+    width = max(composed.width + 20 + picture.width, int(font.getlength(title)), 300) + 40
+    height = 40 + 22 + composed.height + 30 + 24 * len(lines) + 20
     out = Image.new('RGB', (width, height), (246, 246, 246))
     draw = ImageDraw.Draw(out)
     draw.text((20, 8), title, fill=(0, 0, 0), font=font)
-    out.paste(picture, (20, 40))
-    y = 40 + picture.height + 10
-    draw.text((20, y), 'psd-tools names / ImageMagick [0]', fill=(110, 110, 110), font=small)
+    draw.text((20, 40), 'GIMP', fill=(110, 110, 110), font=small)
+    draw.text((40 + composed.width, 40), 'viewers, thumbnails', fill=(110, 110, 110), font=small)
+    out.paste(composed, (20, 62))
+    out.paste(picture, (40 + composed.width, 62))
+    y = 62 + composed.height + 10
+    draw.text((20, y), "GIMP's layers", fill=(110, 110, 110), font=small)
     y += 22
     for line in lines:
         draw.text((20, y), line, fill=(0, 0, 0), font=small)
@@ -70,7 +75,6 @@ def panel(title, path, font, small):
 
 
 def main():
-    logging.disable(logging.WARNING)
     cli = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'build/app/cli/mrv2psd')
     target = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, 'docs/choices.png')
     font = ImageFont.truetype(FONT, 20)
