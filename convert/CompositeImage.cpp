@@ -1,11 +1,17 @@
 #include "convert/CompositeImage.h"
 
+#include <cstring>
+
 #include "base/MemoryBudget.h"
 
 namespace {
 constexpr std::uint8_t kWhite = 255;
+constexpr std::uint64_t kOpaqueWord = ~std::uint64_t{0};
+constexpr std::uint64_t kLowBits = 0x0101010101010101;
 
 std::uint8_t Over(std::uint8_t source, std::uint8_t below, unsigned alpha) {
+    if (alpha == 255) return source;
+    if (alpha == 0) return below;
     return static_cast<std::uint8_t>((source * alpha + below * (255 - alpha) + 127) / 255);
 }
 }  // namespace
@@ -17,25 +23,35 @@ CompositeImage::CompositeImage(std::int32_t width, std::int32_t height)
     for (auto& bytes : planes_) bytes.assign(plane, kWhite);
 }
 
-void CompositeImage::BlendIndices(std::int32_t y, const std::uint8_t* indices, std::size_t count,
-                                  const Colors& colors) {
-    const std::size_t start = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-    std::uint8_t* red = planes_[0].data() + start;
-    std::uint8_t* green = planes_[1].data() + start;
-    std::uint8_t* blue = planes_[2].data() + start;
-    for (std::size_t x = 0; x < count; ++x) {
-        const auto& c = colors[indices != nullptr ? indices[x] : 0];
-        const unsigned alpha = c[3];
-        if (alpha == 255) {
-            red[x] = c[0];
-            green[x] = c[1];
-            blue[x] = c[2];
-        } else if (alpha != 0) {
-            red[x] = Over(c[0], red[x], alpha);
-            green[x] = Over(c[1], green[x], alpha);
-            blue[x] = Over(c[2], blue[x], alpha);
+void CompositeImage::BlendChannelRow(std::size_t channel, std::int32_t y,
+                                     const std::uint8_t* values, const std::uint8_t* alpha,
+                                     std::size_t count) {
+    std::uint8_t* out =
+        planes_[channel].data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    if (alpha == nullptr) {
+        std::memcpy(out, values, count);
+        return;
+    }
+    // Pixel art is mostly opaque pixels and the transparent background: eight pixels whose
+    // alphas are all 0 or 255 are a selection by mask, without arithmetic.
+    std::size_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        std::uint64_t mask;
+        std::memcpy(&mask, alpha + x, 8);
+        if (mask == 0) continue;
+        if (mask == kOpaqueWord) {
+            std::memcpy(out + x, values + x, 8);
+        } else if (((mask >> 7) & kLowBits) * 0xFF == mask) {
+            std::uint64_t above, below;
+            std::memcpy(&above, values + x, 8);
+            std::memcpy(&below, out + x, 8);
+            below = (above & mask) | (below & ~mask);
+            std::memcpy(out + x, &below, 8);
+        } else {
+            for (std::size_t k = x; k < x + 8; ++k) out[k] = Over(values[k], out[k], alpha[k]);
         }
     }
+    for (; x < count; ++x) out[x] = Over(values[x], out[x], alpha[x]);
 }
 
 const std::uint8_t* CompositeImage::Row(std::size_t channel, std::int32_t y) {

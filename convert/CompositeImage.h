@@ -14,19 +14,17 @@
 // only the three colour planes of the document, never a layer's pixels after its turn.
 class CompositeImage : public IPSDMergedImage {
 public:
-    // Red, green, blue, alpha of each palette index.
-    using Colors = std::array<std::array<std::uint8_t, 4>, 256>;
-
     // Charges the three planes to the memory budget.
     CompositeImage(std::int32_t width, std::int32_t height);
 
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
 
-    // Blends `count` pixels, the palette indices at `indices` (index 0 for all when null), over
-    // row y from its left edge.
-    void BlendIndices(std::int32_t y, const std::uint8_t* indices, std::size_t count,
-                      const Colors& colors);
+    // Lays `count` values of one colour channel (0 red, 1 green, 2 blue) over row y from its
+    // left edge, each with its alpha at `alpha` (all opaque when null): an opaque value
+    // replaces what lies below, a transparent one leaves it, others blend.
+    void BlendChannelRow(std::size_t channel, std::int32_t y, const std::uint8_t* values,
+                         const std::uint8_t* alpha, std::size_t count);
 
     const std::uint8_t* Row(std::size_t channel, std::int32_t y) override;
 

@@ -33,11 +33,7 @@ DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palet
     }
     if (transparent) {
         for (ChannelTable& table : tables_) table[data.backColor.index] = 0;
-    }
-    for (std::size_t index = 0; index < 256; ++index) {
-        for (std::size_t channel = 0; channel < 4; ++channel) {
-            colors_[index][channel] = tables_[channel][index];
-        }
+        transparentIndex_ = data.backColor.index;
     }
 
     const auto marker = [](PSDLayerKind kind, const std::string& name) {
@@ -116,6 +112,63 @@ void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::i
     std::memset(out + covered, 0, static_cast<std::size_t>(width) - covered);
 }
 
+void DocumentConverter::BlendInto(CompositeImage* composite) {
+    composite_ = composite;
+    // What lies below the top-most layer that hides the whole document never shows: it is
+    // not blended at all (without transparency every full-size layer hides what lies below).
+    firstBlended_ = 0;
+    for (std::size_t i = layers_.size(); i-- > 0;) {
+        if (HidesDocument(layers_[i])) {
+            firstBlended_ = i;
+            break;
+        }
+    }
+}
+
+bool DocumentConverter::HidesDocument(const PlannedLayer& layer) const {
+    if (transparentIndex_ >= 0 || layer.source == nullptr || !layer.header.visible) return false;
+    const PSDRect& rect = layer.header.rect;
+    const morva::PixelBuffer& store = layer.source->pixels;
+    return rect.Width() == width_ && rect.Height() == height_ && store.bytesPerPixel == 1 &&
+           store.width >= width_ && store.height >= height_;
+}
+
+void DocumentConverter::AlphaRow(const std::uint8_t* indices, std::size_t count,
+                                 std::uint8_t* out) const {
+    const auto transparent = static_cast<std::uint8_t>(transparentIndex_);
+    if (indices == nullptr) {
+        std::memset(out, tables_[kAlpha][0], count);
+        return;
+    }
+    // Eight indices at a time compared with the transparent one, without a lookup: a byte of
+    // `differs` is zero exactly where the index is the transparent one, and its top bit,
+    // spread over the byte, is the alpha.
+    constexpr std::uint64_t kLow = 0x0101010101010101, kHigh = kLow << 7, kRest = ~kHigh;
+    std::size_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        std::uint64_t differs;
+        std::memcpy(&differs, indices + x, 8);
+        differs ^= transparent * kLow;
+        const std::uint64_t nonZero = (((differs & kRest) + kRest) | differs) & kHigh;
+        const std::uint64_t alpha = (nonZero >> 7) * 0xFF;
+        std::memcpy(out + x, &alpha, 8);
+    }
+    for (; x < count; ++x) out[x] = indices[x] == transparent ? 0 : 255;
+}
+
+void DocumentConverter::BlendRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
+                                 std::size_t channel, const std::uint8_t* values) {
+    std::size_t covered = 0;
+    const std::uint8_t* indices = StoredRow(layer, y, width, covered);
+    if (covered == 0) return;  // the rest of a row is transparent
+    const std::uint8_t* alpha = nullptr;
+    if (transparentIndex_ >= 0) {
+        AlphaRow(indices, covered, alpha_.data());
+        alpha = alpha_.data();
+    }
+    composite_->BlendChannelRow(channel, y, values, alpha, covered);
+}
+
 void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
     const PlannedLayer& planned = layers_[index];
     if (planned.source == nullptr) {
@@ -134,25 +187,28 @@ void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
         band_.resize(bandSize);
     }
 
-    for (const ChannelTable& table : tables_) {  // red, green, blue, alpha: the file's order
+    const bool blend = composite_ != nullptr && planned.header.visible && index >= firstBlended_;
+    if (blend && transparentIndex_ >= 0 && alpha_.size() < static_cast<std::size_t>(width)) {
+        base::MemoryBudget::Charge(static_cast<std::size_t>(width) - alpha_.size());
+        alpha_.resize(static_cast<std::size_t>(width));
+    }
+
+    // Red, green, blue, alpha: the file's order. Each colour row joins the composite while it
+    // is still in the cache.
+    for (std::size_t channel = 0; channel < tables_.size(); ++channel) {
         sink.Write(kRawCompression, 2);
         for (std::int32_t y = 0; y < height;) {
             const std::int32_t rows =
                 static_cast<std::int32_t>(std::min<std::size_t>(rowsPerBand, height - y));
             for (std::int32_t row = 0; row < rows; ++row) {
-                MapRow(*planned.source, y + row, width, table,
-                       band_.data() + static_cast<std::size_t>(row) * width);
+                std::uint8_t* out = band_.data() + static_cast<std::size_t>(row) * width;
+                MapRow(*planned.source, y + row, width, tables_[channel], out);
+                if (blend && channel != kAlpha) {
+                    BlendRow(*planned.source, y + row, width, channel, out);
+                }
             }
             sink.Write(band_.data(), static_cast<std::size_t>(rows) * width);
             y += rows;
-        }
-    }
-
-    if (composite_ != nullptr && planned.header.visible) {
-        for (std::int32_t y = 0; y < height; ++y) {
-            std::size_t covered = 0;
-            const std::uint8_t* indices = StoredRow(*planned.source, y, width, covered);
-            if (covered > 0) composite_->BlendIndices(y, indices, covered, colors_);
         }
     }
 }

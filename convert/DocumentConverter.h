@@ -30,7 +30,7 @@ class Palette;
 // As a layer source it produces each layer's channel planes from the palette indices when the
 // writer asks for them, in bands of rows through one small reused buffer, so the output
 // document never sits in memory. Given a composite, it blends each visible layer into it as
-// the layer's turn comes.
+// the layer's turn comes, from the colour rows it has just looked up.
 //
 // With a name decoder, every layer also gets its name in UTF-16 (the folders their page's).
 class DocumentConverter : public IPSDLayerSource {
@@ -41,7 +41,7 @@ public:
 
     // Every visible layer written from now on is also blended into `composite`, which must
     // be of the output's size and outlive the writing.
-    void BlendInto(CompositeImage* composite) { composite_ = composite; }
+    void BlendInto(CompositeImage* composite);
 
     std::int32_t Width() const override { return width_; }
     std::int32_t Height() const override { return height_; }
@@ -64,6 +64,16 @@ private:
     // Row y of `layer` through `table` into `width` bytes at out.
     static void MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
                        const ChannelTable& table, std::uint8_t* out);
+    // Whether `layer` hides the whole document below it: visible, opaque, as large as the
+    // document, its store covering it.
+    bool HidesDocument(const PlannedLayer& layer) const;
+    // The alpha of the first `count` pixels of a row of palette indices (all index 0 when
+    // null) into out: 0 for the transparent index, 255 for the rest.
+    void AlphaRow(const std::uint8_t* indices, std::size_t count, std::uint8_t* out) const;
+    // Blends `values`, row y of one colour channel of `layer` just looked up, into the
+    // composite.
+    void BlendRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
+                  std::size_t channel, const std::uint8_t* values);
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
@@ -71,6 +81,10 @@ private:
     std::array<ChannelTable, 4> tables_{};
     std::vector<std::uint8_t> band_;
     std::vector<std::u16string> unicodeNames_;
-    CompositeImage::Colors colors_{};
+    // The one palette index that looks up to alpha 0 (the background, made transparent); every
+    // other index looks up to 255.
+    int transparentIndex_ = -1;
     CompositeImage* composite_ = nullptr;
+    std::size_t firstBlended_ = 0;     // the layers below it are hidden by it
+    std::vector<std::uint8_t> alpha_;  // one row's alpha, when not opaque
 };
