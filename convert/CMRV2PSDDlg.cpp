@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "convert/ConvertDocument.h"
+#include "convert/IBatchProgress.h"
 #include "convert/IConversionIO.h"
 #include "convert/IMessageSink.h"
 #include "convert/ITransparencyOption.h"
 #include "convert/Messages.h"
+#include "convert/ProgressLayerSource.h"
 #include "model/Data.h"
 #include "psd/PSDOutputFile.h"
 #include "psd/PSDWriter.h"
@@ -17,13 +19,21 @@ namespace {
 // a temporary that only a complete write moves into place.
 class FileConversion final : public IConversionIO {
 public:
-    FileConversion(const std::string& path, PathCodePage codePage, IMessageSink& messages)
-        : path_(path), codePage_(codePage), messages_(messages) {}
+    FileConversion(const std::string& path, PathCodePage codePage, const std::string& folder,
+                   IMessageSink& messages, IBatchProgress* progress)
+        : path_(path),
+          codePage_(codePage),
+          folder_(folder),
+          messages_(messages),
+          progress_(progress) {}
+
+    const std::string& OutputPath() const { return outputPath_; }
 
     morva::Data::ReadResults Load(morva::Data& data) override { return data.Load(path_); }
 
     void Prepare(const morva::Data& data) override {
-        outputPath_ = MakeOutputPath(path_, codePage_);
+        outputPath_ = MakeOutputPath(
+            folder_.empty() ? path_ : PathInFolder(folder_, path_, codePage_), codePage_);
         if (outputPath_.empty()) throw messages::kNoOutputPath;
         if (data.pageFixedPalette) {
             messages_.ShowMessage(messages::kPageFixedPalette, IMessageSink::Kind::Information,
@@ -33,14 +43,21 @@ public:
 
     void Write(IPSDLayerSource& layers) override {
         PSDOutputFile output(outputPath_);
-        WritePSD(output, layers);
+        if (progress_ != nullptr) {
+            ProgressLayerSource counted(layers, *progress_);
+            WritePSD(output, counted);
+        } else {
+            WritePSD(output, layers);
+        }
         output.Commit();
     }
 
 private:
     const std::string& path_;
     PathCodePage codePage_;
+    const std::string& folder_;
     IMessageSink& messages_;
+    IBatchProgress* progress_;
     std::string outputPath_;
 };
 
@@ -57,8 +74,17 @@ CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>&
     UpdateData();  // once per drop: every file of the drop gets the same setting
     DropResult result;
     for (const std::string& path : paths) {
-        if (!HasMrvExtension(path, pathCodePage)) continue;
-        ++result.mrvFiles;
+        if (HasMrvExtension(path, pathCodePage)) ++result.mrvFiles;
+    }
+    if (progress_ != nullptr) progress_->BatchStarted(result.mrvFiles);
+    int index = 0;
+    for (const std::string& path : paths) {
+        if (!HasMrvExtension(path, pathCodePage)) {
+            if (progress_ != nullptr) progress_->FileSkipped(path);
+            continue;
+        }
+        if (progress_ != nullptr) progress_->FileStarted(index, path);
+        ++index;
         if (ConvertFile(path)) ++result.converted;
     }
     if (result.converted > 0) {
@@ -71,13 +97,15 @@ CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>&
 
 bool CMRV2PSDDlg::ConvertFile(std::string path) {
     try {
-        FileConversion file(path, pathCodePage, messages_);
+        FileConversion file(path, pathCodePage, outputFolder_, messages_, progress_);
         ConvertDocument(file, m_bTransparentBackColor != 0);
+        if (progress_ != nullptr) progress_->FileFinished(path, file.OutputPath());
         return true;
     } catch (const char* text) {
         messages_.ShowMessage(text, IMessageSink::Kind::Error, path);
     } catch (...) {
         messages_.ShowMessage(messages::kUnexpected, IMessageSink::Kind::Error, path);
     }
+    if (progress_ != nullptr) progress_->FileFinished(path, std::string());
     return false;
 }

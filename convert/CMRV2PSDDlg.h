@@ -1,10 +1,12 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/OutputPath.h"
 
+class IBatchProgress;
 class IMessageSink;
 class ITransparencyOption;
 
@@ -23,8 +25,15 @@ public:
     // the closing count when at least one file was converted.
     DropResult OnDropFiles(const std::vector<std::string>& paths);
 
-    // Converts one file beside itself. Shows its own failure message; false after one.
+    // Converts one file beside itself (or into the output folder). Shows its own failure
+    // message; false after one.
     bool ConvertFile(std::string path);
+
+    // Who hears of the batch's progress; nullptr (the default) for nobody. Not owned.
+    void SetProgress(IBatchProgress* progress) { progress_ = progress; }
+    // The folder outputs go to, in pathCodePage; empty (the default) for beside the source.
+    // The naming rules stay the same there.
+    void SetOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
 
     int m_bTransparentBackColor = 0;
     // How dropped paths are scanned for separators and dots: the system's narrow code page.
@@ -35,4 +44,6 @@ private:
 
     IMessageSink& messages_;
     ITransparencyOption& option_;
+    IBatchProgress* progress_ = nullptr;
+    std::string outputFolder_;
 };

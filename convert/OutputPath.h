@@ -40,6 +40,10 @@ bool HasMrvExtension(const std::string& path, PathCodePage codePage);
 // True when anything (a file, a folder, a dangling link) exists at the path.
 bool PathExists(const std::string& path);
 
+// `path`'s last component (its file name) in `folder`, joined by a separator when the folder
+// does not end in one.
+std::string PathInFolder(const std::string& folder, const std::string& path, PathCodePage codePage);
+
 // The output beside `sourcePath`: base name + ".psd", or " (0)" ... " (998)" when taken.
 // Empty when the path does not split or every name is taken.
 std::string MakeOutputPath(std::string sourcePath, PathCodePage codePage = PathCodePage::Utf8,

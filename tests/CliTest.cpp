@@ -38,7 +38,7 @@ std::string Quote(const std::string& text) {
 
 // Runs `prefix mrv2psd ARGS` inside `dir`, with no standard input.
 CliRun RunCli(const fs::path& dir, const std::vector<std::string>& args,
-           const std::string& prefix = "") {
+              const std::string& prefix = "") {
     const fs::path out = dir / ".out", err = dir / ".err";
     std::string command = "cd " + Quote(dir) + " && " + prefix + " " + MRV2PSD_CLI_PATH;
     for (const std::string& arg : args) command += " " + Quote(arg);
@@ -166,12 +166,84 @@ TEST(Cli, ConvertsReportsAndExits) {
          count1,
          "",
          {"-t.psd"}},
-        {"only other files",
+        {"only other files: a script must hear that nothing was done",
          [](const fs::path& d) { testfiles::WriteBytes(d / "a.txt", {}); },
          {"a.txt"},
-         0,
+         1,
          "",
          "mrv2psd: a.txt: skipped (not a .mrv file)\n",
+         {}},
+        {"notes and failures in FILE order",
+         [](const fs::path& d) {
+             testfiles::WriteBytes(d / "bad.mrv", {'M'});
+             testfiles::WriteBytes(d / "b.txt", {});
+             Valid(d / "c.mrv");
+         },
+         {"bad.mrv", "b.txt", "c.mrv", "x.mvr"},
+         1,
+         count1,
+         Error("bad.mrv", messages::kLoadFailed) + "mrv2psd: b.txt: skipped (not a .mrv file)\n" +
+             "mrv2psd: x.mvr: skipped (not a .mrv file)\n",
+         {"c.psd"}},
+        {"verbose: the name each file got",
+         [](const fs::path& d) {
+             Valid(d / "a.mrv");
+             Valid(d / "b.mrv");
+             fs::create_directory(d / "b.psd");
+         },
+         {"-v", "a.mrv", "b.mrv"},
+         0,
+         "a.mrv -> a.psd\nb.mrv -> b (0).psd\n" + count2,
+         "",
+         {"a.psd", "b (0).psd"}},
+        {"quiet: no count, failures still told",
+         [](const fs::path& d) { Valid(d / "a.mrv"); },
+         {"-q", "a.mrv", "gone.mrv"},
+         1,
+         "",
+         Error("gone.mrv", messages::kLoadFailed),
+         {"a.psd"}},
+        {"output folder, created with its parents",
+         [](const fs::path& d) {
+             fs::create_directory(d / "in");
+             Valid(d / "in" / "a.mrv");
+         },
+         {"-qv", "--output-dir=out/deep", "in/a.mrv"},
+         0,
+         "in/a.mrv -> out/deep/a.psd\n",
+         "",
+         {"out"}},
+        {"output folder that cannot be made",
+         [](const fs::path& d) {
+             Valid(d / "a.mrv");
+             testfiles::WriteBytes(d / "file", {});
+         },
+         {"-o", "file/out", "a.mrv"},
+         1,
+         "",
+         "mrv2psd: file/out: cannot create the folder (Not a directory)\n",
+         {}},
+        {"recursive: the .mrv files below, in name order",
+         [](const fs::path& d) {
+             fs::create_directories(d / "d" / "sub");
+             Valid(d / "d" / "b.mrv");
+             Valid(d / "d" / "a.MRV");
+             Valid(d / "d" / "sub" / "c.mrv");
+             testfiles::WriteBytes(d / "d" / "z.txt", {});
+             Valid(d / "top.mrv");
+         },
+         {"-rvq", "d", "top.mrv"},
+         0,
+         "d/a.MRV -> d/a.psd\nd/b.mrv -> d/b.psd\nd/sub/c.mrv -> d/sub/c.psd\n"
+         "top.mrv -> top.psd\n",
+         "",
+         {"top.psd"}},
+        {"a folder without -r is a FILE like any other",
+         [](const fs::path& d) { fs::create_directory(d / "d"); },
+         {"d"},
+         1,
+         "",
+         "mrv2psd: d: skipped (not a .mrv file)\n",
          {}},
         {"version", [](const fs::path&) {}, {"--version"}, 0, "mrv2psd 1.0\n", "", {}},
     };
@@ -191,8 +263,13 @@ TEST(Cli, ConvertsReportsAndExits) {
 }
 
 TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
-    const std::vector<std::vector<std::string>> cases = {
-        {}, {"-t"}, {"--bogus", "pic.mrv"}, {"-x", "pic.mrv"}, {"--transparent=yes", "pic.mrv"}};
+    const std::vector<std::vector<std::string>> cases = {{},
+                                                         {"-t"},
+                                                         {"--bogus", "pic.mrv"},
+                                                         {"-x", "pic.mrv"},
+                                                         {"--transparent=yes", "pic.mrv"},
+                                                         {"-o"},
+                                                         {"pic.mrv", "-o"}};
     for (const auto& args : cases) {
         testfiles::TempDir dir;
         Valid(dir.Path("pic.mrv"));
@@ -205,7 +282,11 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
     testfiles::TempDir dir;
     const CliRun help = RunCli(dir.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: mrv2psd [-t|--transparent] [--] FILE...\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: mrv2psd [OPTION]... [--] FILE...\n", 0), 0u);
+    for (const char* option : {"--transparent", "--output-dir DIR", "--recursive", "--verbose",
+                               "--quiet", "--help", "--version"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
 }
 
 TEST(Cli, AFolderItCannotWriteIsAnUnexpectedError) {

@@ -1,11 +1,13 @@
 // mrv2psd: the command-line host of the converter. Each FILE is one dropped path, in order.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/cli/FileList.h"
+#include "app/cli/OptionParser.h"
 #include "convert/CMRV2PSDDlg.h"
+#include "convert/IBatchProgress.h"
 #include "convert/IMessageSink.h"
 #include "convert/ITransparencyOption.h"
 #ifdef _WIN32
@@ -14,30 +16,57 @@
 
 namespace {
 
-constexpr char kProgram[] = "mrv2psd";
+constexpr char kProgram[] = "mrv2psd";  // the prefix of every message about a file
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-constexpr char kUsage[] = "Usage: mrv2psd [-t|--transparent] [--] FILE...\n";
-constexpr char kHelp[] =
+constexpr char kAbout[] =
     "Convert .mrv documents to layered Photoshop (.psd) files beside them.\n"
     "\n"
     "Each FILE whose extension is .mrv (case ignored) is converted to NAME.psd in its folder;\n"
     "when that name is taken, NAME (0).psd ... NAME (998).psd is used. Nothing existing is\n"
-    "ever replaced. Other FILEs are skipped.\n"
-    "\n"
-    "  -t, --transparent  make pixels of the background colour fully transparent\n"
-    "      --help         show this help and exit\n"
-    "      --version      show the version and exit\n"
+    "ever replaced. Other FILEs are skipped with a note.\n"
+    "\n";
+constexpr char kClosing[] =
     "\n"
     "Failures are reported on stderr as 'mrv2psd: FILE: MESSAGE'; the number of converted\n"
     "files is printed on stdout.\n"
-    "Exit status: 0 when every .mrv FILE was converted, 1 when any failed, 2 for a usage error.\n";
+    "Exit status: 0 when every .mrv FILE was converted, 1 when any failed or when no FILE was\n"
+    "a .mrv file, 2 for a usage error.\n";
 constexpr char kVersion[] = "mrv2psd 1.0\n";
+
+struct Settings {
+    bool transparent = false;
+    bool verbose = false;
+    bool quiet = false;
+    bool recursive = false;
+    bool help = false;
+    bool version = false;
+    std::string outputFolder;
+};
+
+// The program's name as it was started, without folder or ".exe": the name to type again.
+std::string ProgramName(const char* argv0) {
+    std::string name = argv0 != nullptr ? argv0 : "";
+    const std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    if (name.size() > 4) {
+        std::string extension = name.substr(name.size() - 4);
+        for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (extension == ".exe") name.resize(name.size() - 4);
+    }
+    return name.empty() ? std::string(kProgram) : name;
+}
+
+std::string Usage(const std::string& program) {
+    return "Usage: " + program + " [OPTION]... [--] FILE...\n";
+}
 
 // Messages about a file go to stderr, prefixed with it; the closing count goes to stdout.
 class ConsoleMessageSink : public IMessageSink {
 public:
+    explicit ConsoleMessageSink(bool quiet) : quiet_(quiet) {}
+
     void ShowMessage(const std::string& utf8Text, Kind, const std::string& path) override {
 #ifdef _WIN32
         // Paths come in the system's code page: the text joins them there.
@@ -46,12 +75,34 @@ public:
         const std::string& text = utf8Text;
 #endif
         if (path.empty()) {
+            if (quiet_) return;
             std::printf("%s\n", text.c_str());
             std::fflush(stdout);
         } else {
             std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), text.c_str());
         }
     }
+
+private:
+    bool quiet_;
+};
+
+// The notes and lines of the batch itself, in FILE order among the failures.
+class ConsoleProgress : public IBatchProgress {
+public:
+    explicit ConsoleProgress(bool verbose) : verbose_(verbose) {}
+
+    void FileSkipped(const std::string& path) override {
+        std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram, path.c_str());
+    }
+    void FileFinished(const std::string& path, const std::string& output) override {
+        if (!verbose_ || output.empty()) return;
+        std::printf("%s -> %s\n", path.c_str(), output.c_str());
+        std::fflush(stdout);
+    }
+
+private:
+    bool verbose_;
 };
 
 class FixedOption : public ITransparencyOption {
@@ -63,57 +114,94 @@ private:
     bool transparent_;
 };
 
-int UsageError(const char* what, const char* argument) {
-    std::fprintf(stderr, "%s: %s '%s'\n%sTry '%s --help' for more information.\n", kProgram, what,
-                 argument, kUsage, kProgram);
+std::vector<cli::OptionSpec> Options(Settings& settings) {
+    const auto set = [](bool& flag) { return [&flag](const std::string&) { flag = true; }; };
+    return {
+        {'t', "transparent", nullptr, "make pixels of the background colour fully transparent",
+         set(settings.transparent)},
+        {'o', "output-dir", "DIR", "write the outputs into DIR (created when missing)",
+         [&settings](const std::string& value) { settings.outputFolder = value; }},
+        {'r', "recursive", nullptr, "convert the .mrv files in the folders given, and below",
+         set(settings.recursive)},
+        {'v', "verbose", nullptr, "print 'FILE -> OUTPUT' on stdout for every converted file",
+         set(settings.verbose)},
+        {'q', "quiet", nullptr, "do not print the number of converted files", set(settings.quiet)},
+        {'\0', "help", nullptr, "show this help and exit", set(settings.help)},
+        {'\0', "version", nullptr, "show the version and exit", set(settings.version)},
+    };
+}
+
+int UsageError(const std::string& program, const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n%sTry '%s --help' for more information.\n", program.c_str(),
+                 what.c_str(), Usage(program).c_str(), program.c_str());
     return kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool transparent = false;
-    std::vector<std::string> files;
-    bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* argument = argv[i];
-        if (optionsDone || argument[0] != '-' || std::strcmp(argument, "-") == 0) {
-            files.emplace_back(argument);
-        } else if (std::strcmp(argument, "--") == 0) {
-            optionsDone = true;
-        } else if (std::strcmp(argument, "-t") == 0 ||
-                   std::strcmp(argument, "--transparent") == 0) {
-            transparent = true;
-        } else if (std::strcmp(argument, "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
-            return 0;
-        } else if (std::strcmp(argument, "--version") == 0) {
-            std::fputs(kVersion, stdout);
-            return 0;
-        } else if (argument[1] == '-') {
-            return UsageError("unrecognized option", argument);
-        } else {
-            return UsageError("invalid option", argument);
-        }
+    const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
+    Settings settings;
+    const cli::OptionParser parser(Options(settings));
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+#ifdef _WIN32
+    // The Windows way of asking for help; after "--" it is a file name like any other.
+    for (std::string& argument : arguments) {
+        if (argument == "--") break;
+        if (argument == "/?") argument = "--help";
     }
-    if (files.empty()) {
-        std::fprintf(stderr, "%s: missing FILE\n%sTry '%s --help' for more information.\n",
-                     kProgram, kUsage, kProgram);
-        return kExitUsage;
+#endif
+    std::vector<std::string> files;
+    try {
+        files = parser.Parse(arguments);
+    } catch (const cli::UsageError& error) {
+        return UsageError(program, error.what());
+    }
+    if (settings.help) {
+        std::fputs((Usage(program) + kAbout + parser.Describe() + kClosing).c_str(), stdout);
+        return 0;
+    }
+    if (settings.version) {
+        std::fputs(kVersion, stdout);
+        return 0;
+    }
+    if (files.empty()) return UsageError(program, "missing FILE");
+
+#ifdef _WIN32
+    const PathCodePage codePage = SystemPathCodePage();
+    files = cli::ExpandWildcards(files, codePage);
+#else
+    const PathCodePage codePage = PathCodePage::Utf8;
+#endif
+    if (settings.recursive) {
+        std::vector<std::string> expanded;
+        for (const std::string& file : files) {
+            if (!cli::IsFolder(file)) {
+                expanded.push_back(file);
+                continue;
+            }
+            const std::vector<std::string> under = cli::MrvFilesUnder(file, codePage);
+            expanded.insert(expanded.end(), under.begin(), under.end());
+        }
+        files = std::move(expanded);
+    }
+    if (!settings.outputFolder.empty()) {
+        const std::string reason = cli::MakeFolders(settings.outputFolder);
+        if (!reason.empty()) {
+            std::fprintf(stderr, "%s: %s: cannot create the folder (%s)\n", kProgram,
+                         settings.outputFolder.c_str(), reason.c_str());
+            return kExitFailure;
+        }
     }
 
-    ConsoleMessageSink messages;
-    FixedOption option(transparent);
+    ConsoleMessageSink messages(settings.quiet);
+    ConsoleProgress progress(settings.verbose);
+    FixedOption option(settings.transparent);
     CMRV2PSDDlg dialog(messages, option);
-#ifdef _WIN32
-    dialog.pathCodePage = SystemPathCodePage();
-#endif
-    for (const std::string& file : files) {
-        if (!HasMrvExtension(file, dialog.pathCodePage)) {
-            std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram, file.c_str());
-        }
-    }
+    dialog.pathCodePage = codePage;
+    dialog.SetProgress(&progress);
+    dialog.SetOutputFolder(settings.outputFolder);
     const CMRV2PSDDlg::DropResult result = dialog.OnDropFiles(files);
-    return result.converted == result.mrvFiles ? 0 : kExitFailure;
+    // A command that converted nothing at all did not do what it was asked.
+    return result.mrvFiles > 0 && result.converted == result.mrvFiles ? 0 : kExitFailure;
 }
