@@ -20,4 +20,4 @@ jobs=${MRV2PSD_JOBS:-$(nproc)}
 LC_ALL=C.UTF-8 cmake -S . -B build-win -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
 LC_ALL=C.UTF-8 cmake --build build-win -j "$jobs"
-ctest --test-dir build-win --output-on-failure -j "$jobs" "$@"
+ctest --test-dir build-win --output-on-failure --no-tests=error -j "$jobs" "$@"
