@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchProgressView.h"
 #include "QtMessageSink.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/ITransparencyOption.h"
@@ -13,6 +14,8 @@ class QCheckBox;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QLabel;
+class QProgressBar;
 class QMimeData;
 
 // The program's one window: files dropped on it are converted as one batch, the check box
@@ -25,8 +28,12 @@ public:
 
     bool IsTransparentBackColor() override;
 
-    // Runs `paths` as one drop as soon as control is back in the event loop.
+    // Runs `paths` as one drop as soon as control is back in the event loop and the window
+    // has been painted once, so that a drop given at start-up never leaves an empty window.
     void QueueDrop(std::vector<std::string> paths);
+
+    // How long a batch runs before its progress shows (tests make it 0).
+    void SetProgressDelay(int milliseconds) { progress_.SetDelay(milliseconds); }
 
 signals:
     // After every batch, with the number of files written.
@@ -42,15 +49,24 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void StartPendingDrop();
     void RunBatch(const std::vector<std::string>& paths);
+    void ShowMenu(const QPoint& globalPosition);
     static std::vector<std::string> LocalPaths(const QMimeData* data);
 
     QCheckBox* transparent_;
     QAction* about_;
     QtMessageSink boxes_;
+    QLabel* progressLine_;
+    QProgressBar* progressBar_;
+    BatchProgressView progress_;
     CMRV2PSDDlg core_;
     // From a drop until its batch has ended: nothing else may start or close the window.
     bool busy_ = false;
+    bool painted_ = false;
+    std::vector<std::string> pendingDrop_;
+    bool dropPending_ = false;
 };
