@@ -6,7 +6,7 @@ job=${1:-build}
 pkgs=(cmake ninja-build g++ make zlib1g-dev)
 if [ "$job" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3 python3-psd-tools imagemagick
-         qt6-base-dev xvfb xauth fonts-noto-cjk)
+         qt6-base-dev xvfb xauth xdotool fonts-noto-cjk)
 fi
 if [ "$job" = fuzz ]; then
   pkgs+=(clang libclang-rt-14-dev)

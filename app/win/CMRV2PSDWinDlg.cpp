@@ -41,6 +41,7 @@ BOOL CMRV2PSDWinDlg::OnInitDialog() {
 
     SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    if (!m_pendingDrop.empty()) PostMessageA(m_hWnd, kQueuedDropMessage, 0, 0);
     return TRUE;
 }
 
@@ -56,6 +57,9 @@ bool CMRV2PSDWinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
             return true;
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<HDROP>(wParam));
+            return true;
+        case kQueuedDropMessage:
+            OnQueuedDrop();
             return true;
         default:
             return false;
@@ -96,7 +100,6 @@ void CMRV2PSDWinDlg::OnDropFiles(HDROP drop) {
         HDROP drop;
         ~DropRelease() { DragFinish(drop); }
     } release{drop};
-    CWaitCursor wait;
     std::vector<std::string> paths;
     const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
@@ -104,6 +107,20 @@ void CMRV2PSDWinDlg::OnDropFiles(HDROP drop) {
         DragQueryFileA(drop, i, path, kDropPathBufferSize);
         paths.emplace_back(path);  // up to the first NUL
     }
+    RunBatch(paths);
+}
+
+void CMRV2PSDWinDlg::OnQueuedDrop() {
+    // A posted message comes before the first WM_PAINT: paint now, so the user sees the
+    // window for the whole batch.
+    UpdateWindow(m_hWnd);
+    const std::vector<std::string> paths = std::move(m_pendingDrop);
+    m_pendingDrop.clear();
+    RunBatch(paths);
+}
+
+void CMRV2PSDWinDlg::RunBatch(const std::vector<std::string>& paths) {
+    CWaitCursor wait;
     // Extension test, conversions in drop order, the closing count.
     m_converter.OnDropFiles(paths);
 }

@@ -37,8 +37,8 @@ std::string WithoutCarriageReturns(std::string text) {
     return text;
 }
 
-// Runs the console program with `argument` and collects what it prints.
-CliRun RunCli(const std::string& argument) {
+// Runs `command` (a whole command line) and collects what it prints.
+CliRun RunCommand(std::string command) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE outRead, outWrite, errRead, errWrite;
     CreatePipe(&outRead, &outWrite, &inherit, 0);
@@ -51,7 +51,6 @@ CliRun RunCli(const std::string& argument) {
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = outWrite;
     startup.hStdError = errWrite;
-    std::string command = std::string("\"") + MRV2PSD_CLI_PATH + "\" \"" + argument + "\"";
     PROCESS_INFORMATION process{};
     CliRun run;
     const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -71,6 +70,11 @@ CliRun RunCli(const std::string& argument) {
     CloseHandle(outRead);
     CloseHandle(errRead);
     return run;
+}
+
+// Runs the console program with `argument` and collects what it prints.
+CliRun RunCli(const std::string& argument) {
+    return RunCommand(std::string("\"") + MRV2PSD_CLI_PATH + "\" \"" + argument + "\"");
 }
 
 std::string TempFolder() {
@@ -106,7 +110,8 @@ protected:
         folder_ = TempFolder();
     }
     void TearDown() override {
-        for (const char* name : {"\x95\x5C.mrv", "\x95\x5C.psd", "bad.mrv"}) {
+        for (const char* name :
+             {"\x95\x5C.mrv", "\x95\x5C.psd", "bad.mrv", "a.mrv", "a.psd", "note.txt"}) {
             DeleteFileA((folder_ + name).c_str());
         }
         RemoveDirectoryA(folder_.c_str());
@@ -132,6 +137,39 @@ TEST_F(ConsoleProgramTest, ReportsAFailureWithThePathInCodePage932) {
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "mrv2psd: " + source + ": " + AnsiFromUtf8(messages::kLoadFailed) + "\n");
+}
+
+// cmd.exe passes "*.mrv" on as it is: the program expands it, in the system's code page,
+// the names in byte order.
+TEST_F(ConsoleProgramTest, ExpandsWildcardsThatCmdLeavesAlone) {
+    WriteNarrow(folder_ + "\x95\x5C.mrv", SmallDocument());
+    WriteNarrow(folder_ + "a.mrv", SmallDocument());
+    WriteNarrow(folder_ + "note.txt", {});
+    const CliRun run = RunCommand("cmd.exe /c cd /d \"" + folder_ + "\" && \"" + MRV2PSD_CLI_PATH +
+                                  "\" -v *.mrv *.txt");
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    char converted[128];
+    std::snprintf(converted, sizeof converted, messages::kConvertedFormat, 2);
+    EXPECT_EQ(run.out,
+              "a.mrv -> a.psd\n\x95\x5C.mrv -> \x95\x5C.psd\n" + AnsiFromUtf8(converted) + "\n");
+    EXPECT_EQ(run.err, "mrv2psd: note.txt: skipped (not a .mrv file)\n");
+    EXPECT_NE(GetFileAttributesA((folder_ + "\x95\x5C.psd").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // A pattern that matches nothing stays as it is, and fails under its own name.
+    const CliRun none = RunCommand("cmd.exe /c cd /d \"" + folder_ + "\" && \"" + MRV2PSD_CLI_PATH +
+                                   "\" none*.mrv");
+    EXPECT_EQ(none.exitCode, 1u);
+    EXPECT_EQ(none.err, "mrv2psd: none*.mrv: " + AnsiFromUtf8(messages::kLoadFailed) + "\n");
+}
+
+// "/?" is help, under the name the program was started with.
+TEST_F(ConsoleProgramTest, SlashQuestionMarkShowsHelpUnderTheRealName) {
+    const CliRun run = RunCli("/?");
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.out.rfind("Usage: mrv2psd-cli [OPTION]... [--] FILE...\n", 0), 0u) << run.out;
+    const CliRun wrong = RunCli("--bogus");
+    EXPECT_EQ(wrong.exitCode, 2u);
+    EXPECT_NE(wrong.err.find("Try 'mrv2psd-cli --help'"), std::string::npos) << wrong.err;
 }
 
 }  // namespace
