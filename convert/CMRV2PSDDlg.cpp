@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "convert/ConversionError.h"
 #include "convert/ConvertDocument.h"
+#include "convert/FailureMessage.h"
 #include "convert/IBatchProgress.h"
 #include "convert/IConversionIO.h"
 #include "convert/IMessageSink.h"
@@ -10,7 +12,6 @@
 #include "convert/Messages.h"
 #include "convert/ProgressLayerSource.h"
 #include "model/Data.h"
-#include "psd/PSDOutputFile.h"
 #include "psd/PSDWriter.h"
 
 namespace {
@@ -29,27 +30,29 @@ public:
 
     const std::string& OutputPath() const { return outputPath_; }
 
-    morva::Data::ReadResults Load(morva::Data& data) override { return data.Load(path_); }
+    morva::Data::ReadResults Load(morva::Data& data, std::string& reason) override {
+        return data.Load(path_, &reason);
+    }
 
     void Prepare(const morva::Data& data) override {
         outputPath_ = MakeOutputPath(
             folder_.empty() ? path_ : PathInFolder(folder_, path_, codePage_), codePage_);
-        if (outputPath_.empty()) throw messages::kNoOutputPath;
+        if (outputPath_.empty()) {
+            throw ConversionError(messages::kNoOutputPath, "no usable name for the output");
+        }
         if (data.pageFixedPalette) {
             messages_.ShowMessage(messages::kPageFixedPalette, IMessageSink::Kind::Information,
-                                  path_);
+                                  path_, std::string());
         }
     }
 
     void Write(IPSDLayerSource& layers) override {
-        PSDOutputFile output(outputPath_);
-        if (progress_ != nullptr) {
-            ProgressLayerSource counted(layers, *progress_);
-            WritePSD(output, counted);
-        } else {
-            WritePSD(output, layers);
+        if (progress_ == nullptr) {
+            WritePSDFile(outputPath_, layers);
+            return;
         }
-        output.Commit();
+        ProgressLayerSource counted(layers, *progress_);
+        WritePSDFile(outputPath_, counted);
     }
 
 private:
@@ -63,8 +66,9 @@ private:
 
 }  // namespace
 
-CMRV2PSDDlg::CMRV2PSDDlg(IMessageSink& messages, ITransparencyOption& option)
-    : messages_(messages), option_(option) {}
+CMRV2PSDDlg::CMRV2PSDDlg(IMessageSink& messages, ITransparencyOption& option,
+                         PathCodePage pathCodePage)
+    : pathCodePage_(pathCodePage), messages_(messages), option_(option) {}
 
 void CMRV2PSDDlg::UpdateData() {
     m_bTransparentBackColor = option_.IsTransparentBackColor() ? 1 : 0;
@@ -74,12 +78,12 @@ CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>&
     UpdateData();  // once per drop: every file of the drop gets the same setting
     DropResult result;
     for (const std::string& path : paths) {
-        if (HasMrvExtension(path, pathCodePage)) ++result.mrvFiles;
+        if (HasMrvExtension(path, pathCodePage_)) ++result.mrvFiles;
     }
     if (progress_ != nullptr) progress_->BatchStarted(result.mrvFiles);
     int index = 0;
     for (const std::string& path : paths) {
-        if (!HasMrvExtension(path, pathCodePage)) {
+        if (!HasMrvExtension(path, pathCodePage_)) {
             if (progress_ != nullptr) progress_->FileSkipped(path);
             continue;
         }
@@ -90,21 +94,20 @@ CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>&
     if (result.converted > 0) {
         char text[128];
         std::snprintf(text, sizeof text, messages::kConvertedFormat, result.converted);
-        messages_.ShowMessage(text, IMessageSink::Kind::Information, std::string());
+        messages_.ShowMessage(text, IMessageSink::Kind::Information, std::string(), std::string());
     }
     return result;
 }
 
 bool CMRV2PSDDlg::ConvertFile(std::string path) {
     try {
-        FileConversion file(path, pathCodePage, outputFolder_, messages_, progress_);
+        FileConversion file(path, pathCodePage_, outputFolder_, messages_, progress_);
         ConvertDocument(file, m_bTransparentBackColor != 0);
         if (progress_ != nullptr) progress_->FileFinished(path, file.OutputPath());
         return true;
-    } catch (const char* text) {
-        messages_.ShowMessage(text, IMessageSink::Kind::Error, path);
     } catch (...) {
-        messages_.ShowMessage(messages::kUnexpected, IMessageSink::Kind::Error, path);
+        const FailureMessage failure = DescribeFailure(std::current_exception());
+        messages_.ShowMessage(failure.text, IMessageSink::Kind::Error, path, failure.detail);
     }
     if (progress_ != nullptr) progress_->FileFinished(path, std::string());
     return false;

@@ -19,7 +19,10 @@ public:
         int converted = 0;  // of those, how many were written
     };
 
-    CMRV2PSDDlg(IMessageSink& messages, ITransparencyOption& option);
+    // `pathCodePage`: how dropped paths are scanned for separators and dots, the system's
+    // narrow code page.
+    CMRV2PSDDlg(IMessageSink& messages, ITransparencyOption& option,
+                PathCodePage pathCodePage = PathCodePage::Utf8);
 
     // One drop: reads the check box once, converts every ".mrv" path in order, then shows
     // the closing count when at least one file was converted.
@@ -29,19 +32,20 @@ public:
     // message; false after one.
     bool ConvertFile(std::string path);
 
+    PathCodePage PathCodePageInUse() const { return pathCodePage_; }
+
     // Who hears of the batch's progress; nullptr (the default) for nobody. Not owned.
     void SetProgress(IBatchProgress* progress) { progress_ = progress; }
-    // The folder outputs go to, in pathCodePage; empty (the default) for beside the source.
+    // The folder outputs go to, in the path code page; empty (the default) for beside the source.
     // The naming rules stay the same there.
     void SetOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
 
     int m_bTransparentBackColor = 0;
-    // How dropped paths are scanned for separators and dots: the system's narrow code page.
-    PathCodePage pathCodePage = PathCodePage::Utf8;
 
 private:
     void UpdateData();
 
+    PathCodePage pathCodePage_;
     IMessageSink& messages_;
     ITransparencyOption& option_;
     IBatchProgress* progress_ = nullptr;

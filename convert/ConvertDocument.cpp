@@ -1,22 +1,30 @@
 #include "convert/ConvertDocument.h"
 
+#include <string>
+
+#include "base/MemoryBudget.h"
+#include "convert/ConversionError.h"
 #include "convert/DocumentConverter.h"
 #include "convert/IConversionIO.h"
 #include "convert/Messages.h"
 #include "convert/PaletteChoice.h"
 #include "model/Data.h"
-#include "model/MemoryBudget.h"
 
 void ConvertDocument(IConversionIO& io, bool transparent) {
-    const morva::MemoryBudget::Scope budget;
+    const base::MemoryBudget::Scope budget;
     morva::Data data;
-    if (io.Load(data) != morva::Data::ReadResults::Success) throw messages::kLoadFailed;
-    if (DocumentConverter::IsFullColor(data)) throw messages::kFullColor;
+    std::string reason;
+    if (io.Load(data, reason) != morva::Data::ReadResults::Success) {
+        throw ConversionError(messages::kLoadFailed, reason);
+    }
+    if (data.IsFullColor()) throw ConversionError(messages::kFullColor, std::string());
     io.Prepare(data);
     // Without its palette the colours of the file are unknown: it is as unreadable as a
     // damaged one.
     const morva::Palette* palette = ChoosePalette(data);
-    if (palette == nullptr) throw messages::kLoadFailed;
+    if (palette == nullptr) {
+        throw ConversionError(messages::kLoadFailed, "the document has no palette to use");
+    }
     DocumentConverter converter(data, *palette, transparent);
     io.Write(converter);
 }

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "model/Data.h"
-#include "model/MemoryBudget.h"
-#include "psd/CPSDDocument.h"
+#include "base/MemoryBudget.h"
 #include "psd/IPSDSink.h"
 
 namespace {
@@ -20,16 +19,6 @@ const std::string& DividerName() {
 }
 
 }  // namespace
-
-bool DocumentConverter::IsFullColor(const morva::Data& data) {
-    if (data.colorDepth > 8) return true;
-    // A page keeps the depth that was current when it started, which a later depth chunk
-    // does not change: its layers may still hold three bytes per pixel.
-    for (const morva::Page* page : data.pages.elements) {
-        if (page->colorDepth > 8) return true;
-    }
-    return false;
-}
 
 DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palette& palette,
                                      bool transparent) {
@@ -55,7 +44,7 @@ DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palet
     // One entry per output layer: a file of a few kilobytes may plan a hundred thousand.
     std::uint64_t planned = 0;
     for (const morva::Page* page : data.pages.elements) planned += 2 + page->layers.Count();
-    morva::MemoryBudget::Charge(planned * sizeof(PlannedLayer));
+    base::MemoryBudget::Charge(planned * sizeof(PlannedLayer));
     layers_.reserve(static_cast<std::size_t>(planned));
     for (auto page = data.pages.elements.rbegin(); page != data.pages.elements.rend(); ++page) {
         width_ = std::max(width_, (*page)->width);
@@ -75,7 +64,6 @@ DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palet
     }
 }
 
-template <std::size_t Stride>
 void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
                                const ChannelTable& table, std::uint8_t* out) {
     const morva::PixelBuffer& store = layer.pixels;
@@ -86,21 +74,19 @@ void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::i
         source = store.bytes.data() + static_cast<std::size_t>(y) * store.width;
     }
     std::size_t x = 0;
-    if constexpr (Stride == 1) {
-        // Eight lookups gathered into one store: this loop is most of the time a large document
-        // takes to convert.
-        for (; x + 8 <= covered; x += 8) {
-            std::uint64_t indices;
-            std::memcpy(&indices, source + x, 8);
-            std::uint64_t bytes = 0;
-            for (int k = 0; k < 8; ++k) {
-                bytes |= std::uint64_t{table[(indices >> (8 * k)) & 0xFF]} << (8 * k);
-            }
-            std::memcpy(out + x, &bytes, 8);
+    // Eight lookups gathered into one store: this loop is most of the time a large document
+    // takes to convert.
+    for (; x + 8 <= covered; x += 8) {
+        std::uint64_t indices;
+        std::memcpy(&indices, source + x, 8);
+        std::uint64_t bytes = 0;
+        for (int k = 0; k < 8; ++k) {
+            bytes |= std::uint64_t{table[(indices >> (8 * k)) & 0xFF]} << (8 * k);
         }
+        std::memcpy(out + x, &bytes, 8);
     }
-    for (; x < covered; ++x) out[x * Stride] = table[source[x]];
-    for (; x < static_cast<std::size_t>(width); ++x) out[x * Stride] = 0;
+    for (; x < covered; ++x) out[x] = table[source[x]];
+    std::memset(out + covered, 0, static_cast<std::size_t>(width) - covered);
 }
 
 void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
@@ -117,7 +103,7 @@ void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
         width > 0 ? std::max<std::size_t>(1, kBandBytes / static_cast<std::size_t>(width)) : 1);
     const std::size_t bandSize = rowsPerBand * static_cast<std::size_t>(width);
     if (band_.size() < bandSize) {
-        morva::MemoryBudget::Charge(bandSize - band_.size());
+        base::MemoryBudget::Charge(bandSize - band_.size());
         band_.resize(bandSize);
     }
 
@@ -127,33 +113,11 @@ void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
             const std::int32_t rows =
                 static_cast<std::int32_t>(std::min<std::size_t>(rowsPerBand, height - y));
             for (std::int32_t row = 0; row < rows; ++row) {
-                MapRow<1>(*planned.source, y + row, width, table,
+                MapRow(*planned.source, y + row, width, table,
                           band_.data() + static_cast<std::size_t>(row) * width);
             }
             sink.Write(band_.data(), static_cast<std::size_t>(rows) * width);
             y += rows;
-        }
-    }
-}
-
-void DocumentConverter::BuildDocument(CPSDDocument& document) const {
-    document.width = width_;
-    document.height = height_;
-    // Output pixels are blue, green, red, alpha.
-    const ChannelTable* byteOrder[4] = {&tables_[kBlue], &tables_[kGreen], &tables_[kRed],
-                                        &tables_[kAlpha]};
-    for (const PlannedLayer& planned : layers_) {
-        const LayerHeader& header = planned.header;
-        auto layer =
-            document.AddLayer(header.rect, header.kind, header.visible ? 1 : 0, *header.name);
-        if (planned.source == nullptr) continue;
-        const std::int32_t width = static_cast<std::int32_t>(header.rect.Width());
-        const std::int32_t height = static_cast<std::int32_t>(header.rect.Height());
-        for (std::int32_t y = 0; y < height; ++y) {
-            std::uint8_t* row = layer->pixels.data() + static_cast<std::size_t>(y) * width * 4;
-            for (std::size_t k = 0; k < 4; ++k) {
-                MapRow<4>(*planned.source, y, width, *byteOrder[k], row + k);
-            }
         }
     }
 }

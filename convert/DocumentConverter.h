@@ -8,8 +8,6 @@
 
 #include "psd/IPSDLayerSource.h"
 
-class CPSDDocument;
-
 namespace morva {
 class Data;
 class Layer;
@@ -26,14 +24,10 @@ class Palette;
 //
 // As a layer source it produces each layer's channel planes from the palette indices when the
 // writer asks for them, in bands of rows through one small reused buffer, so the output
-// document never sits in memory. BuildDocument fills a CPSDDocument with the same pixels.
+// document never sits in memory.
 class DocumentConverter : public IPSDLayerSource {
 public:
-    // True when the document or any page stores three bytes per pixel, which the output does
-    // not take.
-    static bool IsFullColor(const morva::Data& data);
-
-    // `data` must pass IsFullColor as false; `palette` is one of its palettes.
+    // `data` must not be full colour (Data::IsFullColor); `palette` is one of its palettes.
     DocumentConverter(const morva::Data& data, const morva::Palette& palette, bool transparent);
 
     std::int32_t Width() const override { return width_; }
@@ -41,9 +35,6 @@ public:
     std::size_t LayerCount() const override { return layers_.size(); }
     LayerHeader Header(std::size_t index) const override { return layers_[index].header; }
     void WriteChannelData(std::size_t index, IPSDSink& sink) override;
-
-    // Adds every layer to `document` (whose layer list must be empty) and fills its pixels.
-    void BuildDocument(CPSDDocument& document) const;
 
 private:
     struct PlannedLayer {
@@ -53,8 +44,7 @@ private:
     // Per output channel (red, green, blue, alpha), the byte each palette index becomes.
     using ChannelTable = std::array<std::uint8_t, 256>;
 
-    // Row y of `layer` through `table` into `width` bytes at out, out + Stride, ...
-    template <std::size_t Stride>
+    // Row y of `layer` through `table` into `width` bytes at out.
     static void MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
                        const ChannelTable& table, std::uint8_t* out);
 

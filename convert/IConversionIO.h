@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "model/Data.h"
 
 class IPSDLayerSource;
@@ -9,11 +11,11 @@ class IPSDLayerSource;
 class IConversionIO {
 public:
     virtual ~IConversionIO() = default;
-    // Fills the new, empty document.
-    virtual morva::Data::ReadResults Load(morva::Data& data) = 0;
+    // Fills the new, empty document; after a failure `reason` says what was wrong.
+    virtual morva::Data::ReadResults Load(morva::Data& data, std::string& reason) = 0;
     // Called once the document is known to be convertible, before the palette is chosen: finds
-    // the output's place and tells the user what they must know first. Throws a message text
-    // of messages:: when there is no place for the output.
+    // the output's place and tells the user what they must know first. Throws ConversionError
+    // with messages::kNoOutputPath when there is no place for the output.
     virtual void Prepare(const morva::Data& data) = 0;
     // Writes the laid-out document. Failures are thrown.
     virtual void Write(IPSDLayerSource& layers) = 0;

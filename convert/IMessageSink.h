@@ -11,6 +11,9 @@ public:
         Information,  // the information icon
     };
     virtual ~IMessageSink() = default;
-    // `path` is the file the message is about, empty for the closing count.
-    virtual void ShowMessage(const std::string& text, Kind kind, const std::string& path) = 0;
+    // `path` is the file the message is about, empty for the closing count. `detail` is the
+    // reason beside an error's message (the system's error text, the limit that was passed),
+    // empty when there is none; front ends that keep to the message alone ignore it.
+    virtual void ShowMessage(const std::string& text, Kind kind, const std::string& path,
+                             const std::string& detail) = 0;
 };

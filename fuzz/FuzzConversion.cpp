@@ -5,8 +5,8 @@
 
 #include "convert/ConvertDocument.h"
 #include "convert/IConversionIO.h"
-#include "convert/Messages.h"
-#include "model/MemoryBudget.h"
+#include "convert/FailureMessage.h"
+#include "base/MemoryBudget.h"
 #include "psd/DiscardSink.h"
 #include "psd/IPSDSink.h"
 #include "psd/PSDWriter.h"
@@ -37,9 +37,9 @@ class MemoryConversion final : public IConversionIO {
 public:
     explicit MemoryConversion(std::string mrv) : mrv_(std::move(mrv)) {}
 
-    morva::Data::ReadResults Load(morva::Data& data) override {
+    morva::Data::ReadResults Load(morva::Data& data, std::string& reason) override {
         std::istringstream stream(mrv_, std::ios_base::in | std::ios_base::binary);
-        load = data.Load(stream);
+        load = data.Load(stream, &reason);
         return load;
     }
     void Prepare(const morva::Data&) override {}
@@ -68,16 +68,14 @@ Outcome ConvertInput(const std::uint8_t* input, std::size_t size) {
     if (size == 0) return outcome;
     const bool transparent = (input[size - 1] & 1) != 0;
     MemoryConversion io(std::string(reinterpret_cast<const char*>(input), size - 1));
-    const morva::MemoryBudget::LimitOverride budget(kBudgetBytes);
+    const base::MemoryBudget::LimitOverride budget(kBudgetBytes);
     // The same two handlers as the dialog's.
     try {
         ConvertDocument(io, transparent);
         outcome.outputBytes = io.outputBytes;
         outcome.outputCut = io.outputCut;
-    } catch (const char* text) {
-        outcome.message = text;
     } catch (...) {
-        outcome.message = messages::kUnexpected;
+        outcome.message = DescribeFailure(std::current_exception()).text;
     }
     outcome.load = io.load;
     return outcome;

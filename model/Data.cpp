@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "model/MemoryBudget.h"
+#include "base/MemoryBudget.h"
 #include "reader/BinaryReader.h"
 
 namespace morva {
@@ -62,7 +62,7 @@ void Data::ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size)
             break;
         case kPageChunk: {
             // A page joins the document only once all its chunks were read.
-            MemoryBudget::Charge(pages.kElementBytes);
+            base::MemoryBudget::Charge(pages.kElementBytes);
             auto page = std::make_unique<Page>();
             page->colorDepth = colorDepth;
             page->ReadChunks(reader, size);
@@ -76,12 +76,12 @@ void Data::ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size)
             colorCount = reader.ReadUInt16();
             break;
         case kPaletteChunk: {
-            MemoryBudget::Charge(palettes.kElementBytes);
+            base::MemoryBudget::Charge(palettes.kElementBytes);
             Palette& palette = *palettes.Append(std::make_unique<Palette>());
             if (colorCount < kMinColorCount || colorCount > kMaxColorCount) {
                 throw ReadResults::Failed;
             }
-            MemoryBudget::Charge(sizeof(ColorTriplet) * static_cast<std::uint64_t>(colorCount));
+            base::MemoryBudget::Charge(sizeof(ColorTriplet) * static_cast<std::uint64_t>(colorCount));
             palette.colors.resize(static_cast<std::size_t>(colorCount));
             palette.ReadChunks(reader, size);
             break;
@@ -107,6 +107,16 @@ void Data::ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size)
         default:
             break;
     }
+}
+
+bool Data::IsFullColor() const {
+    if (colorDepth > 8) return true;
+    // A page keeps the depth that was current when it started, which a later depth chunk
+    // does not change: its layers may still hold three bytes per pixel.
+    for (const Page* page : pages.elements) {
+        if (page->colorDepth > 8) return true;
+    }
+    return false;
 }
 
 }  // namespace morva

@@ -11,6 +11,7 @@
 #include "model/Palette.h"
 #include "model/Uncopyable.h"
 #include "reader/IChunkSerializable.h"
+#include "reader/ReadResults.h"
 
 namespace morva {
 
@@ -18,21 +19,16 @@ namespace morva {
 class Data : public Uncopyable, public IChunkSerializable {
 public:
     // The outcome of Load, and what chunk handlers throw (by value) to refuse content.
-    enum class ReadResults : int {
-        Success = 0,
-        Failed = 1,
-        ReadError = 2,
-        OpenFailed = 3,
-        BadSignature = 4,
-        UnsupportedVersion = 5,
-        UnsupportedCompression = 6,
-        DecompressionFailed = 7,
-    };
+    using ReadResults = morva::ReadResults;
 
     // Never throws. The document must be newly constructed; it is not cleared on failure.
-    ReadResults Load(const std::string& path);
+    // After a failure `reason`, when given, says in a few English words what was wrong.
+    ReadResults Load(const std::string& path, std::string* reason = nullptr);
     // The same over an open stream standing at the file's first byte (tests, fuzzing).
-    ReadResults Load(std::istream& file);
+    ReadResults Load(std::istream& file, std::string* reason = nullptr);
+
+    // True when the document or any page stores three bytes per pixel.
+    bool IsFullColor() const;
 
     void ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size) override;
 

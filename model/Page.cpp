@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "model/Data.h"
-#include "model/MemoryBudget.h"
+#include "base/MemoryBudget.h"
 #include "reader/BinaryReader.h"
 
 namespace morva {
@@ -68,7 +68,7 @@ void Page::ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t 
             pageOption = reader.ReadUInt8();
             break;
         case kLayerChunk: {
-            MemoryBudget::Charge(layers.kElementBytes);
+            base::MemoryBudget::Charge(layers.kElementBytes);
             Layer& layer = *layers.Append(std::make_unique<Layer>());
             if (!AllocatePixels(layer.pixels, width, height, colorDepth)) {
                 throw Data::ReadResults::Failed;

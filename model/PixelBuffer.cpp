@@ -3,8 +3,8 @@
 #include <limits>
 #include <new>
 
-#include "model/MemoryBudget.h"
-#include "reader/LargeBuffer.h"
+#include "base/MemoryBudget.h"
+#include "base/LargeBuffer.h"
 
 namespace morva {
 
@@ -45,11 +45,11 @@ bool AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height
     if (pixelCount > kMaxPixelBytes / bytesPerPixel) {
         return false;
     }
-    // The one allocation of pixel bytes. Running out of memory, or of the load's budget, is a
-    // failed allocation, reported like any other, not an exception.
+    // The one allocation of pixel bytes. The budget's refusal passes on with its reason; the
+    // system running out of memory is a failed allocation like any other.
     try {
-        MemoryBudget::Charge(static_cast<std::uint64_t>(pixelCount * bytesPerPixel));
-        AssignZeroes(buffer.bytes, static_cast<std::size_t>(pixelCount * bytesPerPixel));
+        base::MemoryBudget::Charge(static_cast<std::uint64_t>(pixelCount * bytesPerPixel));
+        base::AssignZeroes(buffer.bytes, static_cast<std::size_t>(pixelCount * bytesPerPixel));
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -2,14 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
+#include "base/SystemError.h"
 
 void MemorySink::Write(const void* data, std::size_t size) {
     if (size == 0) {
         return;
     }
     if (position_ > SIZE_MAX || size > SIZE_MAX - position_) {
-        throw std::system_error(EFBIG, std::generic_category(), "memory sink is full");
+        throw base::SystemError(EFBIG, "memory sink is full");
     }
     const std::size_t start = static_cast<std::size_t>(position_);
     if (start + size > bytes_.size()) {

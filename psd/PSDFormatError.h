@@ -1,10 +1,10 @@
 #pragma once
 
-#include <stdexcept>
+#include "base/Error.h"
 
 // A document the format cannot hold: a side above 30000 pixels, more than 32767 layers,
 // a block longer than 32 bits, an inverted rectangle. Thrown before anything is written.
-class PSDFormatError : public std::runtime_error {
+class PSDFormatError : public base::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using base::Error::Error;
 };

@@ -6,6 +6,7 @@
 
 #include "psd/IPSDSink.h"
 #include "psd/PSDBigEndian.h"
+#include "base/Error.h"
 #include "psd/PSDFormatError.h"
 
 PSDLengthField::PSDLengthField(IPSDSink& sink, std::uint32_t alignment)
@@ -23,7 +24,7 @@ PSDLengthField::~PSDLengthField() {
 
 std::uint32_t PSDLengthField::Finish() {
     if (finished_) {
-        throw std::logic_error("block length already written");
+        throw base::Error("block length already written");
     }
     const std::uint64_t start = position_ + 4;
     std::uint64_t length = sink_.Tell() - start;

@@ -13,6 +13,8 @@
 #include <random>
 #include <stdexcept>
 #include <system_error>
+
+#include "base/SystemError.h"
 #include <utility>
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -68,7 +70,7 @@ int CloseFile(int fd) {
 #endif
 
 [[noreturn]] void ThrowErrno(int error, const std::string& what) {
-    throw std::system_error(error, std::generic_category(), what);
+    throw base::SystemError(error, what);
 }
 
 std::string RandomSuffix() {
@@ -126,7 +128,7 @@ void PSDOutputFile::CheckUsable() const {
         ThrowErrno(error_, "earlier failure writing " + temporaryPath_);
     }
     if (fd_ < 0) {
-        throw std::logic_error("output file already closed");
+        throw base::Error("output file already closed");
     }
 }
 
@@ -226,7 +228,7 @@ void PSDOutputFile::MoveNoReplace(const std::string& from, const std::string& to
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
             ThrowErrno(EEXIST, "cannot move into place " + to);
         }
-        throw std::system_error(static_cast<int>(error), std::system_category(),
+        throw base::SystemError(std::error_code(static_cast<int>(error), std::system_category()),
                                 "cannot move into place " + to);
     }
 #else

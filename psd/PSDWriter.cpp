@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "psd/CPSDDocument.h"
+#include "base/Error.h"
 #include "psd/IPSDLayerSource.h"
 #include "psd/IPSDSink.h"
 #include "psd/PSDBigEndian.h"
-#include "psd/PSDDocumentSource.h"
 #include "psd/PSDFormatError.h"
 #include "psd/PSDLengthField.h"
 #include "psd/PSDOutputFile.h"
@@ -144,7 +142,7 @@ void WriteLayerInfo(IPSDSink& sink, IPSDLayerSource& source) {
         // A source that writes too much or too little would shift every later byte and
         // leave a file that no reader can walk.
         if (sink.Tell() - start != expected) {
-            throw std::logic_error("layer source wrote channel data of the wrong length");
+            throw base::Error("layer source wrote channel data of the wrong length");
         }
     }
     layerInfo.Finish();
@@ -154,12 +152,17 @@ void WriteLayerInfo(IPSDSink& sink, IPSDLayerSource& source) {
 void CheckPSDLimits(const IPSDLayerSource& source) {
     const std::int32_t width = source.Width();
     const std::int32_t height = source.Height();
-    if (width < 0 || width > kMaxSide || height < 0 || height > kMaxSide) {
-        throw PSDFormatError("document side outside 0 to 30000 pixels");
-    }
+    const auto checkSide = [](const char* side, std::int32_t pixels) {
+        if (pixels < 0 || pixels > kMaxSide) {
+            throw PSDFormatError(std::string(side) + " " + std::to_string(pixels) +
+                                 (pixels < 0 ? " < 0" : " > " + std::to_string(kMaxSide)));
+        }
+    };
+    checkSide("width", width);
+    checkSide("height", height);
     const std::size_t count = source.LayerCount();
     if (count > kMaxLayers) {
-        throw PSDFormatError("more than 32767 layers");
+        throw PSDFormatError(std::to_string(count) + " layers > " + std::to_string(kMaxLayers));
     }
     std::uint64_t layerInfo = 2;  // the layer count
     for (std::size_t i = 0; i < count; ++i) {
@@ -224,8 +227,7 @@ void WritePSD(IPSDSink& sink, IPSDLayerSource& source) {
     PutZeros(sink, std::uint64_t{3} * width * height);
 }
 
-void WritePSDFile(std::string path, CPSDDocument& document) {
-    PSDDocumentSource source(document);
+void WritePSDFile(std::string path, IPSDLayerSource& source) {
     // Refuse before a temporary file comes into being.
     CheckPSDLimits(source);
     PSDOutputFile file(std::move(path));

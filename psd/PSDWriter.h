@@ -2,7 +2,6 @@
 
 #include <string>
 
-class CPSDDocument;
 class IPSDLayerSource;
 class IPSDSink;
 
@@ -15,7 +14,8 @@ void CheckPSDLimits(const IPSDLayerSource& source);
 // merged image. Checks the format's limits (PSDFormatError) before writing a byte.
 void WritePSD(IPSDSink& sink, IPSDLayerSource& source);
 
-// Writes `document` to `path` through a temporary file beside it that is moved into place
-// only when complete and never replaces an existing file. Every failure throws, and leaves
-// neither `path` nor the temporary behind. Builds each layer's channel records on the way.
-void WritePSDFile(std::string path, CPSDDocument& document);
+// The one way to a file: writes `source` to `path` through a temporary file beside it that is
+// moved into place only when complete and never replaces an existing file. The format's
+// limits are checked before any file-system call. Every failure throws (base::Error), and
+// leaves neither `path` nor the temporary behind.
+void WritePSDFile(std::string path, IPSDLayerSource& source);

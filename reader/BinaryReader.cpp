@@ -4,7 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "model/MemoryBudget.h"
+#include "base/Error.h"
+#include "base/MemoryBudget.h"
 
 namespace morva {
 
@@ -125,7 +126,7 @@ std::string BinaryReader::ReadString(std::int32_t length) {
         return std::string();
     }
     if (length < 0) {
-        throw std::length_error("negative string length");
+        throw base::Error("negative string length");
     }
     // The one allocation of string bytes. It grows with the bytes actually read; all `length`
     // bytes are consumed even when a NUL ends the string early.
@@ -134,7 +135,7 @@ std::string BinaryReader::ReadString(std::int32_t length) {
     while (remaining > 0) {
         const std::uint32_t piece = std::min(remaining, kStringPieceBytes);
         const std::size_t filled = text.size();
-        MemoryBudget::Charge(piece);
+        base::MemoryBudget::Charge(piece);
         text.resize(filled + piece);
         source_->Read(&text[filled], piece);
         remaining -= piece;

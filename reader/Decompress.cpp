@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "model/MemoryBudget.h"
-#include "reader/LargeBuffer.h"
+#include "base/MemoryBudget.h"
+#include "base/LargeBuffer.h"
 
 namespace morva {
 
@@ -28,8 +28,8 @@ bool Decompress(std::istream& stream, std::vector<unsigned char>& payload,
 
     // The one allocation of the output, at its full declared size, before anything is inflated.
     // A file of a few bytes may declare 4 GiB: the budget refuses what the machine cannot give.
-    MemoryBudget::Charge(payloadSize);
-    AssignZeroes(payload, payloadSize);
+    base::MemoryBudget::Charge(payloadSize);
+    base::AssignZeroes(payload, payloadSize);
     zs.next_out = payload.data();
     zs.avail_out = payloadSize;
 

@@ -63,8 +63,17 @@ std::set<std::string> NamesIn(const fs::path& dir) {
     return names;
 }
 
+// A failure's line: the program's message, then the reason in parentheses.
+std::string Error(const std::string& path, const char* text, const std::string& reason) {
+    return "mrv2psd: " + path + ": " + text + " (" + reason + ")\n";
+}
+
 std::string Error(const std::string& path, const char* text) {
     return "mrv2psd: " + path + ": " + text + "\n";
+}
+
+std::string Note(const std::string& path, const char* text) {
+    return "mrv2psd: " + path + ": note: " + text + "\n";
 }
 
 void Valid(const fs::path& path) {
@@ -118,14 +127,14 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"bad.mrv", "good.mrv"},
          1,
          count1,
-         Error("bad.mrv", messages::kLoadFailed),
+         Error("bad.mrv", messages::kLoadFailed, "the document ends early"),
          {"good.psd"}},
         {"missing file",
          [](const fs::path&) {},
          {"gone.mrv"},
          1,
          "",
-         Error("gone.mrv", messages::kLoadFailed),
+         Error("gone.mrv", messages::kLoadFailed, "No such file or directory"),
          {}},
         {"full colour",
          [](const fs::path& d) {
@@ -147,7 +156,7 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"fixed.mrv"},
          0,
          count1,
-         Error("fixed.mrv", messages::kPageFixedPalette),
+         Note("fixed.mrv", messages::kPageFixedPalette),
          {"fixed.psd"}},
         {"a taken name gets a number",
          [](const fs::path& d) {
@@ -182,7 +191,8 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"bad.mrv", "b.txt", "c.mrv", "x.mvr"},
          1,
          count1,
-         Error("bad.mrv", messages::kLoadFailed) + "mrv2psd: b.txt: skipped (not a .mrv file)\n" +
+         Error("bad.mrv", messages::kLoadFailed, "the document ends early") +
+             "mrv2psd: b.txt: skipped (not a .mrv file)\n" +
              "mrv2psd: x.mvr: skipped (not a .mrv file)\n",
          {"c.psd"}},
         {"verbose: the name each file got",
@@ -201,7 +211,7 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"-q", "a.mrv", "gone.mrv"},
          1,
          "",
-         Error("gone.mrv", messages::kLoadFailed),
+         Error("gone.mrv", messages::kLoadFailed, "No such file or directory"),
          {"a.psd"}},
         {"output folder, created with its parents",
          [](const fs::path& d) {
@@ -304,7 +314,7 @@ TEST(Cli, AFolderItCannotWriteIsAnUnexpectedError) {
     fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, Error("pic.mrv", messages::kUnexpected));
+    EXPECT_EQ(run.err, Error("pic.mrv", messages::kUnexpected, "Permission denied"));
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
 }
 

@@ -29,10 +29,13 @@ inline std::ostream& operator<<(std::ostream& out, const Message& message) {
 
 class RecordingSink : public IMessageSink {
 public:
-    void ShowMessage(const std::string& text, Kind kind, const std::string& path) override {
+    void ShowMessage(const std::string& text, Kind kind, const std::string& path,
+                     const std::string& detail) override {
         messages.push_back({text, kind, path});
+        details.push_back(detail);
     }
     std::vector<Message> messages;
+    std::vector<std::string> details;  // beside each message
 };
 
 class CountingOption : public ITransparencyOption {

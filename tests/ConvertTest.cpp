@@ -12,9 +12,10 @@
 #include "convert/DocumentConverter.h"
 #include "convert/PaletteChoice.h"
 #include "model/Data.h"
-#include "psd/CPSDDocument.h"
+#include "oracle/CPSDDocument.h"
+#include "oracle/OracleConversion.h"
 #include "psd/MemorySink.h"
-#include "psd/PSDDocumentSource.h"
+#include "oracle/PSDDocumentSource.h"
 #include "psd/PSDWriter.h"
 
 namespace {
@@ -43,7 +44,7 @@ Pixels PixelsOf(const CPSDLayer& layer) {
     return pixels;
 }
 
-// The document built in memory through DocumentConverter::BuildDocument.
+// The document built in memory by the oracle.
 struct Converted {
     morva::Data data;
     CPSDDocument document;
@@ -52,7 +53,7 @@ struct Converted {
         Load(data, source);
         const morva::Palette* palette = ChoosePalette(data);
         if (palette == nullptr) throw std::runtime_error("no palette");
-        DocumentConverter(data, *palette, transparent).BuildDocument(document);
+        oracle::BuildDocument(data, *palette, transparent, document);
     }
 };
 
@@ -172,7 +173,7 @@ TEST(Conversion, FullColourIsFoundInTheDocumentAndInEveryPage) {
     {
         morva::Data data;
         Load(data, source);
-        EXPECT_FALSE(DocumentConverter::IsFullColor(data));
+        EXPECT_FALSE(data.IsFullColor());
     }
     // A page keeps the depth current when it started, even when a later chunk lowers it.
     mrvtest::ChunkList payload;
@@ -180,7 +181,7 @@ TEST(Conversion, FullColourIsFoundInTheDocumentAndInEveryPage) {
     morva::Data data;
     ASSERT_EQ(mrvtest::LoadPayload(data, payload), morva::Data::ReadResults::Success);
     EXPECT_EQ(data.colorDepth, 8);
-    EXPECT_TRUE(DocumentConverter::IsFullColor(data));
+    EXPECT_TRUE(data.IsFullColor());
 }
 
 struct PaletteCase {

@@ -86,17 +86,21 @@ std::set<std::string> NamesIn(const fs::path& dir) {
     return names;
 }
 
-void ExpectUnexpectedErrorAndNothingWritten(const CliRun& run, const fs::path& dir) {
+// The reason is the system's own text for the failed write.
+void ExpectUnexpectedErrorAndNothingWritten(const CliRun& run, const fs::path& dir,
+                                            const std::string& reason) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, std::string("mrv2psd: pic.mrv: ") + messages::kUnexpected + "\n");
+    EXPECT_EQ(run.err,
+              std::string("mrv2psd: pic.mrv: ") + messages::kUnexpected + " (" + reason + ")\n");
     EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.mrv"});
 }
 
 TEST(FullDisk, AFileSizeLimitFailsTheWriteAndLeavesOnlyTheSource) {
     testfiles::TempDir dir, logs;
     mrvtest::MrvFile(LargerThanTheDisk()).WriteTo(dir.Path("pic.mrv").string());
-    ExpectUnexpectedErrorAndNothingWritten(ConvertIn(dir.path(), logs.path(), true), dir.path());
+    ExpectUnexpectedErrorAndNothingWritten(ConvertIn(dir.path(), logs.path(), true), dir.path(),
+                                           "File too large");
 
     // The same file converts where it may grow.
     const CliRun unlimited = ConvertIn(dir.path(), logs.path(), false);
@@ -133,7 +137,8 @@ TEST(FullDisk, AFullFileSystemFailsTheWriteAndLeavesOnlyTheSource) {
         GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(disk.error());
     }
     mrvtest::MrvFile(LargerThanTheDisk()).WriteTo(dir.Path("pic.mrv").string());
-    ExpectUnexpectedErrorAndNothingWritten(ConvertIn(dir.path(), logs.path(), false), dir.path());
+    ExpectUnexpectedErrorAndNothingWritten(ConvertIn(dir.path(), logs.path(), false), dir.path(),
+                                           "No space left on device");
 }
 
 }  // namespace

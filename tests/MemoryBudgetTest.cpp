@@ -18,13 +18,13 @@
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/Messages.h"
 #include "fuzz/CrashCases.h"
-#include "model/MemoryBudget.h"
-#include "psd/CPSDDocument.h"
+#include "base/MemoryBudget.h"
+#include "oracle/CPSDDocument.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using morva::MemoryBudget;
+using base::MemoryBudget;
 using mrvfuzz::OnePage;
 using mrvtest::ByteWriter;
 using mrvtest::ChunkList;
@@ -65,7 +65,7 @@ TEST(MemoryBudget, ChargesAddUpWithinOneAccountAndStopAtTheLimit) {
         EXPECT_THROW(MemoryBudget::Charge(11), MemoryBudget::Exceeded);
         EXPECT_EQ(MemoryBudget::Charged(), 90u);  // a refused charge adds nothing
         MemoryBudget::Charge(10);
-        EXPECT_THROW(MemoryBudget::Charge(1), std::bad_alloc);
+        EXPECT_THROW(MemoryBudget::Charge(1), base::Error);
     }
     const MemoryBudget::Scope next;  // a new account starts from nothing
     EXPECT_EQ(MemoryBudget::Charged(), 0u);

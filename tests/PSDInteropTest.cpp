@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "PSDTestSupport.h"
-#include "psd/CPSDDocument.h"
+#include "oracle/CPSDDocument.h"
+#include "oracle/OracleConversion.h"
 #include "psd/PSDWriter.h"
 
 using psdtest::File;
@@ -73,7 +74,7 @@ void WriteGroupedDocument(const std::string& path) {
     document.AddLayer({}, PSDLayerKind::SectionDivider, 1, "</Layer group>");
     AddPixelLayer(document, kSjis);
     document.AddLayer({}, PSDLayerKind::OpenFolder, 1, kPageName);
-    WritePSDFile(path, document);
+    oracle::WritePSDFile(path, document);
 }
 
 // Runs a shell command and returns its standard output; fails the test on a bad exit.

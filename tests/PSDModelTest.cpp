@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/SystemError.h"
 #include "PSDTestSupport.h"
-#include "psd/CPSDDocument.h"
+#include "oracle/CPSDDocument.h"
 #include "psd/PSDFormatError.h"
 
 using psdtest::Bytes;
@@ -125,7 +126,7 @@ TEST(PSDLayerBuildChannels, RefusesPixelsThatDoNotMatchTheRectangle) {
     CPSDLayer shrunk;
     shrunk.rect = {0, 0, 2, 2};
     shrunk.pixels.assign(12, 7);  // one pixel short: reading on would leave the buffer
-    EXPECT_THROW(shrunk.BuildChannels(), std::logic_error);
+    EXPECT_THROW(shrunk.BuildChannels(), base::Error);
 
     CPSDLayer inverted;
     inverted.rect = {3, 0, 1, 1};

@@ -15,8 +15,10 @@
 #include <string>
 #include <system_error>
 
+#include "base/SystemError.h"
 #include "PSDTestSupport.h"
-#include "psd/CPSDDocument.h"
+#include "oracle/CPSDDocument.h"
+#include "oracle/OracleConversion.h"
 #include "psd/MemorySink.h"
 #include "psd/PSDFormatError.h"
 #include "psd/PSDOutputFile.h"
@@ -34,7 +36,7 @@ const Bytes kOriginal = {'k', 'e', 'e', 'p'};
 int ErrnoOf(const std::function<void()>& action) {
     try {
         action();
-    } catch (const std::system_error& error) {
+    } catch (const base::SystemError& error) {
         return error.code().value();
     }
     return 0;
@@ -115,7 +117,7 @@ TEST(PSDOutputFileTest, TemporaryBesideTheTargetUntilCommit) {
         EXPECT_EQ(names.begin()->rfind(".pic.psd.", 0), 0u) << *names.begin();
         EXPECT_EQ(File(dir, *names.begin()), file.TemporaryPath());
         file.Commit();
-        EXPECT_THROW(file.Write("x", 1), std::logic_error);
+        EXPECT_THROW(file.Write("x", 1), base::Error);
     }
     EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});
     EXPECT_EQ(testfiles::ReadBytes(File(dir, "pic.psd")), (Bytes{'8', 'B', 'P', 'S'}));
@@ -151,7 +153,7 @@ TEST(PSDOutputFileTest, ExistingFileIsNeverReplaced) {
     EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});
 
     CPSDDocument document = SmallDocument(2);
-    EXPECT_EQ(ErrnoOf([&] { WritePSDFile(target, document); }), EEXIST);
+    EXPECT_EQ(ErrnoOf([&] { oracle::WritePSDFile(target, document); }), EEXIST);
     EXPECT_EQ(testfiles::ReadBytes(target), kOriginal);
     EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});
 }
@@ -185,16 +187,16 @@ TEST(PSDOutputFileTest, FolderThatCannotTakeTheFile) {
     TempDir dir;
     testfiles::WriteBytes(File(dir, "plain"), kOriginal);
     CPSDDocument document = SmallDocument(2);
-    EXPECT_EQ(ErrnoOf([&] { WritePSDFile(File(dir, "missing/pic.psd"), document); }), ENOENT);
+    EXPECT_EQ(ErrnoOf([&] { oracle::WritePSDFile(File(dir, "missing/pic.psd"), document); }), ENOENT);
 #ifndef _WIN32
-    EXPECT_EQ(ErrnoOf([&] { WritePSDFile(File(dir, "plain/pic.psd"), document); }), ENOTDIR);
+    EXPECT_EQ(ErrnoOf([&] { oracle::WritePSDFile(File(dir, "plain/pic.psd"), document); }), ENOTDIR);
 
     // A folder without write permission; root ignores permissions, so the child gives up
     // root first when it has it.
     ASSERT_EQ(::chmod(dir.path().string().c_str(), 0555), 0);
     const int status = InChild([&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 98;
-        return ErrnoOf([&] { WritePSDFile(File(dir, "pic.psd"), document); }) == EACCES ? 0 : 1;
+        return ErrnoOf([&] { oracle::WritePSDFile(File(dir, "pic.psd"), document); }) == EACCES ? 0 : 1;
     });
     ASSERT_EQ(::chmod(dir.path().string().c_str(), 0700), 0);
     EXPECT_EQ(status, 0);
@@ -206,7 +208,7 @@ TEST(PSDOutputFileTest, DocumentBeyondTheFormatCreatesNoFile) {
     TempDir dir;
     CPSDDocument document = SmallDocument(2);
     document.width = 30001;
-    EXPECT_THROW(WritePSDFile(File(dir, "pic.psd"), document), PSDFormatError);
+    EXPECT_THROW(oracle::WritePSDFile(File(dir, "pic.psd"), document), PSDFormatError);
     EXPECT_TRUE(NamesIn(dir).empty());
 }
 
@@ -232,7 +234,7 @@ TEST(PSDOutputFileTest, FullDiskFailsTheWriteAndLeavesNothing) {
             failures += ErrnoOf([&] { file.Commit(); }) == EFBIG;
         }
         CPSDDocument document = SmallDocument(300);  // well above 64 KiB
-        failures += ErrnoOf([&] { WritePSDFile(File(dir, "pic.psd"), document); }) == EFBIG;
+        failures += ErrnoOf([&] { oracle::WritePSDFile(File(dir, "pic.psd"), document); }) == EFBIG;
         return failures == 4 ? 0 : 10 + failures;
     });
     EXPECT_EQ(status, 0);
@@ -243,7 +245,7 @@ TEST(PSDOutputFileTest, FullDiskFailsTheWriteAndLeavesNothing) {
 TEST(PSDOutputFileTest, WritePSDFileWritesTheDocument) {
     TempDir dir;
     CPSDDocument document = SmallDocument(40);
-    WritePSDFile(File(dir, "pic.psd"), document);
+    oracle::WritePSDFile(File(dir, "pic.psd"), document);
     CPSDDocument again = SmallDocument(40);
     EXPECT_EQ(testfiles::ReadBytes(File(dir, "pic.psd")), psdtest::WriteToMemory(again));
     EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});

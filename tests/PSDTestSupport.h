@@ -11,11 +11,12 @@
 #include <system_error>
 #include <vector>
 
+#include "base/SystemError.h"
 #include "TestFiles.h"
-#include "psd/CPSDDocument.h"
+#include "oracle/CPSDDocument.h"
 #include "psd/IPSDSink.h"
 #include "psd/MemorySink.h"
-#include "psd/PSDDocumentSource.h"
+#include "oracle/PSDDocumentSource.h"
 #include "psd/PSDWriter.h"
 
 namespace psdtest {
@@ -91,7 +92,7 @@ public:
         if (failed_) ++callsAfterFailure;
         if (written_ + size > limit_) {
             failed_ = true;
-            throw std::system_error(ENOSPC, std::generic_category(), "disk full");
+            throw base::SystemError(ENOSPC, "disk full");
         }
         written_ += size;
         memory_.Write(data, size);

@@ -7,8 +7,9 @@
 #include <system_error>
 #include <vector>
 
+#include "base/SystemError.h"
 #include "PSDTestSupport.h"
-#include "psd/CPSDDocument.h"
+#include "oracle/CPSDDocument.h"
 #include "psd/DiscardSink.h"
 #include "psd/IPSDLayerSource.h"
 #include "psd/MemorySink.h"
@@ -378,7 +379,7 @@ TEST(PSDWriterLimits, ProducerWritingTheWrongAmountIsCaught) {
         HeaderSource source = WithLayers(2, {0, 0, 2, 2});
         source.extraBytes = extra;
         MemorySink sink;
-        EXPECT_THROW(WritePSD(sink, source), std::logic_error) << extra;
+        EXPECT_THROW(WritePSD(sink, source), base::Error) << extra;
     }
 }
 
@@ -388,7 +389,7 @@ TEST(PSDWriterLimits, EmptySlotInTheLayerListIsRefusedBeforeWriting) {
     document.layers.push_back(nullptr);
     MemorySink sink;
     PSDDocumentSource source(document);
-    EXPECT_THROW(WritePSD(sink, source), std::invalid_argument);
+    EXPECT_THROW(WritePSD(sink, source), base::Error);
     EXPECT_TRUE(sink.Bytes().empty());
 }
 
@@ -403,7 +404,7 @@ TEST(PSDWriterFailure, WriteErrorReachesTheCallerAndNothingMoreIsWritten) {
         try {
             WritePSD(sink, source);
             ADD_FAILURE() << "no exception";
-        } catch (const std::system_error& error) {
+        } catch (const base::SystemError& error) {
             EXPECT_EQ(error.code().value(), ENOSPC);
         }
         // No patch or padding is attempted while the failure unwinds.
@@ -423,7 +424,7 @@ TEST(PSDLengthFieldTest, PadsCountsThePaddingAndReturnsToTheEnd) {
               "00000008"
               "6162636465"
               "000000");
-    EXPECT_THROW(field.Finish(), std::logic_error);
+    EXPECT_THROW(field.Finish(), base::Error);
 }
 
 }  // namespace

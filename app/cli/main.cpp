@@ -67,7 +67,8 @@ class ConsoleMessageSink : public IMessageSink {
 public:
     explicit ConsoleMessageSink(bool quiet) : quiet_(quiet) {}
 
-    void ShowMessage(const std::string& utf8Text, Kind, const std::string& path) override {
+    void ShowMessage(const std::string& utf8Text, Kind kind, const std::string& path,
+                     const std::string& detail) override {
 #ifdef _WIN32
         // Paths come in the system's code page: the text joins them there.
         const std::string text = AnsiFromUtf8(utf8Text);
@@ -78,8 +79,14 @@ public:
             if (quiet_) return;
             std::printf("%s\n", text.c_str());
             std::fflush(stdout);
-        } else {
+        } else if (kind == Kind::Information) {
+            // A notice is not a failure: marked so that a script can tell the two apart.
+            std::fprintf(stderr, "%s: %s: note: %s\n", kProgram, path.c_str(), text.c_str());
+        } else if (detail.empty()) {
             std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), text.c_str());
+        } else {
+            std::fprintf(stderr, "%s: %s: %s (%s)\n", kProgram, path.c_str(), text.c_str(),
+                         detail.c_str());
         }
     }
 
@@ -197,8 +204,7 @@ int main(int argc, char** argv) {
     ConsoleMessageSink messages(settings.quiet);
     ConsoleProgress progress(settings.verbose);
     FixedOption option(settings.transparent);
-    CMRV2PSDDlg dialog(messages, option);
-    dialog.pathCodePage = codePage;
+    CMRV2PSDDlg dialog(messages, option, codePage);
     dialog.SetProgress(&progress);
     dialog.SetOutputFolder(settings.outputFolder);
     const CMRV2PSDDlg::DropResult result = dialog.OnDropFiles(files);

@@ -12,7 +12,8 @@ class QtMessageSink : public IMessageSink {
 public:
     explicit QtMessageSink(QWidget* parent);
 
-    void ShowMessage(const std::string& text, Kind kind, const std::string& path) override;
+    void ShowMessage(const std::string& text, Kind kind, const std::string& path,
+                     const std::string& detail) override;
 
     // Every box's caption: the executable's file name without its extension.
     static QString Caption();

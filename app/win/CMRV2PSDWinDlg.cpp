@@ -14,9 +14,7 @@
 CMRV2PSDWinDlg::CMRV2PSDWinDlg(IMessageSink& messages, HWND parent)
     : CWin32Dialog(IDD_MRV2PSD_DIALOG, parent),
       m_hIcon(LoadIconA(m_hInstance, MAKEINTRESOURCEA(IDR_MAINFRAME))),
-      m_converter(messages, *this) {
-    m_converter.pathCodePage = SystemPathCodePage();
-}
+      m_converter(messages, *this, SystemPathCodePage()) {}
 
 void CMRV2PSDWinDlg::DoDataExchange(CDataExchange* pDX) {
     CWin32Dialog::DoDataExchange(pDX);

@@ -8,7 +8,9 @@
 CMessageBoxSink::CMessageBoxSink(std::function<HWND()> mainWindow)
     : mainWindow_(std::move(mainWindow)) {}
 
-void CMessageBoxSink::ShowMessage(const std::string& text, Kind kind, const std::string&) {
+// The boxes keep to the program's own messages; the reason beside one has no place in them.
+void CMessageBoxSink::ShowMessage(const std::string& text, Kind kind, const std::string&,
+                                  const std::string&) {
     const HWND main = mainWindow_ ? mainWindow_() : nullptr;
     Show(main != nullptr ? GetLastActivePopup(main) : GetActiveWindow(), text, kind);
 }

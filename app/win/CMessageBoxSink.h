@@ -17,7 +17,8 @@ public:
     // program was active. Without one, or while it gives none, the active window owns them.
     explicit CMessageBoxSink(std::function<HWND()> mainWindow = nullptr);
 
-    void ShowMessage(const std::string& text, Kind kind, const std::string& path) override;
+    void ShowMessage(const std::string& text, Kind kind, const std::string& path,
+                     const std::string& detail) override;
 
     // One box with `text` (UTF-8), owned by `owner`.
     static void Show(HWND owner, const std::string& text, Kind kind);

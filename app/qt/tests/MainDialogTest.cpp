@@ -48,7 +48,8 @@ class RecordingSink : public IMessageSink {
 public:
     explicit RecordingSink(const QTemporaryDir& dir) : dir_(dir) {}
 
-    void ShowMessage(const std::string& text, Kind kind, const std::string& path) override {
+    void ShowMessage(const std::string& text, Kind kind, const std::string& path,
+                     const std::string& /*detail*/) override {
         const QCursor* cursor = QApplication::overrideCursor();
         shown.push_back({QString::fromStdString(text), kind,
                          QFileInfo(QFile::decodeName(path.c_str())).fileName(),
@@ -489,9 +490,10 @@ void MainDialogTest::realMessageBoxes() {
 
     QCOMPARE(seen.caption, QStringLiteral("mrv2psd_qt_tests"));  // the executable's name
     QCOMPARE(seen.text, text);
-    // Five failures give five boxes: the second line tells them apart.
-    QCOMPARE(seen.informative.split('\n').front(),
-             namesFile ? QDir::toNativeSeparators(h.Path("file.mrv")) : QString());
+    // Five failures give five boxes: the secondary text, led by the file's name, tells them
+    // apart.
+    QCOMPARE(seen.informative.section(QStringLiteral(": "), 0, 0),
+             namesFile ? QStringLiteral("file.mrv") : QString());
     QCOMPARE(seen.icon, icon);
     QVERIFY(seen.modal);
     QCOMPARE(seen.cursor, Qt::ArrowCursor);

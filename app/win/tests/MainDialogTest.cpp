@@ -47,7 +47,8 @@ void PrintTo(const Message& message, std::ostream* out) {
 
 class RecordingSink : public IMessageSink {
 public:
-    void ShowMessage(const std::string& text, Kind kind, const std::string& path) override {
+    void ShowMessage(const std::string& text, Kind kind, const std::string& path,
+                     const std::string& /*detail*/) override {
         messages.push_back({text, kind, path});
     }
     std::vector<Message> messages;
@@ -135,7 +136,7 @@ TEST_F(MainDialogTest, DropConvertsTheMrvFilesInDropOrderAndCountsThem) {
     std::vector<std::string> dropped{a, b, c};
     std::string sjis;
     if (GetACP() == kShiftJisCodePage) {
-        EXPECT_EQ(dialog_.Converter().pathCodePage, PathCodePage::ShiftJis);
+        EXPECT_EQ(dialog_.Converter().PathCodePageInUse(), PathCodePage::ShiftJis);
         // "ソフト\表.mrv": the second byte of both ソ and 表 is the code of '\'.
         ASSERT_TRUE(CreateDirectoryA((folder_ + "\x83\x5C\x83\x74\x83\x67").c_str(), nullptr));
         sjis = WriteFile("\x83\x5C\x83\x74\x83\x67\\\x95\x5C.mrv", mrv);

@@ -43,7 +43,7 @@ TEST(MessageBoxSinkTest, BoxHasTheProgramTitleTheTextAndTheKindsIcon) {
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
         CMessageBoxSink sink;
-        sink.ShowMessage(messages::kLoadFailed, test.kind, "C:\\x.mrv");
+        sink.ShowMessage(messages::kLoadFailed, test.kind, "C:\\x.mrv", "reason");
         ASSERT_TRUE(watcher.Acted());
         EXPECT_EQ(caption, "mrv2psd_win_tests");
         EXPECT_EQ(texts, std::vector<std::string>{messages::kLoadFailed});
@@ -66,7 +66,7 @@ TEST(MessageBoxSinkTest, BoxIsOwnedByTheMainWindowEvenWhenItIsNotActive) {
         PostMessageA(box, WM_COMMAND, IDOK, 0);
     });
     CMessageBoxSink sink([&main] { return main.GetSafeHwnd(); });
-    sink.ShowMessage(messages::kUnexpected, Kind::Error, "C:\\x.mrv");
+    sink.ShowMessage(messages::kUnexpected, Kind::Error, "C:\\x.mrv", "reason");
     ASSERT_TRUE(watcher.Acted());
     EXPECT_EQ(owner, main.GetSafeHwnd());
     EXPECT_FALSE(mainEnabled) << "the main window waits for the box";

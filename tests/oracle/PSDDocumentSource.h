@@ -16,7 +16,7 @@ public:
     std::int32_t Width() const override;
     std::int32_t Height() const override;
     std::size_t LayerCount() const override;
-    // Throws std::invalid_argument for an empty slot in the layer list.
+    // Throws base::Error for an empty slot in the layer list.
     LayerHeader Header(std::size_t index) const override;
     void WriteChannelData(std::size_t index, IPSDSink& sink) override;
 

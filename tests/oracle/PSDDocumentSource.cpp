@@ -1,15 +1,15 @@
-#include "psd/PSDDocumentSource.h"
+#include "oracle/PSDDocumentSource.h"
 
-#include <stdexcept>
+#include "base/Error.h"
 
-#include "psd/CPSDDocument.h"
+#include "oracle/CPSDDocument.h"
 #include "psd/IPSDSink.h"
 
 namespace {
 CPSDLayer& LayerAt(const CPSDDocument& document, std::size_t index) {
     CPSDLayer* layer = document.layers.at(index).get();
     if (!layer) {
-        throw std::invalid_argument("empty slot in the layer list");
+        throw base::Error("empty slot in the layer list");
     }
     return *layer;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "psd/CPSDLayer.h"
+#include "oracle/CPSDLayer.h"
 #include "psd/PSDLayerKind.h"
 #include "psd/PSDRect.h"
 

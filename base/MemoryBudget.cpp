@@ -1,4 +1,4 @@
-#include "model/MemoryBudget.h"
+#include "base/MemoryBudget.h"
 
 #include <algorithm>
 #include <fstream>
@@ -13,9 +13,15 @@
 #include <windows.h>
 #endif
 
-namespace morva {
+namespace base {
 
 namespace {
+
+// Rounded up, so that a small request never reads as "0 MB".
+std::string Megabytes(std::uint64_t bytes) {
+    constexpr std::uint64_t kMB = 1000 * 1000;
+    return std::to_string(bytes / kMB + (bytes % kMB != 0 ? 1 : 0)) + " MB";
+}
 
 struct Account {
     bool open = false;
@@ -92,6 +98,9 @@ MemoryBudget::Scope::~Scope() {
     if (opened_) account = Account();
 }
 
+MemoryBudget::Exceeded::Exceeded(std::uint64_t asked, std::uint64_t left)
+    : Error("not enough memory: needs " + Megabytes(asked) + ", " + Megabytes(left) + " left") {}
+
 MemoryBudget::LimitOverride::LimitOverride(std::uint64_t bytes) : previous_(limitOverride) {
     limitOverride = bytes;
 }
@@ -103,7 +112,9 @@ MemoryBudget::LimitOverride::~LimitOverride() {
 void MemoryBudget::Charge(std::uint64_t bytes) {
     if (!account.open || !account.limit) return;
     // charged never exceeds the limit, so the subtraction cannot wrap.
-    if (bytes > *account.limit - account.charged) throw Exceeded();
+    if (bytes > *account.limit - account.charged) {
+        throw Exceeded(bytes, *account.limit - account.charged);
+    }
     account.charged += bytes;
 }
 
@@ -132,4 +143,4 @@ std::optional<std::uint64_t> MemoryBudget::MachineAvailable() {
 #endif
 }
 
-}  // namespace morva
+}  // namespace base

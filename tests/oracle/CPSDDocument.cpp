@@ -1,9 +1,9 @@
-#include "psd/CPSDDocument.h"
+#include "oracle/CPSDDocument.h"
 
 #include <cstdint>
 #include <utility>
 
-#include "model/MemoryBudget.h"
+#include "base/MemoryBudget.h"
 #include "psd/PSDFormatError.h"
 
 namespace {
@@ -26,7 +26,7 @@ std::shared_ptr<CPSDLayer> CPSDDocument::AddLayer(const PSDRect& rect, PSDLayerK
     }
 
     // The layer's pixels and, later, its channel records hold the same number of bytes.
-    morva::MemoryBudget::Charge(sizeof(CPSDLayer) + name.size() +
+    base::MemoryBudget::Charge(sizeof(CPSDLayer) + name.size() +
                                 2 * static_cast<std::uint64_t>(w * h * kBytesPerPixel));
     auto layer = std::make_shared<CPSDLayer>();
     layer->rect = rect;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "psd/CPSDLayerChannel.h"
+#include "oracle/CPSDLayerChannel.h"
 #include "psd/PSDLayerKind.h"
 #include "psd/PSDRect.h"
 

@@ -1,8 +1,8 @@
-#include "psd/CPSDLayer.h"
+#include "oracle/CPSDLayer.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
+#include "base/Error.h"
 
 #include "psd/PSDFormatError.h"
 
@@ -34,7 +34,7 @@ void CPSDLayer::BuildChannels() {
     }
     const std::size_t planeSize = static_cast<std::size_t>(uw * uh);
     if (!pixels.empty() && pixels.size() != planeSize * 4) {
-        throw std::logic_error("layer pixel buffer does not match its rectangle");
+        throw base::Error("layer pixel buffer does not match its rectangle");
     }
 
     for (const ChannelSource& source : kChannels) {

@@ -1,4 +1,4 @@
-#include "reader/LargeBuffer.h"
+#include "base/LargeBuffer.h"
 
 #include <cstdint>
 
@@ -6,7 +6,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace morva {
+namespace base {
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -30,4 +30,4 @@ void AssignZeroes(std::vector<unsigned char>& bytes, std::size_t size) {
     bytes.assign(size, 0);
 }
 
-}  // namespace morva
+}  // namespace base

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
 #include <optional>
 
-namespace morva {
+#include "base/Error.h"
+
+namespace base {
 
 // What one load and conversion may allocate. A file of a few hundred bytes can ask for
 // thousands of layers of the largest page, each allocated in full before its pixels are read;
@@ -18,12 +19,11 @@ namespace morva {
 // thread, one at a time, so there is one account and no locking.
 class MemoryBudget {
 public:
-    // Thrown by Charge past the limit. A std::bad_alloc, so that whatever treats running out
-    // of memory treats it the same way: a load fails with Failed, a conversion's output with
-    // the unexpected-error message.
-    class Exceeded : public std::bad_alloc {
+    // Thrown by Charge past the limit: a load fails with Failed, a conversion's output with
+    // the unexpected-error message, each with what() as the reason.
+    class Exceeded : public Error {
     public:
-        const char* what() const noexcept override { return "memory budget exceeded"; }
+        Exceeded(std::uint64_t asked, std::uint64_t left);
     };
 
     // Opens the account unless one is open: the outermost scope (a conversion, or a load on
@@ -66,4 +66,4 @@ public:
     static std::optional<std::uint64_t> MachineAvailable();
 };
 
-}  // namespace morva
+}  // namespace base

@@ -1,0 +1,27 @@
+#include "convert/FailureMessage.h"
+
+#include <new>
+
+#include "convert/ConversionError.h"
+#include "convert/Messages.h"
+
+FailureMessage DescribeFailure(const std::exception_ptr& failure) noexcept {
+    try {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ConversionError& error) {
+            return {error.Message(), error.what()};
+        } catch (const std::bad_alloc&) {
+            return {messages::kUnexpected, "out of memory"};
+        } catch (const std::exception& error) {
+            // base::Error and its kin: a write the system refused, a document the output format
+            // cannot hold, the memory budget.
+            return {messages::kUnexpected, error.what()};
+        } catch (...) {
+            return {messages::kUnexpected, std::string()};
+        }
+    } catch (...) {
+        // Copying the reason ran out of memory: the message alone still tells the user.
+        return {messages::kUnexpected, std::string()};
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "reader/ReadResults.h"
+
+namespace morva {
+
+// Opens a source file, checks its header and inflates its payload; the file is closed on
+// return, before any chunk is read. Anything but Success leaves `payload` unspecified and, when
+// `reason` is given, puts a short English account of what was wrong into it (the system's
+// error text for a file that does not open). Throws what the reader and the memory budget
+// throw (a header cut short, a payload past the budget).
+ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& payload,
+                           std::string* reason = nullptr);
+
+// The same over a stream standing at the file's first byte.
+ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& payload,
+                             std::string* reason = nullptr);
+
+}  // namespace morva
