@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,7 +172,26 @@ private slots:
     void commandLineDropWaitsForThePaintedWindow();
     void progressShowsFileOfFilesWhenTheBatchTakesLong();
     void quickDropShowsNoProgress();
+    void aboutBoxSaysWhatTheWindowsOneSays();
 };
+
+// One program, one About text: the Qt box shows the lines of the Windows resource's box.
+void MainDialogTest::aboutBoxSaysWhatTheWindowsOneSays() {
+    QFile resource(QStringLiteral(MRV2PSD_SOURCE_DIR "/app/win/MRV2PSD.rc"));
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(resource.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("IDD_ABOUTBOX DIALOGEX"));
+    QVERIFY(start >= 0);
+    const QString box = text.mid(start, text.indexOf(QStringLiteral("\nEND"), start) - start);
+    QStringList lines;
+    const QRegularExpression ltext(QStringLiteral("LTEXT\\s+\"([^\"]*)\""));
+    for (auto match = ltext.globalMatch(box); match.hasNext();) lines << match.next().captured(1);
+    QCOMPARE(lines.size(), 2);
+
+    AboutDialog about;
+    QCOMPARE(about.findChild<QLabel*>("version")->text(), lines[0]);
+    QCOMPARE(about.findChild<QLabel*>("notice")->text(), lines[1]);
+}
 
 void MainDialogTest::nameThatIsNotUtf8ConvertsFromItsUrlBytes() {
     Harness h;
