@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -297,6 +298,46 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
                                "--quiet", "--help", "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
+}
+
+TEST(Cli, InfoPrintsOneJsonLinePerFileAndConvertsNothing) {
+    testfiles::TempDir dir;
+    Valid(dir.Path("pic.mrv"));
+    const CliRun run = RunCli(dir.path(), {"--info", "pic.mrv", "gone.mrv", "pic.mrv"});
+    EXPECT_EQ(run.status, 1);
+    const std::string line = run.out.substr(0, run.out.find('\n') + 1);
+    EXPECT_EQ(line.rfind("{\"file\":\"pic.mrv\",\"settings\":{\"colorDepth\":8,", 0), 0u) << line;
+    EXPECT_EQ(run.out, line + line);
+    EXPECT_EQ(run.err, Error("gone.mrv", messages::kLoadFailed, "No such file or directory"));
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
+}
+
+// Every option of --help is in the man page and in the README: a new one cannot be forgotten.
+TEST(Cli, EveryOptionIsInTheManPageAndTheReadme) {
+    testfiles::TempDir dir;
+    const std::string help = RunCli(dir.path(), {"--help"}).out;
+    const auto text = [](const char* file) {
+        const testfiles::Bytes b = testfiles::ReadBytes(fs::path(MRV2PSD_SOURCE_DIR) / file);
+        std::string t(b.begin(), b.end());
+        // roff writes a dash as "\-"
+        for (std::size_t at; (at = t.find("\\-")) != std::string::npos;) t.erase(at, 1);
+        return t;
+    };
+    const std::string man = text("app/cli/mrv2psd.1"), readme = text("README.md");
+    int options = 0;
+    for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < help.size() &&
+               (std::islower(static_cast<unsigned char>(help[end])) || help[end] == '-')) {
+            ++end;
+        }
+        const std::string option = help.substr(at, end - at);
+        if (option.size() <= 2) continue;  // "--" itself
+        ++options;
+        EXPECT_NE(man.find(option), std::string::npos) << option << " is not in mrv2psd.1";
+        EXPECT_NE(readme.find(option), std::string::npos) << option << " is not in README.md";
+    }
+    EXPECT_GT(options, 0);
 }
 
 TEST(Cli, AFolderItCannotWriteIsAnUnexpectedError) {

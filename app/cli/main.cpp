@@ -1,12 +1,15 @@
 // mrv2psd: the command-line host of the converter. Each FILE is one dropped path, in order.
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "app/cli/FileList.h"
 #include "app/cli/OptionParser.h"
 #include "convert/CMRV2PSDDlg.h"
+#include "convert/DocumentInfo.h"
+#include "convert/FailureMessage.h"
 #include "convert/IBatchProgress.h"
 #include "convert/IMessageSink.h"
 #include "convert/ITransparencyOption.h"
@@ -40,6 +43,7 @@ struct Settings {
     bool verbose = false;
     bool quiet = false;
     bool recursive = false;
+    bool info = false;
     bool help = false;
     bool version = false;
     std::string outputFolder;
@@ -133,9 +137,27 @@ std::vector<cli::OptionSpec> Options(Settings& settings) {
         {'v', "verbose", nullptr, "print 'FILE -> OUTPUT' on stdout for every converted file",
          set(settings.verbose)},
         {'q', "quiet", nullptr, "do not print the number of converted files", set(settings.quiet)},
+        {'\0', "info", nullptr, "print each FILE's structure as a line of JSON; convert nothing",
+         set(settings.info)},
         {'\0', "help", nullptr, "show this help and exit", set(settings.help)},
         {'\0', "version", nullptr, "show the version and exit", set(settings.version)},
     };
+}
+
+// --info: every FILE, whatever its extension; a failure is told as a conversion's would be.
+int PrintInfo(const std::vector<std::string>& files, IMessageSink& messages) {
+    int status = 0;
+    for (const std::string& file : files) {
+        try {
+            std::printf("%s\n", DescribeDocument(file).c_str());
+            std::fflush(stdout);
+        } catch (...) {
+            const FailureMessage failure = DescribeFailure(std::current_exception());
+            messages.ShowMessage(failure.text, IMessageSink::Kind::Error, file, failure.detail);
+            status = kExitFailure;
+        }
+    }
+    return status;
 }
 
 int UsageError(const std::string& program, const std::string& what) {
@@ -192,6 +214,8 @@ int main(int argc, char** argv) {
         }
         files = std::move(expanded);
     }
+    ConsoleMessageSink messages(settings.quiet);
+    if (settings.info) return PrintInfo(files, messages);
     if (!settings.outputFolder.empty()) {
         const std::string reason = cli::MakeFolders(settings.outputFolder);
         if (!reason.empty()) {
@@ -201,7 +225,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    ConsoleMessageSink messages(settings.quiet);
     ConsoleProgress progress(settings.verbose);
     FixedOption option(settings.transparent);
     CMRV2PSDDlg dialog(messages, option, codePage);
