@@ -103,7 +103,6 @@ gui_pid=$!
 pids+=("$gui_pid")
 dialog=$(window 'コンバータ')
 until [ -e "$work/castle.psd" ]; do sleep 0.1; done
-
 shot docs/progress.png
 box=$(window '^mrv2psd-gui$')
 xdotool windowactivate --sync "$box" key Return
