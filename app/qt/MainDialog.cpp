@@ -26,7 +26,8 @@ MainDialog::MainDialog(IMessageSink* messages, QWidget* parent)
       boxes_(this),
       progressLine_(new QLabel(this)),
       progressBar_(new QProgressBar(this)),
-      progress_(*progressLine_, *progressBar_),
+      progressView_(*progressLine_, *progressBar_),
+      progress_(progressView_, PathCodePage::Utf8),
       core_(messages != nullptr ? *messages : boxes_, *this) {
     core_.SetProgress(&progress_);
     setWindowTitle(QStringLiteral(".mrv → .psd コンバータ v1.00 Quenlow"));

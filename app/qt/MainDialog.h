@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QDialog>
+#include <chrono>
 #include <string>
 #include <vector>
 
-#include "BatchProgressView.h"
 #include "QtMessageSink.h"
+#include "QtProgressView.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/ITransparencyOption.h"
+#include "convert/ProgressDisplay.h"
 
 class QAction;
 class QCheckBox;
@@ -33,7 +35,7 @@ public:
     void QueueDrop(std::vector<std::string> paths);
 
     // How long a batch runs before its progress shows (tests make it 0).
-    void SetProgressDelay(int milliseconds) { progress_.SetDelay(milliseconds); }
+    void SetProgressDelay(std::chrono::milliseconds delay) { progress_.SetDelay(delay); }
 
 signals:
     // After every batch, with the number of files written.
@@ -62,7 +64,8 @@ private:
     QtMessageSink boxes_;
     QLabel* progressLine_;
     QProgressBar* progressBar_;
-    BatchProgressView progress_;
+    QtProgressView progressView_;
+    ProgressDisplay progress_;
     CMRV2PSDDlg core_;
     // From a drop until its batch has ended: nothing else may start or close the window.
     bool busy_ = false;

@@ -14,7 +14,11 @@
 CMRV2PSDWinDlg::CMRV2PSDWinDlg(IMessageSink& messages, HWND parent)
     : CWin32Dialog(IDD_MRV2PSD_DIALOG, parent),
       m_hIcon(LoadIconA(m_hInstance, MAKEINTRESOURCEA(IDR_MAINFRAME))),
-      m_converter(messages, *this, SystemPathCodePage()) {}
+      m_converter(messages, *this, SystemPathCodePage()),
+      m_progressView(m_hWnd),
+      m_progress(m_progressView, SystemPathCodePage()) {
+    m_converter.SetProgress(&m_progress);
+}
 
 void CMRV2PSDWinDlg::DoDataExchange(CDataExchange* pDX) {
     CWin32Dialog::DoDataExchange(pDX);
@@ -121,6 +125,7 @@ void CMRV2PSDWinDlg::RunBatch(const std::vector<std::string>& paths) {
     CWaitCursor wait;
     // Extension test, conversions in drop order, the closing count.
     m_converter.OnDropFiles(paths);
+    m_progress.BatchFinished();
 }
 
 bool CMRV2PSDWinDlg::IsTransparentBackColor() {

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/win/CProgressView.h"
 #include "app/win/CWin32Dialog.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/ITransparencyOption.h"
+#include "convert/ProgressDisplay.h"
 
 class IMessageSink;
 
@@ -22,6 +24,8 @@ public:
 
     // The converter behind the drops, which holds the check box state of the last drop.
     CMRV2PSDDlg& Converter() { return m_converter; }
+    // When and what the window shows of a long drop.
+    ProgressDisplay& Progress() { return m_progress; }
 
     // Files named on the program's command line (dropped on its icon): one drop, run once
     // the window has been painted.
@@ -51,5 +55,7 @@ private:
     bool IsTransparentBackColor() override;
 
     CMRV2PSDDlg m_converter;
+    CProgressView m_progressView;
+    ProgressDisplay m_progress;
     std::vector<std::string> m_pendingDrop;
 };

@@ -240,7 +240,7 @@ void MainDialogTest::commandLineDropWaitsForThePaintedWindow() {
 
 void MainDialogTest::progressShowsFileOfFilesWhenTheBatchTakesLong() {
     Harness h;
-    h.dialog.SetProgressDelay(0);
+    h.dialog.SetProgressDelay(std::chrono::milliseconds(0));
     h.WriteMrv("1.mrv");
     h.WriteBroken("2.mrv");
     h.WriteMrv("3.mrv");
