@@ -1,9 +1,11 @@
 // The main dialog and its About box, made from the program's own resources, driven through
 // their messages as the system sends them.
 
-#include <commctrl.h>  // after windows.h
 #include <gtest/gtest.h>
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>  // needs windows.h first
+// clang-format on
 
 #include <chrono>
 #include <fstream>
