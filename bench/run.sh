@@ -9,8 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_medium=${1:-7}
 runs_large=${2:-3}
-scripts/install-deps.sh build
-command -v /usr/bin/time >/dev/null || apt-get install -y -qq -o DPkg::Lock::Timeout=900 time
+scripts/install-deps.sh bench
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMRV2PSD_BUILD_TESTS=OFF \
   -DMRV2PSD_BUILD_QT=OFF >/dev/null

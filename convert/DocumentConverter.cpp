@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/Data.h"
 #include "base/MemoryBudget.h"
+#include "model/Data.h"
 #include "psd/IPSDSink.h"
 
 namespace {
@@ -114,7 +114,7 @@ void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
                 static_cast<std::int32_t>(std::min<std::size_t>(rowsPerBand, height - y));
             for (std::int32_t row = 0; row < rows; ++row) {
                 MapRow(*planned.source, y + row, width, table,
-                          band_.data() + static_cast<std::size_t>(row) * width);
+                       band_.data() + static_cast<std::size_t>(row) * width);
             }
             sink.Write(band_.data(), static_cast<std::size_t>(rows) * width);
             y += rows;

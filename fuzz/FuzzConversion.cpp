@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <sstream>
 
-#include "convert/ConvertDocument.h"
-#include "convert/IConversionIO.h"
-#include "convert/FailureMessage.h"
 #include "base/MemoryBudget.h"
+#include "convert/ConvertDocument.h"
+#include "convert/FailureMessage.h"
+#include "convert/IConversionIO.h"
 #include "psd/DiscardSink.h"
 #include "psd/IPSDSink.h"
 #include "psd/PSDWriter.h"

@@ -9,22 +9,7 @@ namespace morva {
 
 namespace {
 
-// Top-level chunks of a document. Each field is read at the width shown whatever the declared
-// size; the walk then moves to the declared end.
-//
-//   1000  u8    colorDepth
-//   1003  u8    imageOption
-//   2002  u8    pageFixedPalette (non-zero = true)
-//   2003  list  one page
-//   2004  i32   pageIndex
-//   3001  u16   colorCount
-//   3003  list  one palette of colorCount entries
-//   3004  i32   paletteIndex
-//   3005  i32   drawColor.index (low-order byte)
-//   3006  i32   backColor.index (low-order byte)
-//   3007  list  drawColor (DrawBackColor)
-//   3008  list  backColor (DrawBackColor)
-//   4001  list  frameCoordinateSystem
+// Top-level chunks of a document: the layout is drawn in DataLoad.cpp.
 constexpr std::uint16_t kColorDepthChunk = 1000;
 constexpr std::uint16_t kImageOptionChunk = 1003;
 constexpr std::uint16_t kPageFixedPaletteChunk = 2002;
@@ -81,7 +66,8 @@ void Data::ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size)
             if (colorCount < kMinColorCount || colorCount > kMaxColorCount) {
                 throw ReadResults::Failed;
             }
-            base::MemoryBudget::Charge(sizeof(ColorTriplet) * static_cast<std::uint64_t>(colorCount));
+            base::MemoryBudget::Charge(sizeof(ColorTriplet) *
+                                       static_cast<std::uint64_t>(colorCount));
             palette.colors.resize(static_cast<std::size_t>(colorCount));
             palette.ReadChunks(reader, size);
             break;

@@ -7,7 +7,7 @@
 
 namespace morva {
 
-// Sub-chunks: 1000 index (u8), 1001 colour (blue, green, red bytes).
+// A colour of the document by palette index and by value (layout in DataLoad.cpp).
 class DrawBackColor : public IChunkSerializable {
 public:
     void ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size) override;

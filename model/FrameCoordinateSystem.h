@@ -6,7 +6,7 @@
 
 namespace morva {
 
-// Sub-chunk 1000: kind (u8). Kept, not used by the conversion.
+// Kept, not used by the conversion (layout in DataLoad.cpp).
 class FrameCoordinateSystem : public IChunkSerializable {
 public:
     void ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size) override;

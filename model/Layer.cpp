@@ -6,18 +6,7 @@ namespace morva {
 
 namespace {
 
-// Chunks of a layer. Each field is read at the width shown whatever the declared size.
-//
-//   1000  bytes  name (the whole body, up to its first NUL)
-//   1001  i32    id
-//   1002  u8     itemFlag (non-zero = true)
-//   1005  u8     visible (non-zero = true)
-//   1006  bytes  pixels, taken only when the body is exactly as long as the store
-//   1007  u8     layerFlag (non-zero = true)
-//   2000  i32    frame.frameValue
-//   2001  u8     frame.frameFlag (non-zero = true)
-//   2002  u8     frame.frameMode
-//   2003  u8     frame.layerFrameFlag (non-zero = true)
+// Chunks of a layer: the layout is drawn in DataLoad.cpp.
 constexpr std::uint16_t kNameChunk = 1000;
 constexpr std::uint16_t kVisibleChunk = 1005;
 constexpr std::uint16_t kPixelsChunk = 1006;

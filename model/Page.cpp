@@ -2,32 +2,15 @@
 
 #include <memory>
 
-#include "model/Data.h"
 #include "base/MemoryBudget.h"
+#include "model/Data.h"
 #include "reader/BinaryReader.h"
 
 namespace morva {
 
 namespace {
 
-// Chunks of a page. Each field is read at the width shown whatever the declared size.
-//
-//   1000  bytes     name (the whole body, up to its first NUL)
-//   1001  i32       id
-//   1002  u8        itemFlag (non-zero = true)
-//   1005  u16       width
-//   1006  u16       height
-//   1007  i32       paletteId
-//   1008  i32       paletteIndex
-//   2000  u8        pageOption
-//   2003  list      one layer, sized from width, height and colorDepth as they stand
-//   2004  i32       layerIndex
-//   3000  i32       frame.frameValue
-//   3001  u8        frame.frameFlag (non-zero = true)
-//   3002  u8        frame.frameMode
-//   3003  i32, u8   frame.firstValue, frame.firstValueSet
-//   3004  i32, u8   frame.secondValue, frame.secondValueSet
-//   3005  u8        frame.pageFrameFlag (non-zero = true)
+// Chunks of a page: the layout is drawn in DataLoad.cpp.
 constexpr std::uint16_t kNameChunk = 1000;
 constexpr std::uint16_t kWidthChunk = 1005;
 constexpr std::uint16_t kHeightChunk = 1006;

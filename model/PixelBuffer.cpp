@@ -3,8 +3,8 @@
 #include <limits>
 #include <new>
 
-#include "base/MemoryBudget.h"
 #include "base/LargeBuffer.h"
+#include "base/MemoryBudget.h"
 
 namespace morva {
 

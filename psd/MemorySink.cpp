@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+
 #include "base/SystemError.h"
 
 void MemorySink::Write(const void* data, std::size_t size) {

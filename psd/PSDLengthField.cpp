@@ -4,9 +4,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "base/Error.h"
 #include "psd/IPSDSink.h"
 #include "psd/PSDBigEndian.h"
-#include "base/Error.h"
 #include "psd/PSDFormatError.h"
 
 PSDLengthField::PSDLengthField(IPSDSink& sink, std::uint32_t alignment)

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "base/MemoryBudget.h"
 #include "base/LargeBuffer.h"
+#include "base/MemoryBudget.h"
 
 namespace morva {
 

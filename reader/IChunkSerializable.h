@@ -6,14 +6,8 @@ namespace morva {
 
 class BinaryReader;
 
-// A chunk, as stored (little-endian):
-//
-//   offset 0  u16  id     meaning depends on the list that holds the chunk
-//   offset 2  u32  size   body length, the 6 header bytes not counted
-//   offset 6  size bytes  body: fields, a string, pixels or a nested chunk list
-//
-// A list is chunks back to back, with no count, terminator or padding; its length
-// comes from outside (the file header, or the enclosing chunk's size).
+// A chunk list, walked by ReadChunks: u16 id, u32 size, size bytes of body, back to back
+// (the whole layout of a file is drawn in model/DataLoad.cpp).
 class IChunkSerializable {
 public:
     virtual ~IChunkSerializable() = default;

@@ -24,16 +24,10 @@ ReadResults Refuse(ReadResults result, std::string* reason, std::string text) {
 
 }  // namespace
 
-// File header (little-endian), followed by the compressed payload:
-//
-//   offset 0   5 bytes  signature    "MORVA"
-//   offset 5   u16      version      0
-//   offset 7   u8       compression  1 = one zlib stream (RFC 1950)
-//   offset 8   u32      payloadSize  length after inflating; 0 is refused
-//   offset 12  ...      zlib stream; whatever follows its end is ignored
-//
-// The payload is a chunk list (see ReadChunks). The reader keeps no buffer of its own, so the
-// stream stands at offset 12 when inflating starts. A header cut short throws ReadFailed.
+// The file header (12 bytes: "MORVA", u16 version 0, u8 compression 1, u32 payloadSize; the
+// whole layout is drawn in model/DataLoad.cpp), then the zlib stream. The reader keeps no
+// buffer of its own, so the stream stands at offset 12 when inflating starts. A header cut
+// short throws ReadFailed.
 ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& payload,
                              std::string* reason) {
     BinaryReader header(file);

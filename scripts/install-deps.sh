@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for a job ("build", "test", "fuzz" or "screenshots").
+# Installs the Debian packages that are missing for a job ("build", "test", "fuzz", "bench",
+# "screenshots" or "windows").
 # Runs as root on a fresh Debian 12 machine; does nothing when all are there.
 set -euo pipefail
 job=${1:-build}
@@ -7,6 +8,9 @@ pkgs=(cmake ninja-build g++ make zlib1g-dev)
 if [ "$job" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3 python3-psd-tools imagemagick
          qt6-base-dev xvfb xauth xdotool fonts-noto-cjk)
+fi
+if [ "$job" = bench ]; then
+  pkgs+=(time)  # /usr/bin/time for peak memory
 fi
 if [ "$job" = fuzz ]; then
   pkgs+=(clang libclang-rt-14-dev)

@@ -14,8 +14,8 @@
 #include "model/Data.h"
 #include "oracle/CPSDDocument.h"
 #include "oracle/OracleConversion.h"
-#include "psd/MemorySink.h"
 #include "oracle/PSDDocumentSource.h"
+#include "psd/MemorySink.h"
 #include "psd/PSDWriter.h"
 
 namespace {

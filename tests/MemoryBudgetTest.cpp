@@ -15,10 +15,10 @@
 #include "ConvertSupport.h"
 #include "MrvTestSupport.h"
 #include "TestFiles.h"
+#include "base/MemoryBudget.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/Messages.h"
 #include "fuzz/CrashCases.h"
-#include "base/MemoryBudget.h"
 #include "oracle/CPSDDocument.h"
 
 namespace {
@@ -184,6 +184,9 @@ TEST(MemoryBudget, TheConversionEndsInItsMessageAndWritesNothing) {
         } else {
             ASSERT_EQ(messages.messages.size(), 1u);
             EXPECT_EQ(messages.messages[0].text, c.message);
+            // The reason beside it tells that memory, not the file, was short.
+            EXPECT_EQ(messages.details[0].rfind("not enough memory: needs ", 0), 0u)
+                << messages.details[0];
             EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
         }
     }

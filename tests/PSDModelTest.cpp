@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/SystemError.h"
 #include "PSDTestSupport.h"
+#include "base/SystemError.h"
 #include "oracle/CPSDDocument.h"
 #include "psd/PSDFormatError.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <system_error>
 
-#include "base/SystemError.h"
 #include "PSDTestSupport.h"
+#include "base/SystemError.h"
 #include "oracle/CPSDDocument.h"
 #include "oracle/OracleConversion.h"
 #include "psd/MemorySink.h"
@@ -187,16 +187,19 @@ TEST(PSDOutputFileTest, FolderThatCannotTakeTheFile) {
     TempDir dir;
     testfiles::WriteBytes(File(dir, "plain"), kOriginal);
     CPSDDocument document = SmallDocument(2);
-    EXPECT_EQ(ErrnoOf([&] { oracle::WritePSDFile(File(dir, "missing/pic.psd"), document); }), ENOENT);
+    EXPECT_EQ(ErrnoOf([&] { oracle::WritePSDFile(File(dir, "missing/pic.psd"), document); }),
+              ENOENT);
 #ifndef _WIN32
-    EXPECT_EQ(ErrnoOf([&] { oracle::WritePSDFile(File(dir, "plain/pic.psd"), document); }), ENOTDIR);
+    EXPECT_EQ(ErrnoOf([&] { oracle::WritePSDFile(File(dir, "plain/pic.psd"), document); }),
+              ENOTDIR);
 
     // A folder without write permission; root ignores permissions, so the child gives up
     // root first when it has it.
     ASSERT_EQ(::chmod(dir.path().string().c_str(), 0555), 0);
     const int status = InChild([&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 98;
-        return ErrnoOf([&] { oracle::WritePSDFile(File(dir, "pic.psd"), document); }) == EACCES ? 0 : 1;
+        return ErrnoOf([&] { oracle::WritePSDFile(File(dir, "pic.psd"), document); }) == EACCES ? 0
+                                                                                                : 1;
     });
     ASSERT_EQ(::chmod(dir.path().string().c_str(), 0700), 0);
     EXPECT_EQ(status, 0);

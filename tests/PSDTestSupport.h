@@ -11,12 +11,12 @@
 #include <system_error>
 #include <vector>
 
-#include "base/SystemError.h"
 #include "TestFiles.h"
+#include "base/SystemError.h"
 #include "oracle/CPSDDocument.h"
+#include "oracle/PSDDocumentSource.h"
 #include "psd/IPSDSink.h"
 #include "psd/MemorySink.h"
-#include "oracle/PSDDocumentSource.h"
 #include "psd/PSDWriter.h"
 
 namespace psdtest {

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <vector>
 
-#include "base/SystemError.h"
 #include "PSDTestSupport.h"
+#include "base/SystemError.h"
 #include "oracle/CPSDDocument.h"
 #include "psd/DiscardSink.h"
 #include "psd/IPSDLayerSource.h"

@@ -14,7 +14,7 @@
 #include "convert/IMessageSink.h"
 #include "convert/ITransparencyOption.h"
 #ifdef _WIN32
-#include "app/win/SystemCodePage.h"
+#include "app/common/SystemCodePage.h"
 #endif
 
 namespace {

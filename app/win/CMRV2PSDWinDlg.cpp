@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/common/SystemCodePage.h"
 #include "app/win/CAboutDlg.h"
 #include "app/win/CDataExchange.h"
 #include "app/win/CWaitCursor.h"
-#include "app/win/SystemCodePage.h"
 #include "app/win/resource.h"
 
 CMRV2PSDWinDlg::CMRV2PSDWinDlg(IMessageSink& messages, HWND parent)

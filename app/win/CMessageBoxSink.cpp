@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/win/SystemCodePage.h"
+#include "app/common/SystemCodePage.h"
 
 CMessageBoxSink::CMessageBoxSink(std::function<HWND()> mainWindow)
     : mainWindow_(std::move(mainWindow)) {}

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "app/win/SystemCodePage.h"
+#include "app/common/SystemCodePage.h"
 #include "app/win/resource.h"
 
 namespace {

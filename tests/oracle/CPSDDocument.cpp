@@ -27,7 +27,7 @@ std::shared_ptr<CPSDLayer> CPSDDocument::AddLayer(const PSDRect& rect, PSDLayerK
 
     // The layer's pixels and, later, its channel records hold the same number of bytes.
     base::MemoryBudget::Charge(sizeof(CPSDLayer) + name.size() +
-                                2 * static_cast<std::uint64_t>(w * h * kBytesPerPixel));
+                               2 * static_cast<std::uint64_t>(w * h * kBytesPerPixel));
     auto layer = std::make_shared<CPSDLayer>();
     layer->rect = rect;
     layer->pixels.assign(static_cast<std::size_t>(w * h * kBytesPerPixel), 0);

@@ -14,8 +14,8 @@ class CPSDDocument {
 public:
     // Appends a layer with zeroed pixels above all earlier ones. Throws PSDFormatError for an
     // inverted rectangle or a pixel buffer of 2^31 bytes or more.
-    std::shared_ptr<CPSDLayer> AddLayer(const PSDRect& rect, PSDLayerKind kind, std::uint8_t visible,
-                                        std::string name);
+    std::shared_ptr<CPSDLayer> AddLayer(const PSDRect& rect, PSDLayerKind kind,
+                                        std::uint8_t visible, std::string name);
 
     std::int32_t width = 0;
     std::int32_t height = 0;

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include "base/Error.h"
 
+#include "base/Error.h"
 #include "psd/PSDFormatError.h"
 
 namespace {

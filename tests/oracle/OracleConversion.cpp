@@ -46,9 +46,9 @@ void BuildDocument(const morva::Data& data, const morva::Palette& palette, bool 
         document.AddLayer({0, 0, 0, 0}, PSDLayerKind::SectionDivider, 1, divider);
         const auto& layers = (*page)->layers.elements;
         for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
-            auto out = document.AddLayer({0, 0, (*page)->width, (*page)->height},
-                                         PSDLayerKind::Normal, (*layer)->visible ? 1 : 0,
-                                         (*layer)->name);
+            auto out =
+                document.AddLayer({0, 0, (*page)->width, (*page)->height}, PSDLayerKind::Normal,
+                                  (*layer)->visible ? 1 : 0, (*layer)->name);
             unsigned char* pixel = out->pixels.data();
             for (std::int32_t y = 0; y < (*page)->height; ++y) {
                 for (std::int32_t x = 0; x < (*page)->width; ++x, pixel += 4) {

@@ -1,7 +1,6 @@
 #include "oracle/PSDDocumentSource.h"
 
 #include "base/Error.h"
-
 #include "oracle/CPSDDocument.h"
 #include "psd/IPSDSink.h"
 

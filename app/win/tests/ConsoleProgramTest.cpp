@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/win/SystemCodePage.h"
+#include "app/common/SystemCodePage.h"
 #include "convert/Messages.h"
 #include "mrvwriter/MrvWriter.h"
 
@@ -136,7 +136,8 @@ TEST_F(ConsoleProgramTest, ReportsAFailureWithThePathInCodePage932) {
     const CliRun run = RunCli(source);
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "mrv2psd: " + source + ": " + AnsiFromUtf8(messages::kLoadFailed) + "\n");
+    EXPECT_EQ(run.err, "mrv2psd: " + source + ": " + AnsiFromUtf8(messages::kLoadFailed) +
+                           " (the document ends early)\n");
 }
 
 // cmd.exe passes "*.mrv" on as it is: the program expands it, in the system's code page,

@@ -16,8 +16,8 @@
 
 #include "TestFiles.h"
 #include "WindowTestSupport.h"
+#include "app/common/SystemCodePage.h"
 #include "app/win/CMRV2PSDWinDlg.h"
-#include "app/win/SystemCodePage.h"
 #include "app/win/resource.h"
 #include "convert/IMessageSink.h"
 #include "convert/Messages.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/win/SystemCodePage.h"
+#include "app/common/SystemCodePage.h"
 #include "app/win/resource.h"
 #include "mrvwriter/MrvWriter.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/win/SystemCodePage.h"
+#include "app/common/SystemCodePage.h"
 
 namespace wintest {
 

@@ -1,4 +1,4 @@
-#include "app/win/SystemCodePage.h"
+#include "app/common/SystemCodePage.h"
 
 #include <windows.h>
 
