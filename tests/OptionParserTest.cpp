@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/OptionParser.h"
+#include "app/common/OptionParser.h"
 
 namespace {
 

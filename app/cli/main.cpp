@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/cli/FileList.h"
-#include "app/cli/OptionParser.h"
+#include "app/common/OptionParser.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/DocumentInfo.h"
 #include "convert/FailureMessage.h"

@@ -7,7 +7,7 @@
 
 #include "AppIcon.h"
 #include "MainDialog.h"
-#include "app/cli/OptionParser.h"
+#include "app/common/OptionParser.h"
 
 namespace {
 

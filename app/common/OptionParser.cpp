@@ -1,4 +1,4 @@
-#include "app/cli/OptionParser.h"
+#include "app/common/OptionParser.h"
 
 #include <algorithm>
 #include <utility>
