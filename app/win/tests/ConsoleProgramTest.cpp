@@ -160,7 +160,9 @@ TEST_F(ConsoleProgramTest, ExpandsWildcardsThatCmdLeavesAlone) {
     const CliRun none = RunCommand("cmd.exe /c cd /d \"" + folder_ + "\" && \"" + MRV2PSD_CLI_PATH +
                                    "\" none*.mrv");
     EXPECT_EQ(none.exitCode, 1u);
-    EXPECT_EQ(none.err, "mrv2psd: none*.mrv: " + AnsiFromUtf8(messages::kLoadFailed) + "\n");
+    // (with the system's reason: '*' cannot be in a name)
+    EXPECT_EQ(none.err.rfind("mrv2psd: none*.mrv: " + AnsiFromUtf8(messages::kLoadFailed), 0), 0u)
+        << none.err;
 }
 
 // "/?" is help, under the name the program was started with.
