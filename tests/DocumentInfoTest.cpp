@@ -38,10 +38,12 @@ TEST(DocumentInfo, GivesSettingsPalettesPagesAndLayersWithBothFormsOfEachName) {
     testfiles::TempDir dir;
     const std::string path = dir.Path("info.mrv").string();
     mrvtest::MrvFile(document).WriteTo(path);
+    std::string jsonPath;  // a Windows path's separators, escaped
+    for (const char c : path) jsonPath += c == '\\' ? std::string("\\\\") : std::string(1, c);
 
     EXPECT_EQ(
         DescribeDocument(path),
-        "{\"file\":\"" + path +
+        "{\"file\":\"" + jsonPath +
             "\",\"settings\":{\"colorDepth\":8,\"colorCount\":3,\"paletteIndex\":0,"
             "\"pageFixedPalette\":false,\"pageIndex\":0,\"backColor\":{\"index\":1,"
             "\"color\":\"#000000\"}},\"palettes\":[{\"id\":7,\"colors\":3}],\"pages\":["
