@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <string>
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -23,14 +24,17 @@ std::string Megabytes(std::uint64_t bytes) {
     return std::to_string(bytes / kMB + (bytes % kMB != 0 ? 1 : 0)) + " MB";
 }
 
-struct Account {
-    bool open = false;
+// What all open accounts share. One lock guards it and every account's total.
+struct Pool {
+    int open = 0;
     std::optional<std::uint64_t> limit;  // nullopt: the machine did not tell
     std::uint64_t charged = 0;
 };
 
-Account account;
+std::mutex poolLock;
+Pool pool;
 std::optional<std::uint64_t> limitOverride;
+thread_local MemoryBudget::Scope* current = nullptr;
 
 // A quarter of what the machine can give stays for everything the account does not see: the
 // allocator's own overhead, small objects, the front end, and the rest of the system.
@@ -83,47 +87,76 @@ std::optional<std::uint64_t> ControlGroupRoom() {
 }  // namespace
 
 MemoryBudget::Scope::Scope() {
-    if (account.open) return;
-    account.open = true;
-    account.charged = 0;
-    account.limit = limitOverride;
-    if (!account.limit) {
-        const std::optional<std::uint64_t> available = MachineAvailable();
-        if (available) account.limit = LessMargin(*available);
+    if (current != nullptr) return;
+    const std::lock_guard<std::mutex> lock(poolLock);
+    if (pool.open == 0) {
+        pool.charged = 0;
+        pool.limit = limitOverride;
+        if (!pool.limit) {
+            const std::optional<std::uint64_t> available = MachineAvailable();
+            if (available) pool.limit = LessMargin(*available);
+        }
     }
+    ++pool.open;
+    current = this;
     opened_ = true;
 }
 
 MemoryBudget::Scope::~Scope() {
-    if (opened_) account = Account();
+    if (!opened_) return;
+    const std::lock_guard<std::mutex> lock(poolLock);
+    pool.charged -= std::min(pool.charged, charged_);
+    if (--pool.open == 0) pool = Pool();
+    current = nullptr;
+}
+
+MemoryBudget::Join::Join(Scope* account) : previous_(current) {
+    current = account;
+}
+
+MemoryBudget::Join::~Join() {
+    current = previous_;
+}
+
+MemoryBudget::Scope* MemoryBudget::Current() {
+    return current;
 }
 
 MemoryBudget::Exceeded::Exceeded(std::uint64_t asked, std::uint64_t left)
     : Error("not enough memory: needs " + Megabytes(asked) + ", " + Megabytes(left) + " left") {}
 
-MemoryBudget::LimitOverride::LimitOverride(std::uint64_t bytes) : previous_(limitOverride) {
+MemoryBudget::LimitOverride::LimitOverride(std::uint64_t bytes) {
+    const std::lock_guard<std::mutex> lock(poolLock);
+    previous_ = limitOverride;
     limitOverride = bytes;
 }
 
 MemoryBudget::LimitOverride::~LimitOverride() {
+    const std::lock_guard<std::mutex> lock(poolLock);
     limitOverride = previous_;
 }
 
 void MemoryBudget::Charge(std::uint64_t bytes) {
-    if (!account.open || !account.limit) return;
-    // charged never exceeds the limit, so the subtraction cannot wrap.
-    if (bytes > *account.limit - account.charged) {
-        throw Exceeded(bytes, *account.limit - account.charged);
+    Scope* account = current;
+    if (account == nullptr) return;
+    const std::lock_guard<std::mutex> lock(poolLock);
+    if (pool.limit) {
+        // charged never exceeds the limit, so the subtraction cannot wrap.
+        const std::uint64_t left = *pool.limit - pool.charged;
+        if (bytes > left) throw Exceeded(bytes, left);
     }
-    account.charged += bytes;
+    pool.charged += bytes;
+    account->charged_ += bytes;
 }
 
 std::uint64_t MemoryBudget::Charged() {
-    return account.open ? account.charged : 0;
+    const std::lock_guard<std::mutex> lock(poolLock);
+    return current != nullptr ? current->charged_ : 0;
 }
 
 std::optional<std::uint64_t> MemoryBudget::Limit() {
-    return account.open ? account.limit : std::nullopt;
+    const std::lock_guard<std::mutex> lock(poolLock);
+    return current != nullptr ? pool.limit : std::nullopt;
 }
 
 std::optional<std::uint64_t> MemoryBudget::MachineAvailable() {

@@ -14,9 +14,10 @@ namespace base {
 // store, a palette, the payload, a long string, the output's buffers) is first charged to an
 // account, whose limit is what the machine can give when the account opens, less a margin.
 //
-// The total only grows: nearly everything a load allocates lives until its conversion ends,
-// and counting the few freed temporaries again errs on the safe side. Conversions run on one
-// thread, one at a time, so there is one account and no locking.
+// The total of an account only grows: nearly everything a load allocates lives until its
+// conversion ends, and counting the few freed temporaries again errs on the safe side.
+// Conversions may run at once on several threads: each has its own account, and all accounts
+// open at a time share one limit, set when the first of them opens.
 class MemoryBudget {
 public:
     // Thrown by Charge past the limit: a load fails with Failed, a conversion's output with
@@ -26,8 +27,9 @@ public:
         Exceeded(std::uint64_t asked, std::uint64_t left);
     };
 
-    // Opens the account unless one is open: the outermost scope (a conversion, or a load on
-    // its own) sets the limit and closes the account again; inner ones join it.
+    // Opens an account for the calling thread unless it has one: the outermost scope (a
+    // conversion, or a load on its own) opens it and closes it again, giving its total back
+    // to the shared limit; inner ones join it.
     class Scope {
     public:
         Scope();
@@ -36,8 +38,26 @@ public:
         Scope& operator=(const Scope&) = delete;
 
     private:
+        friend class MemoryBudget;
         bool opened_ = false;
+        std::uint64_t charged_ = 0;
     };
+
+    // While it lives, the calling thread charges to `account` (from Current() on the thread
+    // that opened it, which must outlive this): a conversion's helper threads charge to it.
+    class Join {
+    public:
+        explicit Join(Scope* account);
+        ~Join();
+        Join(const Join&) = delete;
+        Join& operator=(const Join&) = delete;
+
+    private:
+        Scope* previous_;
+    };
+
+    // The calling thread's open account, or null.
+    static Scope* Current();
 
     // While it lives, accounts that open take `bytes` as their limit instead of what the
     // machine can give: tests and fuzzing use a small, fixed budget.
@@ -52,12 +72,13 @@ public:
         std::optional<std::uint64_t> previous_;
     };
 
-    // Adds `bytes` to the open account, or throws Exceeded and adds nothing when the total
-    // would pass the limit. Without an open account there is nothing to charge.
+    // Adds `bytes` to the calling thread's account, or throws Exceeded and adds nothing when
+    // the total of all open accounts would pass the limit. Without an account there is
+    // nothing to charge.
     static void Charge(std::uint64_t bytes);
 
-    // The open account's total and limit; 0 and nullopt without one, nullopt also when the
-    // machine does not tell what it can give.
+    // The calling thread's account's total and the shared limit; 0 and nullopt without one,
+    // nullopt also when the machine does not tell what it can give.
     static std::uint64_t Charged();
     static std::optional<std::uint64_t> Limit();
 

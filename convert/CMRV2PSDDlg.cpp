@@ -10,6 +10,7 @@
 #include "convert/IMessageSink.h"
 #include "convert/ITransparencyOption.h"
 #include "convert/Messages.h"
+#include "convert/OrderedBatch.h"
 #include "convert/ProgressLayerSource.h"
 #include "model/Data.h"
 #include "psd/PSDWriter.h"
@@ -77,20 +78,50 @@ void CMRV2PSDDlg::UpdateData() {
 CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>& paths) {
     UpdateData();  // once per drop: every file of the drop gets the same setting
     DropResult result;
-    for (const std::string& path : paths) {
-        if (HasMrvExtension(path, pathCodePage_)) ++result.mrvFiles;
+    std::vector<std::size_t> positions;  // in `paths`, of each file converted
+    std::vector<std::string> keys;
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        if (!HasMrvExtension(paths[p], pathCodePage_)) continue;
+        positions.push_back(p);
+        // Outputs into one folder may meet there even when their sources are far apart.
+        keys.push_back(OutputKey(
+            outputFolder_.empty() ? paths[p] : PathInFolder(outputFolder_, paths[p], pathCodePage_),
+            pathCodePage_));
     }
-    if (progress_ != nullptr) progress_->BatchStarted(result.mrvFiles);
-    int index = 0;
-    for (const std::string& path : paths) {
-        if (!HasMrvExtension(path, pathCodePage_)) {
-            if (progress_ != nullptr) progress_->FileSkipped(path);
-            continue;
-        }
-        if (progress_ != nullptr) progress_->FileStarted(index, path);
-        ++index;
-        if (ConvertFile(path)) ++result.converted;
+    result.mrvFiles = static_cast<int>(positions.size());
+
+    // Within a file, progress is told only when the files convert here, one after the other.
+    IBatchProgress* const live = jobs_ <= 1 ? progress_ : nullptr;
+    std::vector<std::string> outputs(positions.size());
+    std::vector<OrderedBatch::Conversion> conversions;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        conversions.push_back([this, &paths, &outputs, &positions, live, i](IMessageSink& sink) {
+            return Convert(paths[positions[i]], sink, live, outputs[i]);
+        });
     }
+
+    // The listener hears of every path in drop order, here, whatever thread converted it.
+    std::size_t told = 0;  // paths told so far
+    const auto tellSkipped = [&](std::size_t end) {
+        for (; told < end; ++told) progress_->FileSkipped(paths[told]);
+    };
+    OrderedBatch::Turn turn;
+    if (progress_ != nullptr) {
+        progress_->BatchStarted(result.mrvFiles);
+        turn = [&](std::size_t i, bool starting) {
+            if (starting) {
+                tellSkipped(positions[i]);
+                progress_->FileStarted(static_cast<int>(i), paths[positions[i]]);
+            } else {
+                progress_->FileFinished(paths[positions[i]], outputs[i]);
+                told = positions[i] + 1;
+            }
+        };
+    }
+    for (const bool converted : OrderedBatch(jobs_).Run(keys, conversions, messages_, turn)) {
+        if (converted) ++result.converted;
+    }
+    if (progress_ != nullptr) tellSkipped(paths.size());
     if (result.converted > 0) {
         char text[128];
         std::snprintf(text, sizeof text, messages::kConvertedFormat, result.converted);
@@ -100,15 +131,21 @@ CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>&
 }
 
 bool CMRV2PSDDlg::ConvertFile(std::string path) {
+    std::string output;
+    return Convert(path, messages_, progress_, output);
+}
+
+bool CMRV2PSDDlg::Convert(const std::string& path, IMessageSink& messages, IBatchProgress* progress,
+                          std::string& output) {
     try {
-        FileConversion file(path, pathCodePage_, outputFolder_, messages_, progress_);
+        FileConversion file(path, pathCodePage_, outputFolder_, messages, progress);
         ConvertDocument(file, m_bTransparentBackColor != 0);
-        if (progress_ != nullptr) progress_->FileFinished(path, file.OutputPath());
+        output = file.OutputPath();
         return true;
     } catch (...) {
         const FailureMessage failure = DescribeFailure(std::current_exception());
-        messages_.ShowMessage(failure.text, IMessageSink::Kind::Error, path, failure.detail);
+        messages.ShowMessage(failure.text, IMessageSink::Kind::Error, path, failure.detail);
     }
-    if (progress_ != nullptr) progress_->FileFinished(path, std::string());
+    output.clear();
     return false;
 }

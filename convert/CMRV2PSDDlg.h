@@ -39,15 +39,24 @@ public:
     // The folder outputs go to, in the path code page; empty (the default) for beside the source.
     // The naming rules stay the same there.
     void SetOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
+    // How many files of a drop convert at once; 1 (the default) converts them one after the
+    // other. With more, the messages still come in the order of the files, from the thread
+    // that called OnDropFiles, and each output gets the name a run one by one gives it.
+    void SetJobs(int jobs) { jobs_ = jobs; }
 
     int m_bTransparentBackColor = 0;
 
 private:
     void UpdateData();
+    // One file, its messages to `messages`, its bytes to `progress` (may be nullptr); `output`
+    // gets the file written, empty after a failure.
+    bool Convert(const std::string& path, IMessageSink& messages, IBatchProgress* progress,
+                 std::string& output);
 
     PathCodePage pathCodePage_;
     IMessageSink& messages_;
     ITransparencyOption& option_;
     IBatchProgress* progress_ = nullptr;
     std::string outputFolder_;
+    int jobs_ = 1;
 };

@@ -1,6 +1,7 @@
 #include "convert/ConvertDocument.h"
 
 #include <string>
+#include <thread>
 
 #include "base/MemoryBudget.h"
 #include "convert/ConversionError.h"
@@ -9,6 +10,7 @@
 #include "convert/Messages.h"
 #include "convert/PaletteChoice.h"
 #include "model/Data.h"
+#include "psd/PipelinedLayerSource.h"
 
 void ConvertDocument(IConversionIO& io, bool transparent) {
     const base::MemoryBudget::Scope budget;
@@ -26,5 +28,12 @@ void ConvertDocument(IConversionIO& io, bool transparent) {
         throw ConversionError(messages::kLoadFailed, "the document has no palette to use");
     }
     DocumentConverter converter(data, *palette, transparent);
-    io.Write(converter);
+    // With a second core, the palette lookup of the next rows runs while the last ones are
+    // written: together they are most of a large document's time, in about equal parts.
+    if (std::thread::hardware_concurrency() > 1) {
+        PipelinedLayerSource pipelined(converter);
+        io.Write(pipelined);
+    } else {
+        io.Write(converter);
+    }
 }

@@ -71,7 +71,13 @@ void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::i
     const std::uint8_t* source = nullptr;
     if (store.bytesPerPixel == 1 && y < store.height) {
         covered = static_cast<std::size_t>(std::min(width, store.width));
-        source = store.bytes.data() + static_cast<std::size_t>(y) * store.width;
+        source = store.Row(y);
+    }
+    if (source == nullptr) {
+        // A store the file left empty: every covered pixel is index 0.
+        std::memset(out, table[0], covered);
+        std::memset(out + covered, 0, static_cast<std::size_t>(width) - covered);
+        return;
     }
     std::size_t x = 0;
     // Eight lookups gathered into one store: this loop is most of the time a large document

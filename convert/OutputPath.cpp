@@ -1,5 +1,7 @@
 #include "convert/OutputPath.h"
 
+#include <filesystem>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -147,4 +149,20 @@ std::string MakeOutputPath(std::string sourcePath, PathCodePage codePage, const 
         if (!exists(candidate)) return candidate;
     }
     return std::string();
+}
+
+std::string OutputKey(const std::string& sourcePath, PathCodePage codePage) {
+    std::string key = MakeOutputPath(sourcePath, codePage, DefaultPathLimits(),
+                                     [](const std::string&) { return false; });
+    if (key.empty()) return sourcePath;  // fails before it names anything
+    key.resize(key.size() - 4);          // ".psd"
+    try {
+        key = std::filesystem::absolute(std::filesystem::path(key)).lexically_normal().string();
+    } catch (...) {
+        // Kept as given: the same spelling still finds the same folder.
+    }
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
 }

@@ -49,3 +49,9 @@ std::string PathInFolder(const std::string& folder, const std::string& path, Pat
 std::string MakeOutputPath(std::string sourcePath, PathCodePage codePage = PathCodePage::Utf8,
                            const PathLimits& limits = DefaultPathLimits(),
                            const std::function<bool(const std::string&)>& exists = PathExists);
+
+// The output's name before any number is added, as one spelling of the folder: the absolute
+// path of MakeOutputPath's first choice without ".psd", ASCII letters in lower case (some file
+// systems ignore case). Outputs of two sources can share a name only when one key begins with
+// the other. Touches no file.
+std::string OutputKey(const std::string& sourcePath, PathCodePage codePage);

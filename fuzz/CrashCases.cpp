@@ -18,23 +18,12 @@ using mrvtest::MrvFile;
 using mrvtest::MrvLayer;
 using mrvtest::MrvPage;
 using R = morva::Data::ReadResults;
+using namespace mrvtest::chunks;
 
 constexpr const char* kConverted = "";
 constexpr const char* kLoadFailed = messages::kLoadFailed;
 constexpr const char* kFullColor = messages::kFullColor;
 constexpr const char* kUnexpected = messages::kUnexpected;
-
-// Chunk ids written by hand where the document writer's fixed order cannot show the case.
-constexpr std::uint16_t kDocColorDepth = 1000;
-constexpr std::uint16_t kDocPage = 2003;
-constexpr std::uint16_t kDocColorCount = 3001;
-constexpr std::uint16_t kDocPalette = 3003;
-constexpr std::uint16_t kName = 1000;
-constexpr std::uint16_t kPageWidth = 1005;
-constexpr std::uint16_t kPageHeight = 1006;
-constexpr std::uint16_t kPageLayer = 2003;
-constexpr std::uint16_t kLayerPixels = 1006;
-constexpr std::uint16_t kPaletteColors = 1005;
 
 MrvDocument With(MrvDocument document, const std::function<void(MrvDocument&)>& change) {
     change(document);
@@ -44,29 +33,29 @@ MrvDocument With(MrvDocument document, const std::function<void(MrvDocument&)>& 
 // A valid file's chunks before its pages: depth 8 and one palette of two entries.
 ChunkList Prefix(std::uint8_t depth = 8, std::uint16_t colorCount = 2) {
     return ChunkList()
-        .U8(kDocColorDepth, depth)
-        .U16(kDocColorCount, colorCount)
-        .List(kDocPalette, ChunkList().Chunk(kPaletteColors, ByteWriter().Fill(6, 9)));
+        .U8(doc::kColorDepth, depth)
+        .U16(doc::kColorCount, colorCount)
+        .List(doc::kPalette, ChunkList().Chunk(palette::kColors, ByteWriter().Fill(6, 9)));
 }
 
 // A page list of width x height with one empty layer.
 ChunkList SizedPage(std::uint16_t width, std::uint16_t height) {
     return ChunkList()
-        .U16(kPageWidth, width)
-        .U16(kPageHeight, height)
-        .List(kPageLayer, ChunkList());
+        .U16(page::kWidth, width)
+        .U16(page::kHeight, height)
+        .List(page::kLayer, ChunkList());
 }
 
 // A 1 x 1 page with `count` layer chunks of six bytes each.
 ChunkList EmptyLayers(int count) {
-    ChunkList page = ChunkList().U16(kPageWidth, 1).U16(kPageHeight, 1);
-    for (int i = 0; i < count; ++i) page.List(kPageLayer, ChunkList());
-    return page;
+    ChunkList list = ChunkList().U16(page::kWidth, 1).U16(page::kHeight, 1);
+    for (int i = 0; i < count; ++i) list.List(page::kLayer, ChunkList());
+    return list;
 }
 
 // A page whose name chunk declares `size` bytes over a body of `body`.
 ChunkList NamedPage(std::uint32_t size, const mrvtest::Bytes& body) {
-    return ChunkList().ChunkWithSize(kName, size, body).Append(SizedPage(1, 1));
+    return ChunkList().ChunkWithSize(page::kName, size, body).Append(SizedPage(1, 1));
 }
 
 mrvtest::Bytes File(const MrvDocument& document) {
@@ -124,16 +113,16 @@ std::vector<CrashCase> CrashCases() {
     return {
         // Pages the pixel store cannot take.
         Case("zero_width", [=] { return File(OnePage(0, 1)); }, R::Failed, kLoadFailed),
-        Case("layer_before_page_size", [=] { return File(Prefix().List(kDocPage, ChunkList().List(kPageLayer, ChunkList()).U16(kPageWidth, 1).U16(kPageHeight, 1))); }, R::Failed, kLoadFailed),
-        Case("page_before_color_depth", [=] { return File(ChunkList().List(kDocPage, SizedPage(1, 1)).Append(Prefix())); }, R::Failed, kLoadFailed),
+        Case("layer_before_page_size", [=] { return File(Prefix().List(doc::kPage, ChunkList().List(page::kLayer, ChunkList()).U16(page::kWidth, 1).U16(page::kHeight, 1))); }, R::Failed, kLoadFailed),
+        Case("page_before_color_depth", [=] { return File(ChunkList().List(doc::kPage, SizedPage(1, 1)).Append(Prefix())); }, R::Failed, kLoadFailed),
         Case("page_65535_square", [=] { return File(OnePage(65535, 65535)); }, R::Failed, kLoadFailed),
         Case("page_65535_square_without_layers", [=] { return File(OnePage(65535, 65535, 0)); }, R::Success, kUnexpected),
         // Framing that lies.
-        Case("chunk_runs_past_list", [=] { return File(Prefix().List(kDocPage, ChunkList().U16(kPageWidth, 2).U16(kPageHeight, 2).List(kPageLayer, ChunkList().ChunkWithSize(kLayerPixels, 24, {1, 1, 1, 1})))); }, R::Success, kConverted),
-        Case("page_runs_past_payload", [=] { return File(Prefix().ChunkWithSize(kDocPage, 1000, SizedPage(1, 1).bytes())); }, R::ReadError, kLoadFailed),
-        Case("name_size_2gib", [=] { return File(Prefix().List(kDocPage, NamedPage(0x7FFFFFFF, {'a', 'b'}))); }, R::ReadError, kLoadFailed),
-        Case("name_size_negative", [=] { return File(Prefix().List(kDocPage, NamedPage(0x80000000, {'a', 'b'}))); }, R::Failed, kLoadFailed),
-        Case("name_with_16_bit_length", [=] { return File(Prefix().List(kDocPage, NamedPage(0xFFFFFFFF, ByteWriter().U16(3).Text("xyz").bytes()))); }, R::Success, kConverted),
+        Case("chunk_runs_past_list", [=] { return File(Prefix().List(doc::kPage, ChunkList().U16(page::kWidth, 2).U16(page::kHeight, 2).List(page::kLayer, ChunkList().ChunkWithSize(layer::kPixels, 24, {1, 1, 1, 1})))); }, R::Success, kConverted),
+        Case("page_runs_past_payload", [=] { return File(Prefix().ChunkWithSize(doc::kPage, 1000, SizedPage(1, 1).bytes())); }, R::ReadError, kLoadFailed),
+        Case("name_size_2gib", [=] { return File(Prefix().List(doc::kPage, NamedPage(0x7FFFFFFF, {'a', 'b'}))); }, R::ReadError, kLoadFailed),
+        Case("name_size_negative", [=] { return File(Prefix().List(doc::kPage, NamedPage(0x80000000, {'a', 'b'}))); }, R::Failed, kLoadFailed),
+        Case("name_with_16_bit_length", [=] { return File(Prefix().List(doc::kPage, NamedPage(0xFFFFFFFF, ByteWriter().U16(3).Text("xyz").bytes()))); }, R::Success, kConverted),
         Case("header_cut_short", [=] { return Head(File(small), 11); }, R::ReadError, kLoadFailed),
         // Palettes and the pixels looked up in them.
         Case("index_beyond_palette", [=] { return File(With(small, [](MrvDocument& d) { d.pages[0].layers[0].pixels = {2, 3, 200, 255}; })); }, R::Success, kConverted),
@@ -144,15 +133,15 @@ std::vector<CrashCase> CrashCases() {
         Case("page_fixed_palette_without_pages", [=] { return File(With(small, [](MrvDocument& d) { d.pageFixedPalette = true; d.pages.clear(); })); }, R::Success, kConverted),
         Case("page_fixed_palette_id_nowhere", [=] { return File(With(small, [](MrvDocument& d) { d.pageFixedPalette = true; d.pages[0].paletteId = 99; d.pages[0].paletteIndex = 7; })); }, R::Success, kConverted),
         // Stores that do not match their page.
-        Case("layer_store_smaller_than_page", [=] { return File(With(small, [](MrvDocument& d) { d.pages[0].extra.U16(kPageWidth, 300).U16(kPageHeight, 200); })); }, R::Success, kConverted, true),
+        Case("layer_store_smaller_than_page", [=] { return File(With(small, [](MrvDocument& d) { d.pages[0].extra.U16(page::kWidth, 300).U16(page::kHeight, 200); })); }, R::Success, kConverted, true),
         Case("full_colour", [=] { return File(With(small, [](MrvDocument& d) { d.colorDepth = 24; })); }, R::Success, kFullColor),
-        Case("full_colour_page_in_8_bit_document", [=] { return File(Prefix(24).List(kDocPage, SizedPage(1, 1)).U8(kDocColorDepth, 8)); }, R::Success, kFullColor),
+        Case("full_colour_page_in_8_bit_document", [=] { return File(Prefix(24).List(doc::kPage, SizedPage(1, 1)).U8(doc::kColorDepth, 8)); }, R::Success, kFullColor),
         // More than the memory budget or the output format can hold.
         Case("payload_size_4gib", [=] { return File(Header(small, 0xFFFFFFFF)); }, R::Failed, kLoadFailed),
         Case("ten_thousand_layer_chunks", [=] { return File(OnePage(65535, 32767, 10000)); }, R::Failed, kLoadFailed),
         Case("layers_past_the_budget", [=] { return File(OnePage(1024, 1024, 100)); }, R::Failed, kLoadFailed),
         Case("output_past_the_budget", [=] { return File(OnePage(side, side)); }, R::Success, kUnexpected),
-        Case("hundred_thousand_layer_chunks", [=] { return File(Prefix().List(kDocPage, EmptyLayers(100000))); }, R::Success, kUnexpected),
+        Case("hundred_thousand_layer_chunks", [=] { return File(Prefix().List(doc::kPage, EmptyLayers(100000))); }, R::Success, kUnexpected),
         Case("ten_thousand_small_layers", [=] { return File(OnePage(1, 1, 10000)); }, R::Success, kConverted),
         Case("layer_count_past_the_format", [=] { return File(OnePage(1, 1, 32766)); }, R::Success, kUnexpected),
         Case("side_past_the_format", [=] { return File(OnePage(30001, 1, 0)); }, R::Success, kUnexpected),

@@ -87,4 +87,27 @@ Bytes MakeInput(const Bytes& mrv, bool transparent) {
     return input;
 }
 
+const char* ReadResultName(morva::Data::ReadResults result) {
+    using R = morva::Data::ReadResults;
+    switch (result) {
+        case R::Success:
+            return "Success";
+        case R::Failed:
+            return "Failed";
+        case R::ReadError:
+            return "ReadError";
+        case R::OpenFailed:
+            return "OpenFailed";
+        case R::BadSignature:
+            return "BadSignature";
+        case R::UnsupportedVersion:
+            return "UnsupportedVersion";
+        case R::UnsupportedCompression:
+            return "UnsupportedCompression";
+        case R::DecompressionFailed:
+            return "DecompressionFailed";
+    }
+    return "(unknown)";
+}
+
 }  // namespace mrvfuzz

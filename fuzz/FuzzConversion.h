@@ -18,7 +18,7 @@ using Bytes = std::vector<unsigned char>;
 
 // Every conversion here runs with this memory budget instead of the machine's, so that
 // outcomes do not depend on the machine and the fuzzer meets the budget long before its own
-// allocation limit.
+// allocation limit. fuzz/run.sh reads the figure from this line for the fuzzer's limits.
 constexpr std::uint64_t kBudgetBytes = std::uint64_t{16} << 20;
 
 // A file of a few hundred bytes may describe gigabytes of output (a page enlarged after its
@@ -38,5 +38,8 @@ Outcome ConvertInput(const std::uint8_t* input, std::size_t size);
 
 // The input for `mrv` with transparency on or off.
 Bytes MakeInput(const Bytes& mrv, bool transparent);
+
+// The enumerator's name, for the replay's lines and the tests' messages.
+const char* ReadResultName(morva::Data::ReadResults result);
 
 }  // namespace mrvfuzz

@@ -14,7 +14,6 @@
 
 #include "fuzz/CrashCases.h"
 #include "fuzz/FuzzConversion.h"
-#include "tests/MrvTestSupport.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ std::string Describe(const mrvfuzz::Outcome& outcome) {
                                          std::to_string(outcome.outputBytes) + " bytes"
                                    : "converted";
     }
-    return std::string(morva::ReadResultName(outcome.load)) + ", \"" + result + "\"";
+    return std::string(mrvfuzz::ReadResultName(outcome.load)) + ", \"" + result + "\"";
 }
 
 bool ReplayFile(const fs::path& path) {

@@ -16,6 +16,7 @@ using mrvtest::MrvFile;
 using mrvtest::MrvLayer;
 using mrvtest::MrvPage;
 using mrvtest::MrvPalette;
+using namespace mrvtest::chunks;
 
 // `count` colours, each a different grey.
 MrvPalette Greys(std::int32_t id, int count) {
@@ -97,55 +98,58 @@ MrvDocument Shapes() {
 
 // Every chunk of the vocabulary at least once, so that mutations start from all of them.
 ChunkList EveryChunk() {
-    const ChunkList layer = ChunkList()
-                                .String(1000, "layer")
-                                .I32(1001, 5)
-                                .Bool(1002, true)
-                                .Bool(1005, false)
-                                .Chunk(1006, ByteWriter().Fill(6, 1))
-                                .Bool(1007, true)
-                                .I32(2000, 400)
-                                .Bool(2001, false)
-                                .U8(2002, 3)
-                                .Bool(2003, true);
-    const ChunkList page = ChunkList()
-                               .String(1000, "page")
-                               .I32(1001, 3)
-                               .Bool(1002, true)
-                               .U16(1005, 3)
-                               .U16(1006, 2)
-                               .I32(1007, 4)
-                               .I32(1008, 0)
-                               .U8(2000, 1)
-                               .List(2003, layer)
-                               .I32(2004, 0)
-                               .I32(3000, 300)
-                               .Bool(3001, true)
-                               .U8(3002, 1)
-                               .Chunk(3003, ByteWriter().I32(7).Bool(true))
-                               .Chunk(3004, ByteWriter().I32(8).Bool(false))
-                               .Bool(3005, false);
-    const ChunkList palette = ChunkList()
-                                  .I32(1001, 4)
-                                  .Bool(1002, true)
-                                  .Chunk(1005, ByteWriter().Fill(6, 0x40))
-                                  .I32(2000, 100)
-                                  .Bool(2001, true)
-                                  .U8(2002, 0);
+    const ChunkList layerList = ChunkList()
+                                    .String(layer::kName, "layer")
+                                    .I32(layer::kId, 5)
+                                    .Bool(layer::kItemFlag, true)
+                                    .Bool(layer::kVisible, false)
+                                    .Chunk(layer::kPixels, ByteWriter().Fill(6, 1))
+                                    .Bool(layer::kLayerFlag, true)
+                                    .I32(layer::kFrameValue, 400)
+                                    .Bool(layer::kFrameFlag, false)
+                                    .U8(layer::kFrameMode, 3)
+                                    .Bool(layer::kLayerFrameFlag, true);
+    const ChunkList pageList = ChunkList()
+                                   .String(page::kName, "page")
+                                   .I32(page::kId, 3)
+                                   .Bool(page::kItemFlag, true)
+                                   .U16(page::kWidth, 3)
+                                   .U16(page::kHeight, 2)
+                                   .I32(page::kPaletteId, 4)
+                                   .I32(page::kPaletteIndex, 0)
+                                   .U8(page::kPageOption, 1)
+                                   .List(page::kLayer, layerList)
+                                   .I32(page::kLayerIndex, 0)
+                                   .I32(page::kFrameValue, 300)
+                                   .Bool(page::kFrameFlag, true)
+                                   .U8(page::kFrameMode, 1)
+                                   .Chunk(page::kFirstValue, ByteWriter().I32(7).Bool(true))
+                                   .Chunk(page::kSecondValue, ByteWriter().I32(8).Bool(false))
+                                   .Bool(page::kPageFrameFlag, false);
+    const ChunkList paletteList = ChunkList()
+                                      .I32(palette::kId, 4)
+                                      .Bool(palette::kItemFlag, true)
+                                      .Chunk(palette::kColors, ByteWriter().Fill(6, 0x40))
+                                      .I32(palette::kFrameValue, 100)
+                                      .Bool(palette::kFrameFlag, true)
+                                      .U8(palette::kFrameMode, 0);
+    const auto colorList = [](std::uint8_t index, const mrvtest::Bytes& blueGreenRed) {
+        return ChunkList().U8(color::kIndex, index).Chunk(color::kColor, blueGreenRed);
+    };
     return ChunkList()
-        .U8(1000, 8)
-        .U8(1003, 1)
-        .Bool(2002, false)
-        .I32(2004, 0)
-        .U16(3001, 2)
-        .List(3003, palette)
-        .I32(3004, 0)
-        .I32(3005, 1)
-        .I32(3006, 0x105)
-        .List(3007, ChunkList().U8(1000, 1).Chunk(1001, ByteWriter().U8(1).U8(2).U8(3)))
-        .List(3008, ChunkList().U8(1000, 0).Chunk(1001, ByteWriter().U8(4).U8(5).U8(6)))
-        .List(4001, ChunkList().U8(1000, 1))
-        .List(2003, page);
+        .U8(doc::kColorDepth, 8)
+        .U8(doc::kImageOption, 1)
+        .Bool(doc::kPageFixedPalette, false)
+        .I32(doc::kPageIndex, 0)
+        .U16(doc::kColorCount, 2)
+        .List(doc::kPalette, paletteList)
+        .I32(doc::kPaletteIndex, 0)
+        .I32(doc::kDrawColorIndex, 1)
+        .I32(doc::kBackColorIndex, 0x105)
+        .List(doc::kDrawColor, colorList(1, {1, 2, 3}))
+        .List(doc::kBackColor, colorList(0, {4, 5, 6}))
+        .List(doc::kFrameSystem, ChunkList().U8(frameSystem::kKind, 1))
+        .List(doc::kPage, pageList);
 }
 
 }  // namespace
@@ -160,9 +164,12 @@ std::vector<std::pair<std::string, Bytes>> SeedInputs() {
         {"page_fixed_palettes", MakeInput(MrvFile(PageFixedPalettes()).ToBytes(), false)},
         {"shapes", MakeInput(MrvFile(Shapes()).ToBytes(), true)},
         {"every_chunk", MakeInput(MrvFile(EveryChunk()).ToBytes(), false)},
-        {"no_pages",
-         MakeInput(MrvFile(ChunkList().U8(1000, 8).U16(3001, 1).List(3003, ChunkList())).ToBytes(),
-                   false)},
+        {"no_pages", MakeInput(MrvFile(ChunkList()
+                                           .U8(doc::kColorDepth, 8)
+                                           .U16(doc::kColorCount, 1)
+                                           .List(doc::kPalette, ChunkList()))
+                                   .ToBytes(),
+                               false)},
     };
     MrvFile stored(TwoPages());
     stored.level = 0;  // stored blocks: the payload's bytes stand in the file as they are

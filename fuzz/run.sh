@@ -11,6 +11,13 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=${MRV2PSD_FUZZ_BUILD:-$root/build-fuzz}
 
+# The conversion runs with the memory budget of fuzz/FuzzConversion.h: a single allocation of
+# sixteen budgets, or a process of 2 GiB, means something got past it.
+budget_mib=$(sed -n 's/^constexpr std::uint64_t kBudgetBytes = std::uint64_t{\([0-9]*\)} << 20;$/\1/p' \
+  fuzz/FuzzConversion.h)
+[ -n "$budget_mib" ] || { echo "no kBudgetBytes in fuzz/FuzzConversion.h" >&2; exit 1; }
+echo "memory budget: $budget_mib MiB; allocation limit: $((budget_mib * 16)) MiB"
+
 scripts/install-deps.sh fuzz
 # Optimised, with debug information and with assertions (no NDEBUG).
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -25,15 +32,13 @@ mkdir -p "$corpus" "$findings"
 "$build/fuzz/mrv2psd_fuzz_corpus" "$seeds"
 before=$(find "$findings" -type f | wc -l)
 
-# The conversion runs with a 64 MiB memory budget (fuzz/FuzzConversion.h): a single allocation
-# of 256 MiB, or a process of 2 GiB, means something got past the budget.
 log=$build/last-run.log
 marker=$build/.run-start
 touch "$marker"
 set +e
 "$build/fuzz/mrv2psd_fuzz" "$corpus" "$seeds" \
   -max_total_time="$seconds" -dict=fuzz/mrv.dict -max_len=65536 -timeout=20 \
-  -rss_limit_mb=2048 -malloc_limit_mb=256 \
+  -rss_limit_mb=2048 -malloc_limit_mb=$((budget_mib * 16)) \
   -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1
 status=$?
 set -e

@@ -56,7 +56,9 @@
 //   2002  u8    frame.frameMode        FrameCoordinateSystem (list 4001):
 //   2003  bool  frame.layerFrameFlag     1000  u8    kind
 
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "base/Error.h"
 #include "base/MemoryBudget.h"
@@ -69,8 +71,9 @@ namespace morva {
 namespace {
 
 // Fills the document from the payload that `open` delivers. Never throws: what escapes the
-// reading becomes the result, a load past the memory budget Failed. The payload buffer and
-// every reader are released on return.
+// reading becomes the result, a load past the memory budget Failed. The payload stays in
+// memory only as long as layers read their pixels in place in it; every reader is released
+// on return.
 template <typename Open>
 ReadResults LoadPayload(Data& data, std::string* reason, Open&& open) noexcept {
     const auto refuse = [reason](ReadResults result, const char* text) noexcept {
@@ -82,13 +85,14 @@ ReadResults LoadPayload(Data& data, std::string* reason, Open&& open) noexcept {
     };
     try {
         const base::MemoryBudget::Scope budget;  // joins the conversion's account when there is one
-        std::vector<unsigned char> payload;
-        const ReadResults opened = open(payload);
+        auto payload = std::make_shared<std::vector<unsigned char>>();
+        const ReadResults opened = open(*payload);
         if (opened != ReadResults::Success) {
             return opened;
         }
-        BinaryReader reader(payload);
-        data.ReadChunks(reader, static_cast<std::uint32_t>(payload.size()));
+        const auto size = static_cast<std::uint32_t>(payload->size());
+        BinaryReader reader(std::move(payload));
+        data.ReadChunks(reader, size);
         return ReadResults::Success;
     } catch (BinaryReader::Exceptions) {
         return refuse(ReadResults::ReadError, "the document ends early");

@@ -30,8 +30,9 @@ void Layer::ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t
             break;
         case kPixelsChunk:
             // All or nothing: pixels of another size are no partial image, they are ignored.
-            if (size == pixels.bytes.size()) {
-                reader.ReadBytes(pixels.bytes.data(), size);
+            // The store keeps the bytes where they stand in the payload.
+            if (size == pixels.Size() && size > 0) {
+                pixels.stored = reader.ReadShared(size);
             }
             break;
         case kLayerFlagChunk:

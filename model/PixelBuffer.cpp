@@ -3,7 +3,6 @@
 #include <limits>
 #include <new>
 
-#include "base/LargeBuffer.h"
 #include "base/MemoryBudget.h"
 
 namespace morva {
@@ -45,14 +44,8 @@ bool AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height
     if (pixelCount > kMaxPixelBytes / bytesPerPixel) {
         return false;
     }
-    // The one allocation of pixel bytes. The budget's refusal passes on with its reason; the
-    // system running out of memory is a failed allocation like any other.
-    try {
-        base::MemoryBudget::Charge(static_cast<std::uint64_t>(pixelCount * bytesPerPixel));
-        base::AssignZeroes(buffer.bytes, static_cast<std::size_t>(pixelCount * bytesPerPixel));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    base::MemoryBudget::Charge(static_cast<std::uint64_t>(pixelCount * bytesPerPixel));
+    buffer.stored.reset();
     buffer.width = width;
     buffer.height = height;
     return true;

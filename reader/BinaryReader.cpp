@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "base/Error.h"
 #include "base/MemoryBudget.h"
@@ -42,33 +43,51 @@ public:
         stream_.seekg(static_cast<std::streamoff>(position), std::ios_base::beg);
     }
 
+    std::shared_ptr<const unsigned char> Share(std::uint32_t) override { return nullptr; }
+
 private:
     std::istream& stream_;
 };
 
 // Seek stores any position; one outside the vector is refused by the next Read, which then
-// changes nothing.
+// changes nothing. With an owner, the vector is shared with what Share returns.
 class BytesSource final : public BinaryReader::ISource {
 public:
     explicit BytesSource(const std::vector<unsigned char>& bytes) : bytes_(bytes) {}
+    explicit BytesSource(std::shared_ptr<const std::vector<unsigned char>> owner)
+        : bytes_(*owner), owner_(std::move(owner)) {}
 
     void Read(void* buffer, std::uint32_t count) override {
-        const auto size = static_cast<std::uint64_t>(bytes_.size());
-        if (position_ < 0 || static_cast<std::uint64_t>(position_) > size ||
-            count > size - static_cast<std::uint64_t>(position_)) {
-            throw BinaryReader::Exceptions::ReadFailed;
-        }
+        const unsigned char* bytes = Take(count);  // checks the position even for none
         if (count > 0) {
-            std::memcpy(buffer, bytes_.data() + position_, count);
+            std::memcpy(buffer, bytes, count);
         }
-        position_ += count;
     }
 
     std::int64_t Tell() override { return position_; }
     void Seek(std::int64_t position) override { position_ = position; }
 
+    std::shared_ptr<const unsigned char> Share(std::uint32_t count) override {
+        if (!owner_) return nullptr;
+        const unsigned char* bytes = Take(count);
+        return std::shared_ptr<const unsigned char>(owner_, bytes);
+    }
+
 private:
+    // The next `count` bytes, or ReadFailed with the position unchanged.
+    const unsigned char* Take(std::uint32_t count) {
+        const auto size = static_cast<std::uint64_t>(bytes_.size());
+        if (position_ < 0 || static_cast<std::uint64_t>(position_) > size ||
+            count > size - static_cast<std::uint64_t>(position_)) {
+            throw BinaryReader::Exceptions::ReadFailed;
+        }
+        const unsigned char* bytes = bytes_.data() + position_;
+        position_ += count;
+        return bytes;
+    }
+
     const std::vector<unsigned char>& bytes_;
+    std::shared_ptr<const std::vector<unsigned char>> owner_;
     std::int64_t position_ = 0;
 };
 
@@ -80,10 +99,22 @@ BinaryReader::BinaryReader(std::istream& stream)
 BinaryReader::BinaryReader(const std::vector<unsigned char>& bytes)
     : source_(std::make_unique<BytesSource>(bytes)) {}
 
+BinaryReader::BinaryReader(std::shared_ptr<const std::vector<unsigned char>> bytes)
+    : source_(std::make_unique<BytesSource>(std::move(bytes))) {}
+
 BinaryReader::~BinaryReader() = default;
 
 void BinaryReader::ReadBytes(void* buffer, std::uint32_t count) {
     source_->Read(buffer, count);
+}
+
+std::shared_ptr<const unsigned char> BinaryReader::ReadShared(std::uint32_t count) {
+    std::shared_ptr<const unsigned char> shared = source_->Share(count);
+    if (shared) return shared;
+    base::MemoryBudget::Charge(count);
+    auto copy = std::make_shared<std::vector<unsigned char>>(count);
+    source_->Read(copy->data(), count);
+    return std::shared_ptr<const unsigned char>(copy, copy->data());
 }
 
 // The fields are stored little-endian; the bytes are assembled explicitly so that the result

@@ -21,18 +21,26 @@ public:
         virtual void Read(void* buffer, std::uint32_t count) = 0;
         virtual std::int64_t Tell() = 0;
         virtual void Seek(std::int64_t position) = 0;
+        // The next `count` bytes where they stand, kept alive by the pointer; null when the
+        // source has no bytes of its own to share (then they are read into a copy).
+        virtual std::shared_ptr<const unsigned char> Share(std::uint32_t count) = 0;
     };
 
     // The stream (a file opened in binary mode, or any istream) must outlive the reader.
     explicit BinaryReader(std::istream& stream);
     // The vector must outlive the reader and keep its size while the reader exists.
     explicit BinaryReader(const std::vector<unsigned char>& bytes);
+    // Shares the vector with what ReadShared returns: it lives as long as they do.
+    explicit BinaryReader(std::shared_ptr<const std::vector<unsigned char>> bytes);
     ~BinaryReader();
 
     BinaryReader(const BinaryReader&) = delete;
     BinaryReader& operator=(const BinaryReader&) = delete;
 
     void ReadBytes(void* buffer, std::uint32_t count);
+    // The next `count` bytes without a copy when the reader shares its vector, else in a new
+    // buffer charged to the memory budget.
+    std::shared_ptr<const unsigned char> ReadShared(std::uint32_t count);
     std::uint8_t ReadUInt8();
     bool ReadBool();
     std::uint16_t ReadUInt16();

@@ -4,11 +4,21 @@
 #include <istream>
 #include <vector>
 
+#include "reader/IInflater.h"
+
 namespace morva {
 
-// Inflates one zlib stream read from `stream` (fed in 10240-byte blocks) into `payload`,
-// which is sized to payloadSize first. True only when the stream ends after exactly
-// payloadSize bytes of output.
-bool Decompress(std::istream& stream, std::vector<unsigned char>& payload, std::uint32_t payloadSize);
+// The fastest inflater this build has: libdeflate where it was found (one call over the whole
+// stream, zlib for any stream it refuses), zlib alone elsewhere. Shared and stateless.
+const IInflater& DefaultInflater();
+
+// Inflates through DefaultInflater().
+bool Decompress(std::istream& stream, std::vector<unsigned char>& payload,
+                std::uint32_t payloadSize);
+
+// Charges the budget for `payloadSize` bytes, then makes `payload` that many zero bytes; false
+// (nothing charged or allocated) for an empty payload, which holds no chunk list. Every
+// inflater starts with it.
+bool PreparePayload(std::vector<unsigned char>& payload, std::uint32_t payloadSize);
 
 }  // namespace morva

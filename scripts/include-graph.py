@@ -22,6 +22,8 @@ ALLOWED = {
     "app/qt": {"base", "convert", "app/common"},
     "app/win": {"base", "convert", "app/common"},
     "app/web": {"base", "reader", "model", "psd", "convert"},
+    "fuzz": {"base", "reader", "model", "psd", "convert"},
+    "tests": {"base", "reader", "model", "psd", "convert", "fuzz", "app/common"},
 }
 LAYERS = sorted(ALLOWED, key=len, reverse=True)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -40,7 +42,7 @@ def main():
     bad = []
     for layer in ALLOWED:
         for folder, _, files in os.walk(layer):
-            if "/tests" in folder or folder.endswith("tests") or "node_modules" in folder:
+            if layer != "tests" and ("/tests" in folder or "node_modules" in folder):
                 continue  # a front end's tests are not the front end
             for name in files:
                 if not name.endswith((".h", ".cpp")):

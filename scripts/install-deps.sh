@@ -4,7 +4,7 @@
 # Runs as root on a fresh Debian 12 machine; does nothing when all are there.
 set -euo pipefail
 job=${1:-build}
-pkgs=(cmake ninja-build g++ make zlib1g-dev)
+pkgs=(cmake ninja-build g++ make zlib1g-dev libdeflate-dev)
 if [ "$job" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3 python3-psd-tools imagemagick
          qt6-base-dev xvfb xauth xdotool fonts-noto-cjk)

@@ -38,10 +38,7 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
 
-# Waits for a visible window whose title matches, and prints its id.
-window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
-
-source scripts/x11-helpers.sh  # shot, xdrag
+source scripts/x11-helpers.sh  # window, shot, xdrag
 
 # The window alone, then the About box over it.
 "$gui" &

@@ -40,20 +40,8 @@ windows_env_prepare prefix-x11 x11
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
 
-# Waits for a visible window whose title matches, and prints its id. (A search can fail on a
-# window that goes away while it looks, as wine's start-up windows do: it is tried again.)
-window() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && break
-    sleep 0.2
-  done
-  [ -n "$id" ] || { echo "no window '$1'" >&2; cat "$work/wine.log" >&2; return 1; }
-  echo "$id"
-}
-
-source scripts/x11-helpers.sh  # shot, xdrag
+window_log=$work/wine.log
+source scripts/x11-helpers.sh  # window, shot, xdrag
 
 mkdir -p docs
 wine "$exe" 2>"$work/wine.log" &

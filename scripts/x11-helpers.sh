@@ -1,6 +1,24 @@
 # Shared by the screenshot scripts (sourced, not run). They need xdotool and ImageMagick, and
 # $work, a scratch folder.
 
+# Waits up to 20 seconds for a visible window whose title matches, and prints its id. A search
+# can fail on a window that goes away while it looks (wine's start-up windows do): it is tried
+# again. When none comes, the log named by $window_log, if any, shows why.
+window() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && break
+    sleep 0.2
+  done
+  [ -n "$id" ] || {
+    echo "no window '$1'" >&2
+    if [ -n "${window_log:-}" ]; then cat "$window_log" >&2; fi
+    return 1
+  }
+  echo "$id"
+}
+
 # Everything on screen, cut to the windows (the root is black).
 shot() {
   sleep 1  # let the windows paint

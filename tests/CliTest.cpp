@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CliSupport.h"
 #include "ConvertSupport.h"
 #include "TestFiles.h"
 #include "convert/Messages.h"
@@ -22,47 +23,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using clitest::CliRun;
+using clitest::Quote;
+using clitest::RunCli;
+using clitest::RunCommand;
 using mrvtest::MrvDocument;
 using mrvtest::MrvFile;
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs `prefix mrv2psd ARGS` inside `dir`, with no standard input.
-CliRun RunCli(const fs::path& dir, const std::vector<std::string>& args,
-              const std::string& prefix = "") {
-    const fs::path out = dir / ".out", err = dir / ".err";
-    std::string command = "cd " + Quote(dir) + " && " + prefix + " " + MRV2PSD_CLI_PATH;
-    for (const std::string& arg : args) command += " " + Quote(arg);
-    command += " </dev/null >" + Quote(out) + " 2>" + Quote(err);
-    const int status = std::system(command.c_str());
-    CliRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const auto bytes = [](const fs::path& p) {
-        const testfiles::Bytes b = testfiles::ReadBytes(p);
-        return std::string(b.begin(), b.end());
-    };
-    run.out = bytes(out);
-    run.err = bytes(err);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
-}
-
-std::set<std::string> NamesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-}
+using testfiles::NamesIn;
 
 // A failure's line: the program's message, then the reason in parentheses.
 std::string Error(const std::string& path, const char* text, const std::string& reason) {
@@ -280,7 +247,11 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
                                                          {"-x", "pic.mrv"},
                                                          {"--transparent=yes", "pic.mrv"},
                                                          {"-o"},
-                                                         {"pic.mrv", "-o"}};
+                                                         {"pic.mrv", "-o"},
+                                                         {"-j", "0", "pic.mrv"},
+                                                         {"-j2x", "pic.mrv"},
+                                                         {"--jobs=", "pic.mrv"},
+                                                         {"pic.mrv", "-j"}};
     for (const auto& args : cases) {
         testfiles::TempDir dir;
         Valid(dir.Path("pic.mrv"));
@@ -295,7 +266,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: mrv2psd [OPTION]... [--] FILE...\n", 0), 0u);
     for (const char* option : {"--transparent", "--output-dir DIR", "--recursive", "--verbose",
-                               "--quiet", "--help", "--version"}) {
+                               "--quiet", "--jobs N", "--help", "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }
@@ -340,16 +311,62 @@ TEST(Cli, EveryOptionIsInTheManPageAndTheReadme) {
     EXPECT_GT(options, 0);
 }
 
+// Several files at a time: the same files, bytes, names, messages, count and status as one by
+// one, with failures, notices, skipped paths and sources after the same output name among them.
+TEST(Cli, JobsChangeNothingButTheTime) {
+    const auto make = [](const fs::path& d) {
+        Valid(d / "a.mrv");
+        testfiles::WriteBytes(d / "bad.mrv", {'M', 'O', 'R'});
+        fs::create_directory(d / "sub");
+        Valid(d / "sub" / "a.mrv");
+        MrvDocument fixed = converttest::TwoPageDocument();
+        fixed.pageFixedPalette = true;
+        MrvFile(fixed).WriteTo((d / "fixed.mrv").string());
+        testfiles::WriteBytes(d / "note.txt", {});
+        Valid(d / "pic.mrv");
+        Valid(d / "pic (0).mrv");
+        Valid(d / "PIC.MRV");
+    };
+    // pic.mrv twice: pic.psd, then pic (0).psd; then "pic (0).mrv" finds its name taken.
+    const std::vector<std::string> files = {
+        "a.mrv",   "bad.mrv",     "pic.mrv",   "sub/a.mrv", "fixed.mrv", "note.txt", "gone.mrv",
+        "pic.mrv", "pic (0).mrv", "./pic.mrv", "fixed.mrv", "a.mrv",     "PIC.MRV"};
+    testfiles::TempDir one;
+    make(one.path());
+    std::vector<std::string> args = {"-v", "-j", "1"};
+    args.insert(args.end(), files.begin(), files.end());
+    const CliRun sequential = RunCli(one.path(), args);
+    EXPECT_EQ(sequential.status, 1);
+    for (const char* jobs : {"-j2", "--jobs=3", "-j16"}) {
+        SCOPED_TRACE(jobs);
+        testfiles::TempDir many;
+        make(many.path());
+        args = {"-v", jobs};
+        args.insert(args.end(), files.begin(), files.end());
+        const CliRun parallel = RunCli(many.path(), args);
+        EXPECT_EQ(parallel.status, sequential.status);
+        EXPECT_EQ(parallel.out, sequential.out);
+        EXPECT_EQ(parallel.err, sequential.err);
+        EXPECT_EQ(NamesIn(many.path()), NamesIn(one.path()));
+        for (const std::string& name : NamesIn(one.path())) {
+            if (fs::is_regular_file(one.Path(name))) {
+                EXPECT_EQ(testfiles::ReadBytes(many.Path(name)),
+                          testfiles::ReadBytes(one.Path(name)))
+                    << name;
+            }
+        }
+    }
+}
+
 // Runs the command line in `dir` made read-only, as nobody when the tests run as root (who
 // writes anywhere).
 CliRun RunInReadOnlyFolder(const fs::path& dir, const std::vector<std::string>& args) {
     fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
-    const std::string prefix = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 "
-                                                  "--clear-groups"
-                                                : "";
-    const CliRun run = RunCli(dir, args, prefix);
+    clitest::CliOptions asNobody;
+    asNobody.asNobodyWhenRoot = true;
+    const CliRun run = RunCli(dir, args, asNobody);
     fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
     return run;
 }
@@ -389,17 +406,6 @@ TEST(Cli, AFormatLimitIsTheReasonAndNoFileIsCreated) {
     }
 }
 
-std::string Command(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    EXPECT_EQ(::pclose(pipe), 0) << command;
-    return out;
-}
-
 // The two-page document as psd-tools lists it, bottom-most first (names as hex bytes).
 std::string ExpectedDump(bool transparent) {
     const std::string black = "000000ff", white = "ffffffff", c1 = "302010ff";
@@ -427,16 +433,16 @@ TEST(Cli, IndependentReadersSeeTheLayersNamesAndPixels) {
         ASSERT_EQ(RunCli(dir.path(), args).status, 0);
         const std::string psd = Quote(dir.Path("pic.psd"));
         // A pixel layer keeps its page's size, even where the output is larger.
-        EXPECT_EQ(Command("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_dump.py " + psd),
+        EXPECT_EQ(RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_dump.py " + psd),
                   ExpectedDump(transparent));
-        EXPECT_EQ(Command("/usr/bin/identify -format '%s %l %wx%h%X%Y %[compose]\\n' " + psd),
+        EXPECT_EQ(RunCommand("/usr/bin/identify -format '%s %l %wx%h%X%Y %[compose]\\n' " + psd),
                   "0  3x3+0+0 Over\n"
                   "1 B1 2x3+0+0 Over\n"
                   "2 A2 3x2+0+0 None\n"
                   "3 A1 3x2+0+0 Over\n");
         const std::string alpha = transparent ? "0" : "255";
-        EXPECT_EQ(Command("/usr/bin/convert " + Quote(dir.Path("pic.psd").string() + "[3]") +
-                          " -format '%[fx:int(255*p{1,0}.a)] %[fx:int(255*p{0,0}.r)]' info:"),
+        EXPECT_EQ(RunCommand("/usr/bin/convert " + Quote(dir.Path("pic.psd").string() + "[3]") +
+                             " -format '%[fx:int(255*p{1,0}.a)] %[fx:int(255*p{0,0}.r)]' info:"),
                   alpha + " 0");
     }
 }

@@ -28,13 +28,7 @@ using converttest::RecordingSink;
 using Kind = IMessageSink::Kind;
 using mrvtest::MrvDocument;
 using mrvtest::MrvFile;
-
-std::set<std::string> NamesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
+using testfiles::NamesIn;
 
 // What the written file must hold: the same document produced in memory.
 testfiles::Bytes ExpectedPsd(const MrvDocument& source, bool transparent) {

@@ -25,6 +25,7 @@ using mrvtest::MrvDocument;
 using mrvtest::MrvFile;
 using Bgra = std::array<unsigned char, 4>;
 using Pixels = std::vector<Bgra>;
+using namespace mrvtest::chunks;
 
 constexpr Bgra kBlack{0, 0, 0, 0xFF};
 constexpr Bgra kColor1{0x10, 0x20, 0x30, 0xFF};
@@ -129,7 +130,10 @@ TEST(Conversion, SubstitutesForIndicesWithoutColourAndStoresSmallerThanThePage) 
     page.layers.push_back({"small", true, {1, 255}, {}});
     // The page grows after its first layer: that layer's store stays 2x1.
     mrvtest::MrvLayer late{"late", true, {1, 2, 1, 1, 1, 1}, {}};
-    page.extra = mrvtest::ChunkList().U16(1005, 3).U16(1006, 2).List(2003, late.Chunks());
+    page.extra = mrvtest::ChunkList()
+                     .U16(page::kWidth, 3)
+                     .U16(page::kHeight, 2)
+                     .List(page::kLayer, late.Chunks());
     source.pages.push_back(page);
 
     Converted converted(source, false);
@@ -177,7 +181,9 @@ TEST(Conversion, FullColourIsFoundInTheDocumentAndInEveryPage) {
     }
     // A page keeps the depth current when it started, even when a later chunk lowers it.
     mrvtest::ChunkList payload;
-    payload.U8(1000, 24).List(2003, source.pages[1].Chunks()).Append(source.Chunks());
+    payload.U8(doc::kColorDepth, 24)
+        .List(doc::kPage, source.pages[1].Chunks())
+        .Append(source.Chunks());
     morva::Data data;
     ASSERT_EQ(mrvtest::LoadPayload(data, payload), morva::Data::ReadResults::Success);
     EXPECT_EQ(data.colorDepth, 8);

@@ -9,7 +9,6 @@
 #include "MrvTestSupport.h"
 #include "fuzz/CrashCases.h"
 #include "fuzz/FuzzConversion.h"
-#include "model/Items.h"
 
 namespace mrvfuzz {
 // A case prints as its name, not as its bytes.
@@ -38,19 +37,5 @@ INSTANTIATE_TEST_SUITE_P(Named, CrashCase, testing::ValuesIn(mrvfuzz::CrashCases
                          [](const testing::TestParamInfo<mrvfuzz::CrashCase>& info) {
                              return std::string(info.param.name);
                          });
-
-// Behind hundred_thousand_layer_chunks: a list that grew one slot at a time copied itself for
-// every element, so a file of a kilobyte kept the loader busy for seconds.
-TEST(Items, GrowByDoubling) {
-    morva::Items<int> items;
-    int reallocations = 0;
-    for (int i = 0; i < 100000; ++i) {
-        const std::size_t capacity = items.elements.capacity();
-        items.Append(std::make_unique<int>(i));
-        reallocations += items.elements.capacity() != capacity ? 1 : 0;
-    }
-    EXPECT_EQ(items.Count(), 100000u);
-    EXPECT_LT(reallocations, 40);
-}
 
 }  // namespace

@@ -6,12 +6,8 @@
 
 #ifndef _WIN32
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "CliSupport.h"
 #include "TestFiles.h"
 #include "convert/Messages.h"
 #include "mrvwriter/MrvWriter.h"
@@ -26,6 +23,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using clitest::CliRun;
+using testfiles::NamesIn;
 
 constexpr rlim_t kFileSizeLimit = 64 * 1024;
 
@@ -42,48 +41,12 @@ mrvtest::MrvDocument LargerThanTheDisk() {
     return document;
 }
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs `mrv2psd pic.mrv` inside `dir`, its output and errors going to files in `logs`. With
-// `limitFileSize`, every file it writes stops at 64 KiB; SIGXFSZ is ignored, so that the write
-// fails instead of the process being killed.
-CliRun ConvertIn(const fs::path& dir, const fs::path& logs, bool limitFileSize) {
-    const fs::path out = logs / "out", err = logs / "err";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const rlimit limit{kFileSizeLimit, kFileSizeLimit};
-        if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0 ||
-            ::chdir(dir.c_str()) != 0 ||
-            (limitFileSize &&
-             (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::signal(SIGXFSZ, SIG_IGN) == SIG_ERR))) {
-            ::_exit(120);
-        }
-        ::execl(MRV2PSD_CLI_PATH, "mrv2psd", "pic.mrv", static_cast<char*>(nullptr));
-        ::_exit(121);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const auto text = [](const fs::path& path) {
-        const testfiles::Bytes bytes = testfiles::ReadBytes(path);
-        return std::string(bytes.begin(), bytes.end());
-    };
-    CliRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = text(out);
-    run.err = text(err);
-    return run;
-}
-
-std::set<std::string> NamesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
+// Runs `mrv2psd pic.mrv` inside `dir`; with `limitFileSize`, every file it writes stops at
+// 64 KiB.
+CliRun ConvertIn(const fs::path& dir, bool limitFileSize) {
+    clitest::CliOptions options;
+    if (limitFileSize) options.fileSizeLimit = kFileSizeLimit;
+    return clitest::RunCli(dir, {"pic.mrv"}, options);
 }
 
 // The reason is the system's own text for the failed write.
@@ -97,13 +60,13 @@ void ExpectUnexpectedErrorAndNothingWritten(const CliRun& run, const fs::path& d
 }
 
 TEST(FullDisk, AFileSizeLimitFailsTheWriteAndLeavesOnlyTheSource) {
-    testfiles::TempDir dir, logs;
+    testfiles::TempDir dir;
     mrvtest::MrvFile(LargerThanTheDisk()).WriteTo(dir.Path("pic.mrv").string());
-    ExpectUnexpectedErrorAndNothingWritten(ConvertIn(dir.path(), logs.path(), true), dir.path(),
+    ExpectUnexpectedErrorAndNothingWritten(ConvertIn(dir.path(), true), dir.path(),
                                            "File too large");
 
     // The same file converts where it may grow.
-    const CliRun unlimited = ConvertIn(dir.path(), logs.path(), false);
+    const CliRun unlimited = ConvertIn(dir.path(), false);
     EXPECT_EQ(unlimited.status, 0);
     EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"pic.mrv", "pic.psd"}));
 }
@@ -131,13 +94,13 @@ private:
 };
 
 TEST(FullDisk, AFullFileSystemFailsTheWriteAndLeavesOnlyTheSource) {
-    testfiles::TempDir dir, logs;
+    testfiles::TempDir dir;
     const SmallDisk disk(dir.path());
     if (!disk.mounted()) {
         GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(disk.error());
     }
     mrvtest::MrvFile(LargerThanTheDisk()).WriteTo(dir.Path("pic.mrv").string());
-    ExpectUnexpectedErrorAndNothingWritten(ConvertIn(dir.path(), logs.path(), false), dir.path(),
+    ExpectUnexpectedErrorAndNothingWritten(ConvertIn(dir.path(), false), dir.path(),
                                            "No space left on device");
 }
 

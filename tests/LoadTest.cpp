@@ -25,6 +25,7 @@ using mrvtest::MrvDocument;
 using mrvtest::MrvFile;
 using mrvtest::Wrapper;
 using Result = Data::ReadResults;
+using namespace mrvtest::chunks;
 
 // Pixel bytes that do not compress, so the compressed stream spans many input blocks.
 Bytes NoisyPixels(std::size_t count) {
@@ -75,8 +76,12 @@ std::string Describe(const Data& data) {
     for (const auto* page : data.pages.elements) {
         out << "page '" << page->name << "' " << page->width << "x" << page->height << "\n";
         for (const auto* layer : page->layers.elements) {
-            out << "  layer '" << layer->name << "' visible " << layer->visible << " bytes "
-                << std::string(layer->pixels.bytes.begin(), layer->pixels.bytes.end()) << "\n";
+            out << "  layer '" << layer->name << "' visible " << layer->visible << " bytes " <<
+                [&] {
+                    const Bytes bytes = mrvtest::StoreBytes(layer->pixels);
+                    return std::string(bytes.begin(), bytes.end());
+                }()
+                << "\n";
         }
     }
     return out.str();
@@ -179,20 +184,24 @@ const std::vector<FileCase>& FileCases() {
          Result::DecompressionFailed},
         {"payload ends 3 bytes into a chunk header",
          [] {
-             return MrvFile(ChunkList().U8(1000, 8).Raw({0xE8, 0x03, 0x01})).ToBytes();
+             return MrvFile(ChunkList().U8(doc::kColorDepth, 8).Raw({0xE8, 0x03, 0x01})).ToBytes();
          },
          Result::ReadError},
         {"payload ends inside a field",
          [] {
-             return MrvFile(ChunkList().ChunkWithSize(3004, 4, {1, 2})).ToBytes();
+             return MrvFile(ChunkList().ChunkWithSize(doc::kPaletteIndex, 4, {1, 2})).ToBytes();
          },
          Result::ReadError},
         {"chunk refused by its reader",
-         [] { return MrvFile(ChunkList().U16(3001, 0).Empty(3003)).ToBytes(); }, Result::Failed},
+         [] {
+             return MrvFile(ChunkList().U16(doc::kColorCount, 0).Empty(doc::kPalette)).ToBytes();
+         },
+         Result::Failed},
         {"name with a negative length",
          [] {
-             const ChunkList page = ChunkList().ChunkWithSize(1000, 0x80000000u, Bytes(8, 'a'));
-             return MrvFile(ChunkList().U8(1000, 8).List(2003, page)).ToBytes();
+             const ChunkList page =
+                 ChunkList().ChunkWithSize(page::kName, 0x80000000u, Bytes(8, 'a'));
+             return MrvFile(ChunkList().U8(doc::kColorDepth, 8).List(doc::kPage, page)).ToBytes();
          },
          Result::Failed},
     };
@@ -237,6 +246,18 @@ TEST(Load, ReadsTheWholeDocument) {
                   std::string("\1\1\1\0\0\0", 6) + "\n");
 }
 
+TEST(Load, LayersReadTheirPixelsInPlaceInOnePayload) {
+    Data data;
+    ASSERT_EQ(mrvtest::LoadBytes(data, Valid().ToBytes()), Result::Success);
+    const auto& top = data.pages.At(0).layers.At(0).pixels.stored;
+    const auto& bottom = data.pages.At(0).layers.At(1).pixels.stored;
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    // One owner: the payload, not a copy per layer.
+    EXPECT_FALSE(top.owner_before(bottom) || bottom.owner_before(top));
+    EXPECT_NE(top.get(), bottom.get());
+}
+
 TEST(Load, TrailingBytesAndCompressionLevelDoNotChangeTheContent) {
     const MrvFile plain(LargeDocument());
     Data reference;
@@ -255,12 +276,14 @@ TEST(Load, TrailingBytesAndCompressionLevelDoNotChangeTheContent) {
 TEST(Load, AFailureKeepsWhatWasReadBeforeIt) {
     // Two palettes: the second arrives after the colour count became 0 and is refused, but
     // both are in the document; the first has its colours.
-    const ChunkList payload = ChunkList()
-                                  .U16(3001, 1)
-                                  .List(3003, ChunkList().I32(1001, 4).Chunk(1005, Bytes{7, 8, 9}))
-                                  .U16(3001, 0)
-                                  .List(3003, ChunkList().I32(1001, 5))
-                                  .U8(1000, 8);
+    const ChunkList payload =
+        ChunkList()
+            .U16(doc::kColorCount, 1)
+            .List(doc::kPalette,
+                  ChunkList().I32(palette::kId, 4).Chunk(palette::kColors, Bytes{7, 8, 9}))
+            .U16(doc::kColorCount, 0)
+            .List(doc::kPalette, ChunkList().I32(palette::kId, 5))
+            .U8(doc::kColorDepth, 8);
     Data data;
     EXPECT_EQ(mrvtest::LoadPayload(data, payload), Result::Failed);
     ASSERT_EQ(data.palettes.Count(), 2u);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ConvertSupport.h"
@@ -31,6 +32,8 @@ using mrvtest::ChunkList;
 using mrvtest::MrvDocument;
 using mrvtest::MrvFile;
 using Result = morva::Data::ReadResults;
+using testfiles::NamesIn;
+using namespace mrvtest::chunks;
 
 constexpr std::uint64_t KiB = 1024;
 constexpr std::uint64_t MiB = 1024 * KiB;
@@ -39,13 +42,6 @@ Result LoadWithin(std::uint64_t budget, const mrvtest::Bytes& file) {
     const MemoryBudget::LimitOverride limit(budget);
     morva::Data data;
     return mrvtest::LoadBytes(data, file);
-}
-
-std::set<std::string> NamesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 TEST(MemoryBudget, ChargesAddUpWithinOneAccountAndStopAtTheLimit) {
@@ -72,6 +68,27 @@ TEST(MemoryBudget, ChargesAddUpWithinOneAccountAndStopAtTheLimit) {
     MemoryBudget::Charge(100);
 }
 
+TEST(MemoryBudget, AccountsOfThreadsShareTheLimitAndGiveTheirTotalBack) {
+    const MemoryBudget::LimitOverride limit(100);
+    const MemoryBudget::Scope first;
+    MemoryBudget::Charge(50);
+    MemoryBudget::Scope* const account = MemoryBudget::Current();
+    std::thread([] {
+        const MemoryBudget::Scope second;  // its own account, within the same limit
+        EXPECT_EQ(MemoryBudget::Charged(), 0u);
+        MemoryBudget::Charge(40);
+        EXPECT_THROW(MemoryBudget::Charge(11), MemoryBudget::Exceeded);
+    }).join();
+    MemoryBudget::Charge(50);  // the second account's 40 came back when it closed
+    std::thread([account] {
+        EXPECT_EQ(MemoryBudget::Current(), nullptr);
+        const MemoryBudget::Join joined(account);  // a helper thread of the first account
+        EXPECT_THROW(MemoryBudget::Charge(1), MemoryBudget::Exceeded);
+        EXPECT_EQ(MemoryBudget::Charged(), 100u);
+    }).join();
+    EXPECT_EQ(MemoryBudget::Charged(), 100u);
+}
+
 TEST(MemoryBudget, WithoutAnOverrideTheMachineSetsTheLimitWithAMargin) {
     const std::optional<std::uint64_t> before = MemoryBudget::MachineAvailable();
     if (!before) GTEST_SKIP() << "the system does not tell its available memory";
@@ -93,12 +110,14 @@ TEST(MemoryBudget, WithoutAnOverrideTheMachineSetsTheLimitWithAMargin) {
 TEST(MemoryBudget, EveryAllocationOfALoadIsCharged) {
     const ChunkList manyPalettes = [] {
         ChunkList list;
-        list.U8(1000, 8).U16(3001, 256);
-        for (int i = 0; i < 2000; ++i) list.List(3003, ChunkList());
+        list.U8(doc::kColorDepth, 8).U16(doc::kColorCount, 256);
+        for (int i = 0; i < 2000; ++i) list.List(doc::kPalette, ChunkList());
         return list;
     }();
-    const ChunkList longName = ChunkList().U8(1000, 8).List(
-        2003, ChunkList().Chunk(1000, ByteWriter().Fill(300 * KiB, 'x')));
+    const ChunkList longName =
+        ChunkList()
+            .U8(doc::kColorDepth, 8)
+            .List(doc::kPage, ChunkList().Chunk(page::kName, ByteWriter().Fill(300 * KiB, 'x')));
     MrvFile declaresMore(OnePage(1, 1, 1));
     declaresMore.payloadSize = static_cast<std::uint32_t>(2 * MiB);
     struct Case {

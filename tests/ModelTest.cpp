@@ -27,6 +27,10 @@ using mrvtest::Bytes;
 using mrvtest::ByteWriter;
 using mrvtest::ChunkList;
 using Result = Data::ReadResults;
+using namespace mrvtest::chunks;
+
+// An id that no list of the format uses.
+constexpr Id kUnusedId = 1004;
 
 // A chunk list and what the document must look like after loading it.
 struct ModelCase {
@@ -46,16 +50,16 @@ void RunCases(const std::vector<ModelCase>& cases, Result expected = Result::Suc
 
 // A document with one page of the given size at depth 8 whose chunks are `pageChunks`.
 ChunkList OnePage(const ChunkList& pageChunks, std::uint8_t depth = 8) {
-    return ChunkList().U8(1000, depth).List(2003, pageChunks);
+    return ChunkList().U8(doc::kColorDepth, depth).List(doc::kPage, pageChunks);
 }
 
 ChunkList SizedPage(std::uint16_t width, std::uint16_t height) {
-    return ChunkList().U16(1005, width).U16(1006, height);
+    return ChunkList().U16(page::kWidth, width).U16(page::kHeight, height);
 }
 
 // A document with one 3x2 page at depth 8 holding one layer with `layerChunks`.
 ChunkList OneLayer(const ChunkList& layerChunks) {
-    return OnePage(SizedPage(3, 2).List(2003, layerChunks));
+    return OnePage(SizedPage(3, 2).List(page::kLayer, layerChunks));
 }
 
 const Layer& OnlyLayer(const Data& data) {
@@ -95,7 +99,7 @@ TEST(Model, NewObjectsHoldTheirDefaults) {
     EXPECT_FALSE(layer.layerFlag);
     EXPECT_FALSE(layer.frame.layerFrameFlag);
     EXPECT_EQ(layer.pixels.bytesPerPixel, 0);
-    EXPECT_TRUE(layer.pixels.bytes.empty());
+    EXPECT_TRUE(mrvtest::StoreBytes(layer.pixels).empty());
 
     const Palette palette;
     EXPECT_EQ(palette.GetId(), 0);
@@ -105,85 +109,100 @@ TEST(Model, NewObjectsHoldTheirDefaults) {
 
 TEST(DataChunks, EachChunkSetsItsField) {
     const std::vector<ModelCase> cases = {
-        {"no pages or palettes", ChunkList().U8(1000, 8),
+        {"no pages or palettes", ChunkList().U8(doc::kColorDepth, 8),
          [](const Data& d) {
              EXPECT_EQ(d.colorDepth, 8);
              EXPECT_EQ(d.pages.Count(), 0u);
              EXPECT_EQ(d.palettes.Count(), 0u);
          }},
-        {"imageOption", ChunkList().U8(1003, 200),
+        {"imageOption", ChunkList().U8(doc::kImageOption, 200),
          [](const Data& d) { EXPECT_EQ(d.imageOption, 200); }},
-        {"pageFixedPalette from byte 2", ChunkList().U8(2002, 2),
+        {"pageFixedPalette from byte 2", ChunkList().U8(doc::kPageFixedPalette, 2),
          [](const Data& d) { EXPECT_TRUE(d.pageFixedPalette); }},
-        {"pageFixedPalette from byte 0", ChunkList().U8(2002, 1).U8(2002, 0),
+        {"pageFixedPalette from byte 0",
+         ChunkList().U8(doc::kPageFixedPalette, 1).U8(doc::kPageFixedPalette, 0),
          [](const Data& d) { EXPECT_FALSE(d.pageFixedPalette); }},
-        {"pageIndex", ChunkList().I32(2004, -5), [](const Data& d) { EXPECT_EQ(d.pageIndex, -5); }},
-        {"colorCount widened without sign", ChunkList().U16(3001, 65535),
+        {"pageIndex", ChunkList().I32(doc::kPageIndex, -5),
+         [](const Data& d) { EXPECT_EQ(d.pageIndex, -5); }},
+        {"colorCount widened without sign", ChunkList().U16(doc::kColorCount, 65535),
          [](const Data& d) { EXPECT_EQ(d.colorCount, 65535); }},
-        {"paletteIndex", ChunkList().I32(3004, -1),
+        {"paletteIndex", ChunkList().I32(doc::kPaletteIndex, -1),
          [](const Data& d) { EXPECT_EQ(d.paletteIndex, -1); }},
-        {"last value wins", ChunkList().U8(1000, 4).U8(1000, 24),
+        {"last value wins", ChunkList().U8(doc::kColorDepth, 4).U8(doc::kColorDepth, 24),
          [](const Data& d) { EXPECT_EQ(d.colorDepth, 24); }},
         {"2004 declared 8 takes 4 and goes on after 8",
-         ChunkList().ChunkWithSize(2004, 8, ByteWriter().I32(9).I32(77).bytes()).U8(1000, 4),
+         ChunkList()
+             .ChunkWithSize(doc::kPageIndex, 8, ByteWriter().I32(9).I32(77).bytes())
+             .U8(doc::kColorDepth, 4),
          [](const Data& d) {
              EXPECT_EQ(d.pageIndex, 9);
              EXPECT_EQ(d.colorDepth, 4);
          }},
         {"3004 declared 2 borrows the next header and steps back",
-         ChunkList().ChunkWithSize(3004, 2, {1, 0}).U8(1000, 4),
+         ChunkList().ChunkWithSize(doc::kPaletteIndex, 2, {1, 0}).U8(doc::kColorDepth, 4),
          [](const Data& d) {
              EXPECT_EQ(d.paletteIndex, 1 + (0xE8 << 16) + (0x03 << 24));
              EXPECT_EQ(d.colorDepth, 4);
          }},
         {"1001, 2000 and 3000 ignored",
-         ChunkList().I32(1001, 7).I32(2000, 7).I32(3000, 7).U8(1000, 1),
+         ChunkList()
+             .I32(page::kId, 7)
+             .I32(layer::kFrameValue, 7)
+             .I32(page::kFrameValue, 7)
+             .U8(doc::kColorDepth, 1),
          [](const Data& d) {
              EXPECT_EQ(d.colorDepth, 1);
              EXPECT_EQ(d.pageIndex, 0);
              EXPECT_EQ(d.paletteIndex, 0);
              EXPECT_EQ(d.colorCount, 0);
          }},
-        {"frame coordinate system", ChunkList().List(4001, ChunkList().U8(1000, 3)),
+        {"frame coordinate system",
+         ChunkList().List(doc::kFrameSystem, ChunkList().U8(frameSystem::kKind, 3)),
          [](const Data& d) { EXPECT_EQ(d.frameCoordinateSystem.kind, 3); }},
-        {"frame coordinate system ignores 1001", ChunkList().List(4001, ChunkList().U8(1001, 3)),
+        {"frame coordinate system ignores 1001",
+         ChunkList().List(doc::kFrameSystem, ChunkList().U8(color::kColor, 3)),
          [](const Data& d) { EXPECT_EQ(d.frameCoordinateSystem.kind, 0); }},
     };
     RunCases(cases);
 }
 
 TEST(DataChunks, ColourIndicesTakeTheLaterOfBothForms) {
-    const ChunkList nested = ChunkList().U8(1000, 9).Chunk(1001, Bytes{10, 20, 30});
+    const ChunkList nested =
+        ChunkList().U8(color::kIndex, 9).Chunk(color::kColor, Bytes{10, 20, 30});
     const std::vector<ModelCase> cases = {
-        {"3006 keeps the low byte only", ChunkList().I32(3006, 261),
+        {"3006 keeps the low byte only", ChunkList().I32(doc::kBackColorIndex, 261),
          [](const Data& d) {
              EXPECT_EQ(d.backColor.index, 5);
              EXPECT_EQ(d.backColor.color.blue, 0);
          }},
-        {"3005 for the draw colour", ChunkList().I32(3005, -1),
+        {"3005 for the draw colour", ChunkList().I32(doc::kDrawColorIndex, -1),
          [](const Data& d) {
              EXPECT_EQ(d.drawColor.index, 255);
              EXPECT_EQ(d.backColor.index, 0);
          }},
-        {"3008 after 3006 replaces the index", ChunkList().I32(3006, 4).List(3008, nested),
+        {"3008 after 3006 replaces the index",
+         ChunkList().I32(doc::kBackColorIndex, 4).List(doc::kBackColor, nested),
          [](const Data& d) {
              EXPECT_EQ(d.backColor.index, 9);
              EXPECT_EQ(d.backColor.color.blue, 10);
              EXPECT_EQ(d.backColor.color.green, 20);
              EXPECT_EQ(d.backColor.color.red, 30);
          }},
-        {"3006 after 3008 replaces only the index", ChunkList().List(3008, nested).I32(3006, 4),
+        {"3006 after 3008 replaces only the index",
+         ChunkList().List(doc::kBackColor, nested).I32(doc::kBackColorIndex, 4),
          [](const Data& d) {
              EXPECT_EQ(d.backColor.index, 4);
              EXPECT_EQ(d.backColor.color.red, 30);
          }},
         {"3008 with only a colour keeps the index",
-         ChunkList().I32(3006, 6).List(3008, ChunkList().Chunk(1001, Bytes{1, 2, 3})),
+         ChunkList()
+             .I32(doc::kBackColorIndex, 6)
+             .List(doc::kBackColor, ChunkList().Chunk(color::kColor, Bytes{1, 2, 3})),
          [](const Data& d) {
              EXPECT_EQ(d.backColor.index, 6);
              EXPECT_EQ(d.backColor.color.red, 3);
          }},
-        {"3007 for the draw colour", ChunkList().List(3007, nested),
+        {"3007 for the draw colour", ChunkList().List(doc::kDrawColor, nested),
          [](const Data& d) {
              EXPECT_EQ(d.drawColor.index, 9);
              EXPECT_EQ(d.drawColor.color.green, 20);
@@ -196,12 +215,13 @@ TEST(DataChunks, ColourIndicesTakeTheLaterOfBothForms) {
 TEST(DrawBackColor, SubChunksSetIndexAndColourIndependently) {
     morva::DrawBackColor color;
     color.index = 42;
-    mrvtest::ReadList(color, ChunkList().Chunk(1001, Bytes{10, 20, 30}).U8(1002, 7));
+    mrvtest::ReadList(
+        color, ChunkList().Chunk(color::kColor, Bytes{10, 20, 30}).U8(palette::kItemFlag, 7));
     EXPECT_EQ(color.index, 42);
     EXPECT_EQ(color.color.blue, 10);
     EXPECT_EQ(color.color.green, 20);
     EXPECT_EQ(color.color.red, 30);
-    mrvtest::ReadList(color, ChunkList().U8(1000, 200));
+    mrvtest::ReadList(color, ChunkList().U8(color::kIndex, 200));
     EXPECT_EQ(color.index, 200);
     EXPECT_EQ(color.color.red, 30);
 }
@@ -214,18 +234,20 @@ TEST(PaletteChunks, TheColourCountMustLieBetween1And256WhenAPaletteArrives) {
     };
     const std::vector<Case> cases = {
         {"no 3001", ChunkList(), Result::Failed},
-        {"0", ChunkList().U16(3001, 0), Result::Failed},
-        {"1", ChunkList().U16(3001, 1), Result::Success},
-        {"256", ChunkList().U16(3001, 256), Result::Success},
-        {"257", ChunkList().U16(3001, 257), Result::Failed},
-        {"65535", ChunkList().U16(3001, 65535), Result::Failed},
+        {"0", ChunkList().U16(doc::kColorCount, 0), Result::Failed},
+        {"1", ChunkList().U16(doc::kColorCount, 1), Result::Success},
+        {"256", ChunkList().U16(doc::kColorCount, 256), Result::Success},
+        {"257", ChunkList().U16(doc::kColorCount, 257), Result::Failed},
+        {"65535", ChunkList().U16(doc::kColorCount, 65535), Result::Failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Data data;
-        EXPECT_EQ(mrvtest::LoadPayload(
-                      data, ChunkList().Append(c.countChunks).List(3003, ChunkList().I32(1001, 3))),
-                  c.expected);
+        EXPECT_EQ(
+            mrvtest::LoadPayload(data, ChunkList()
+                                           .Append(c.countChunks)
+                                           .List(doc::kPalette, ChunkList().I32(palette::kId, 3))),
+            c.expected);
         // The palette is in the document either way; a refused one never read its chunks.
         ASSERT_EQ(data.palettes.Count(), 1u);
         EXPECT_EQ(data.palettes.At(0).id, c.expected == Result::Success ? 3 : 0);
@@ -238,12 +260,12 @@ TEST(PaletteChunks, EachChunkSetsItsField) {
     Bytes fullColors;
     for (int i = 0; i < 768; ++i) fullColors.push_back(static_cast<unsigned char>(i % 256));
     auto withCount = [](std::uint16_t count, const ChunkList& palette) {
-        return ChunkList().U16(3001, count).List(3003, palette);
+        return ChunkList().U16(doc::kColorCount, count).List(doc::kPalette, palette);
     };
     auto firstPalette = [](const Data& d) -> const Palette& { return d.palettes.At(0); };
     const std::vector<ModelCase> cases = {
         {"colours in blue, green, red order",
-         withCount(2, ChunkList().Chunk(1005, Bytes{255, 0, 0, 0, 0, 255})),
+         withCount(2, ChunkList().Chunk(palette::kColors, Bytes{255, 0, 0, 0, 0, 255})),
          [&](const Data& d) {
              const auto& colors = firstPalette(d).colors;
              EXPECT_EQ(colors[0].blue, 255);
@@ -251,7 +273,8 @@ TEST(PaletteChunks, EachChunkSetsItsField) {
              EXPECT_EQ(colors[1].blue, 0);
              EXPECT_EQ(colors[1].red, 255);
          }},
-        {"256 colours from 768 bytes", withCount(256, ChunkList().Chunk(1005, fullColors)),
+        {"256 colours from 768 bytes",
+         withCount(256, ChunkList().Chunk(palette::kColors, fullColors)),
          [&](const Data& d) {
              const auto& colors = firstPalette(d).colors;
              ASSERT_EQ(colors.size(), 256u);
@@ -259,18 +282,26 @@ TEST(PaletteChunks, EachChunkSetsItsField) {
              EXPECT_EQ(colors[255].red, 767 % 256);
          }},
         {"765 bytes for 256 colours are ignored",
-         withCount(256, ChunkList().Chunk(1005, Bytes(fullColors.begin(), fullColors.end() - 3))),
+         withCount(256, ChunkList().Chunk(palette::kColors,
+                                          Bytes(fullColors.begin(), fullColors.end() - 3))),
          [&](const Data& d) { EXPECT_EQ(firstPalette(d).colors[1].blue, 0); }},
         {"771 bytes for 256 colours are ignored",
-         withCount(256, ChunkList().Chunk(1005, ByteWriter().Raw(fullColors).Fill(3, 9).bytes())),
+         withCount(256, ChunkList().Chunk(palette::kColors,
+                                          ByteWriter().Raw(fullColors).Fill(3, 9).bytes())),
          [&](const Data& d) { EXPECT_EQ(firstPalette(d).colors[1].blue, 0); }},
         {"a second colour chunk replaces all",
-         withCount(1, ChunkList().Chunk(1005, Bytes{1, 2, 3}).Chunk(1005, Bytes{4, 5, 6})),
+         withCount(1, ChunkList()
+                          .Chunk(palette::kColors, Bytes{1, 2, 3})
+                          .Chunk(palette::kColors, Bytes{4, 5, 6})),
          [&](const Data& d) { EXPECT_EQ(firstPalette(d).colors[0].red, 6); }},
         {"id, item flag and frame",
-         withCount(
-             1, ChunkList().I32(1001, -8).U8(1002, 3).I32(2000, 12).U8(2001, 0).U8(2002, 9).U8(1000,
-                                                                                               1)),
+         withCount(1, ChunkList()
+                          .I32(palette::kId, -8)
+                          .U8(palette::kItemFlag, 3)
+                          .I32(palette::kFrameValue, 12)
+                          .U8(palette::kFrameFlag, 0)
+                          .U8(palette::kFrameMode, 9)
+                          .U8(layer::kName, 1)),
          [&](const Data& d) {
              const Palette& p = firstPalette(d);
              EXPECT_EQ(p.GetId(), -8);
@@ -283,7 +314,7 @@ TEST(PaletteChunks, EachChunkSetsItsField) {
          ChunkList()
              .Append(withCount(2, ChunkList()))
              .Append(withCount(5, ChunkList()))
-             .List(3003, ChunkList()),
+             .List(doc::kPalette, ChunkList()),
          [](const Data& d) {
              ASSERT_EQ(d.palettes.Count(), 3u);
              EXPECT_EQ(d.palettes.At(0).colors.size(), 2u);
@@ -297,18 +328,21 @@ TEST(PaletteChunks, EachChunkSetsItsField) {
 TEST(PageChunks, EachChunkSetsItsField) {
     const std::vector<ModelCase> cases = {
         {"name ends at its first NUL",
-         OnePage(ChunkList().Chunk(1000, Bytes{'a', 'b', 'c', 0, 'd', 'e'})),
+         OnePage(ChunkList().Chunk(page::kName, Bytes{'a', 'b', 'c', 0, 'd', 'e'})),
          [](const Data& d) { EXPECT_EQ(d.pages.At(0).name, "abc"); }},
-        {"empty name", OnePage(ChunkList().String(1000, "x").Empty(1000)),
+        {"empty name", OnePage(ChunkList().String(page::kName, "x").Empty(page::kName)),
          [](const Data& d) { EXPECT_EQ(d.pages.At(0).name, ""); }},
-        {"name bytes kept as stored", OnePage(ChunkList().String(1000, "\x83\x79\x81\x5B\x83\x57")),
+        {"name bytes kept as stored",
+         OnePage(ChunkList().String(page::kName, "\x83\x79\x81\x5B\x83\x57")),
          [](const Data& d) { EXPECT_EQ(d.pages.At(0).name, "\x83\x79\x81\x5B\x83\x57"); }},
         {"size 0xFFFFFFFF name has a 16-bit length and ends the page's list",
          ChunkList()
-             .U8(1000, 8)
-             .List(2003, ChunkList().I32(1001, 4).ChunkWithSize(
-                             1000, 0xFFFFFFFFu, ByteWriter().U16(3).Text("xyz").bytes()))
-             .U8(1003, 5),
+             .U8(doc::kColorDepth, 8)
+             .List(doc::kPage, ChunkList()
+                                   .I32(page::kId, 4)
+                                   .ChunkWithSize(page::kName, 0xFFFFFFFFu,
+                                                  ByteWriter().U16(3).Text("xyz").bytes()))
+             .U8(doc::kImageOption, 5),
          [](const Data& d) {
              EXPECT_EQ(d.pages.At(0).name, "xyz");
              EXPECT_EQ(d.pages.At(0).id, 4);
@@ -316,12 +350,12 @@ TEST(PageChunks, EachChunkSetsItsField) {
          }},
         {"id, item flag, size, palette",
          OnePage(ChunkList()
-                     .I32(1001, -3)
-                     .U8(1002, 5)
-                     .U16(1005, 65535)
-                     .U16(1006, 40000)
-                     .I32(1007, 11)
-                     .I32(1008, -2)),
+                     .I32(page::kId, -3)
+                     .U8(page::kItemFlag, 5)
+                     .U16(page::kWidth, 65535)
+                     .U16(page::kHeight, 40000)
+                     .I32(page::kPaletteId, 11)
+                     .I32(page::kPaletteIndex, -2)),
          [](const Data& d) {
              const Page& p = d.pages.At(0);
              EXPECT_EQ(p.GetId(), -3);
@@ -331,19 +365,20 @@ TEST(PageChunks, EachChunkSetsItsField) {
              EXPECT_EQ(p.paletteId, 11);
              EXPECT_EQ(p.paletteIndex, -2);
          }},
-        {"page option and layer index", OnePage(ChunkList().U8(2000, 200).I32(2004, 6)),
+        {"page option and layer index",
+         OnePage(ChunkList().U8(page::kPageOption, 200).I32(page::kLayerIndex, 6)),
          [](const Data& d) {
              EXPECT_EQ(d.pages.At(0).pageOption, 200);
              EXPECT_EQ(d.pages.At(0).layerIndex, 6);
          }},
         {"frame",
          OnePage(ChunkList()
-                     .I32(3000, 250)
-                     .U8(3001, 0)
-                     .U8(3002, 9)
-                     .Chunk(3003, ByteWriter().I32(7).U8(1))
-                     .Chunk(3004, ByteWriter().I32(-9).U8(4))
-                     .U8(3005, 0)),
+                     .I32(page::kFrameValue, 250)
+                     .U8(page::kFrameFlag, 0)
+                     .U8(page::kFrameMode, 9)
+                     .Chunk(page::kFirstValue, ByteWriter().I32(7).U8(1))
+                     .Chunk(page::kSecondValue, ByteWriter().I32(-9).U8(4))
+                     .U8(page::kPageFrameFlag, 0)),
          [](const Data& d) {
              const auto& f = d.pages.At(0).frame;
              EXPECT_EQ(f.frameValue, 250);
@@ -356,7 +391,7 @@ TEST(PageChunks, EachChunkSetsItsField) {
              EXPECT_FALSE(f.pageFrameFlag);
          }},
         {"no frame chunks keep the defaults; 1003 and 1004 ignored",
-         OnePage(ChunkList().I32(1003, 1).I32(1004, 1)),
+         OnePage(ChunkList().I32(doc::kImageOption, 1).I32(kUnusedId, 1)),
          [](const Data& d) {
              const auto& f = d.pages.At(0).frame;
              EXPECT_EQ(f.frameValue, 500);
@@ -378,12 +413,12 @@ TEST(PageChunks, EachChunkSetsItsField) {
 
 TEST(PageChunks, PagesTakeTheDepthCurrentWhenTheyStart) {
     const ChunkList payload = ChunkList()
-                                  .List(2003, ChunkList().String(1000, "before"))
-                                  .U8(1000, 4)
-                                  .List(2003, ChunkList().String(1000, "first"))
-                                  .List(2003, ChunkList().String(1000, "second"))
-                                  .U8(1000, 24)
-                                  .List(2003, ChunkList().String(1000, "third"));
+                                  .List(doc::kPage, ChunkList().String(page::kName, "before"))
+                                  .U8(doc::kColorDepth, 4)
+                                  .List(doc::kPage, ChunkList().String(page::kName, "first"))
+                                  .List(doc::kPage, ChunkList().String(page::kName, "second"))
+                                  .U8(doc::kColorDepth, 24)
+                                  .List(doc::kPage, ChunkList().String(page::kName, "third"));
     Data data;
     ASSERT_EQ(mrvtest::LoadPayload(data, payload), Result::Success);
     ASSERT_EQ(data.pages.Count(), 4u);
@@ -397,21 +432,21 @@ TEST(PageChunks, PagesTakeTheDepthCurrentWhenTheyStart) {
 
 TEST(PageChunks, LayersAreSizedFromThePageAsItStandsAtEachLayer) {
     const ChunkList page = SizedPage(4, 3)
-                               .List(2003, ChunkList().String(1000, "top"))
-                               .List(2003, ChunkList().String(1000, "middle"))
-                               .U16(1005, 2)
-                               .List(2003, ChunkList().String(1000, "bottom"));
+                               .List(page::kLayer, ChunkList().String(layer::kName, "top"))
+                               .List(page::kLayer, ChunkList().String(layer::kName, "middle"))
+                               .U16(page::kWidth, 2)
+                               .List(page::kLayer, ChunkList().String(layer::kName, "bottom"));
     Data data;
     ASSERT_EQ(mrvtest::LoadPayload(data, OnePage(page)), Result::Success);
     const auto& layers = data.pages.At(0).layers;
     ASSERT_EQ(layers.Count(), 3u);
     EXPECT_EQ(layers.At(0).name, "top");
-    EXPECT_EQ(layers.At(0).pixels.bytes.size(), 12u);
+    EXPECT_EQ(layers.At(0).pixels.Size(), 12u);
     EXPECT_EQ(layers.At(1).name, "middle");
     EXPECT_EQ(layers.At(1).pixels.width, 4);
     EXPECT_EQ(layers.At(2).pixels.width, 2);
     EXPECT_EQ(layers.At(2).pixels.height, 3);
-    EXPECT_EQ(layers.At(2).pixels.bytes.size(), 6u);
+    EXPECT_EQ(layers.At(2).pixels.Size(), 6u);
 }
 
 TEST(PageChunks, APageJoinsTheDocumentOnlyWhenAllItsChunksWereRead) {
@@ -422,27 +457,29 @@ TEST(PageChunks, APageJoinsTheDocumentOnlyWhenAllItsChunksWereRead) {
         Result expected;
     };
     const std::vector<Case> cases = {
-        {"layer before the width", ChunkList().U16(1006, 2).List(2003, ChunkList()), 8,
-         Result::Failed},
-        {"layer before the height", ChunkList().U16(1005, 2).List(2003, ChunkList()), 8,
-         Result::Failed},
-        {"layer at depth 0", SizedPage(2, 2).List(2003, ChunkList()), 0, Result::Failed},
-        {"layer at depth 2", SizedPage(2, 2).List(2003, ChunkList()), 2, Result::Failed},
-        {"layer at depth 12", SizedPage(2, 2).List(2003, ChunkList()), 12, Result::Failed},
-        {"layer at depth 32", SizedPage(2, 2).List(2003, ChunkList()), 32, Result::Failed},
-        {"layer of 65535 by 65535", SizedPage(65535, 65535).List(2003, ChunkList()), 8,
+        {"layer before the width",
+         ChunkList().U16(page::kHeight, 2).List(page::kLayer, ChunkList()), 8, Result::Failed},
+        {"layer before the height",
+         ChunkList().U16(page::kWidth, 2).List(page::kLayer, ChunkList()), 8, Result::Failed},
+        {"layer at depth 0", SizedPage(2, 2).List(page::kLayer, ChunkList()), 0, Result::Failed},
+        {"layer at depth 2", SizedPage(2, 2).List(page::kLayer, ChunkList()), 2, Result::Failed},
+        {"layer at depth 12", SizedPage(2, 2).List(page::kLayer, ChunkList()), 12, Result::Failed},
+        {"layer at depth 32", SizedPage(2, 2).List(page::kLayer, ChunkList()), 32, Result::Failed},
+        {"layer of 65535 by 65535", SizedPage(65535, 65535).List(page::kLayer, ChunkList()), 8,
          Result::Failed},
         {"layer cut short",
-         SizedPage(2, 2).ChunkWithSize(2003, 100, ChunkList().U8(1005, 0).bytes()), 8,
-         Result::ReadError},
-        {"fine", SizedPage(2, 2).List(2003, ChunkList()), 8, Result::Success},
+         SizedPage(2, 2).ChunkWithSize(page::kLayer, 100,
+                                       ChunkList().U8(layer::kVisible, 0).bytes()),
+         8, Result::ReadError},
+        {"fine", SizedPage(2, 2).List(page::kLayer, ChunkList()), 8, Result::Success},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ChunkList payload = ChunkList()
-                                      .U8(1000, c.depth)
-                                      .List(2003, ChunkList().String(1000, "kept"))
-                                      .List(2003, ChunkList(c.secondPage).String(1000, "second"));
+        const ChunkList payload =
+            ChunkList()
+                .U8(doc::kColorDepth, c.depth)
+                .List(doc::kPage, ChunkList().String(page::kName, "kept"))
+                .List(doc::kPage, ChunkList(c.secondPage).String(page::kName, "second"));
         Data data;
         EXPECT_EQ(mrvtest::LoadPayload(data, payload), c.expected);
         ASSERT_EQ(data.pages.Count(), c.expected == Result::Success ? 2u : 1u);
@@ -456,29 +493,31 @@ TEST(LayerChunks, EachChunkSetsItsField) {
         {"no chunks: visible, all index 0", ChunkList(),
          [](const Data& d) {
              EXPECT_TRUE(OnlyLayer(d).visible);
-             EXPECT_EQ(OnlyLayer(d).pixels.bytes, Bytes(6, 0));
+             EXPECT_EQ(mrvtest::StoreBytes(OnlyLayer(d).pixels), Bytes(6, 0));
              EXPECT_EQ(OnlyLayer(d).pixels.bytesPerPixel, 1);
+             EXPECT_EQ(OnlyLayer(d).pixels.stored, nullptr);  // zeros take no memory
          }},
-        {"hidden by byte 0", ChunkList().U8(1005, 0),
+        {"hidden by byte 0", ChunkList().U8(layer::kVisible, 0),
          [](const Data& d) { EXPECT_FALSE(OnlyLayer(d).visible); }},
-        {"shown by byte 7", ChunkList().U8(1005, 0).U8(1005, 7),
+        {"shown by byte 7", ChunkList().U8(layer::kVisible, 0).U8(layer::kVisible, 7),
          [](const Data& d) { EXPECT_TRUE(OnlyLayer(d).visible); }},
-        {"pixels of the right size", ChunkList().Chunk(1006, six),
-         [&](const Data& d) { EXPECT_EQ(OnlyLayer(d).pixels.bytes, six); }},
-        {"5 pixel bytes ignored", ChunkList().Chunk(1006, Bytes(5, 9)),
-         [](const Data& d) { EXPECT_EQ(OnlyLayer(d).pixels.bytes, Bytes(6, 0)); }},
-        {"7 pixel bytes ignored", ChunkList().Chunk(1006, Bytes(7, 9)),
-         [](const Data& d) { EXPECT_EQ(OnlyLayer(d).pixels.bytes, Bytes(6, 0)); }},
-        {"a second pixel chunk overwrites", ChunkList().Chunk(1006, Bytes(6, 9)).Chunk(1006, six),
-         [&](const Data& d) { EXPECT_EQ(OnlyLayer(d).pixels.bytes, six); }},
+        {"pixels of the right size", ChunkList().Chunk(layer::kPixels, six),
+         [&](const Data& d) { EXPECT_EQ(mrvtest::StoreBytes(OnlyLayer(d).pixels), six); }},
+        {"5 pixel bytes ignored", ChunkList().Chunk(layer::kPixels, Bytes(5, 9)),
+         [](const Data& d) { EXPECT_EQ(mrvtest::StoreBytes(OnlyLayer(d).pixels), Bytes(6, 0)); }},
+        {"7 pixel bytes ignored", ChunkList().Chunk(layer::kPixels, Bytes(7, 9)),
+         [](const Data& d) { EXPECT_EQ(mrvtest::StoreBytes(OnlyLayer(d).pixels), Bytes(6, 0)); }},
+        {"a second pixel chunk overwrites",
+         ChunkList().Chunk(layer::kPixels, Bytes(6, 9)).Chunk(layer::kPixels, six),
+         [&](const Data& d) { EXPECT_EQ(mrvtest::StoreBytes(OnlyLayer(d).pixels), six); }},
         {"name, id, flags",
          ChunkList()
-             .Chunk(1000, Bytes{'n', 0, 'x'})
-             .I32(1001, 77)
-             .U8(1002, 1)
-             .U8(1007, 2)
-             .I32(1003, 5)
-             .I32(1004, 5),
+             .Chunk(layer::kName, Bytes{'n', 0, 'x'})
+             .I32(layer::kId, 77)
+             .U8(layer::kItemFlag, 1)
+             .U8(layer::kLayerFlag, 2)
+             .I32(doc::kImageOption, 5)
+             .I32(kUnusedId, 5),
          [](const Data& d) {
              const Layer& l = OnlyLayer(d);
              EXPECT_EQ(l.name, "n");
@@ -486,7 +525,12 @@ TEST(LayerChunks, EachChunkSetsItsField) {
              EXPECT_TRUE(l.itemFlag);
              EXPECT_TRUE(l.layerFlag);
          }},
-        {"frame", ChunkList().I32(2000, -1).U8(2001, 0).U8(2002, 9).U8(2003, 4),
+        {"frame",
+         ChunkList()
+             .I32(layer::kFrameValue, -1)
+             .U8(layer::kFrameFlag, 0)
+             .U8(layer::kFrameMode, 9)
+             .U8(layer::kLayerFrameFlag, 4),
          [](const Data& d) {
              const auto& f = OnlyLayer(d).frame;
              EXPECT_EQ(f.frameValue, -1);
@@ -525,10 +569,10 @@ TEST(AllocatePixels, SizesTheStoreFromDepthAndPageSize) {
             EXPECT_EQ(buffer.bytesPerPixel, c.bytesPerPixel);
             EXPECT_EQ(buffer.width, c.width);
             EXPECT_EQ(buffer.height, c.height);
-            EXPECT_EQ(buffer.bytes,
+            EXPECT_EQ(mrvtest::StoreBytes(buffer),
                       Bytes(static_cast<std::size_t>(c.width * c.height * c.bytesPerPixel), 0));
         } else {
-            EXPECT_TRUE(buffer.bytes.empty());
+            EXPECT_TRUE(mrvtest::StoreBytes(buffer).empty());
         }
     }
 }
@@ -554,6 +598,20 @@ TEST(Items, DeletesEveryElementOnceInOrderAndSkipsNulls) {
         EXPECT_TRUE(log.empty());
     }
     EXPECT_EQ(log, (std::vector<int>{0, 1, 2}));
+}
+
+// Behind hundred_thousand_layer_chunks: a list that grew one slot at a time copied itself for
+// every element, so a file of a kilobyte kept the loader busy for seconds.
+TEST(Items, GrowByDoubling) {
+    morva::Items<int> items;
+    int reallocations = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const std::size_t capacity = items.elements.capacity();
+        items.Append(std::make_unique<int>(i));
+        reallocations += items.elements.capacity() != capacity ? 1 : 0;
+    }
+    EXPECT_EQ(items.Count(), 100000u);
+    EXPECT_LT(reallocations, 40);
 }
 
 }  // namespace

@@ -1,43 +1,23 @@
 #pragma once
 
-// Loading documents built with the .mrv writer, and readable names for load results.
+// Loading documents built with the .mrv writer, and load results printed by name.
 
 #include <ostream>
 #include <sstream>
 #include <string>
 
+#include "fuzz/FuzzConversion.h"
 #include "model/Data.h"
+#include "model/PixelBuffer.h"
 #include "mrvwriter/MrvWriter.h"
 #include "reader/BinaryReader.h"
 #include "reader/IChunkSerializable.h"
 
 namespace morva {
 
-inline const char* ReadResultName(Data::ReadResults result) {
-    switch (result) {
-        case Data::ReadResults::Success:
-            return "Success";
-        case Data::ReadResults::Failed:
-            return "Failed";
-        case Data::ReadResults::ReadError:
-            return "ReadError";
-        case Data::ReadResults::OpenFailed:
-            return "OpenFailed";
-        case Data::ReadResults::BadSignature:
-            return "BadSignature";
-        case Data::ReadResults::UnsupportedVersion:
-            return "UnsupportedVersion";
-        case Data::ReadResults::UnsupportedCompression:
-            return "UnsupportedCompression";
-        case Data::ReadResults::DecompressionFailed:
-            return "DecompressionFailed";
-    }
-    return "(unknown)";
-}
-
 // Lets GoogleTest print results by name.
 inline void PrintTo(Data::ReadResults result, std::ostream* out) {
-    *out << ReadResultName(result) << " (" << static_cast<int>(result) << ")";
+    *out << mrvfuzz::ReadResultName(result) << " (" << static_cast<int>(result) << ")";
 }
 
 }  // namespace morva
@@ -59,6 +39,12 @@ inline morva::Data::ReadResults LoadPayload(morva::Data& data, const ChunkList& 
 inline void ReadList(morva::IChunkSerializable& target, const ChunkList& list) {
     morva::BinaryReader reader(list.bytes());
     target.ReadChunks(reader, static_cast<std::uint32_t>(list.size()));
+}
+
+// A pixel store's bytes, zeros for a store the file left empty.
+inline Bytes StoreBytes(const morva::PixelBuffer& store) {
+    const unsigned char* bytes = store.Row(0);
+    return bytes != nullptr ? Bytes(bytes, bytes + store.Size()) : Bytes(store.Size(), 0);
 }
 
 }  // namespace mrvtest

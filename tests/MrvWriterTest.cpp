@@ -48,7 +48,7 @@ TEST(MrvWriter, ChunksAreLittleEndianHeadersAndBodies) {
 }
 
 TEST(MrvWriter, FileHeaderFieldsCanAllBeOverridden) {
-    const Bytes payload = ChunkList().U8(1000, 8).bytes();
+    const Bytes payload = ChunkList().U8(mrvtest::chunks::doc::kColorDepth, 8).bytes();
     mrvtest::MrvFile file{payload};
     const Bytes valid = file.ToBytes();
     const Bytes header = {'M', 'O', 'R', 'V', 'A', 0, 0, 1, 7, 0, 0, 0};

@@ -7,15 +7,16 @@
 #ifndef _WIN32
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "CliSupport.h"
 #include "PSDTestSupport.h"
 #include "oracle/CPSDDocument.h"
 #include "oracle/OracleConversion.h"
 #include "psd/PSDWriter.h"
 
+using clitest::RunCommand;
 using psdtest::File;
 using psdtest::Hex;
 
@@ -75,22 +76,6 @@ void WriteGroupedDocument(const std::string& path) {
     AddPixelLayer(document, kSjis);
     document.AddLayer({}, PSDLayerKind::OpenFolder, 1, kPageName);
     oracle::WritePSDFile(path, document);
-}
-
-// Runs a shell command and returns its standard output; fails the test on a bad exit.
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        ADD_FAILURE() << "cannot run " << command;
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    EXPECT_EQ(status, 0) << command << "\n(the readers come from scripts/install-deps.sh test)";
-    return out;
 }
 
 std::string PixelLine(const std::string& indent, const LayerPlan& plan) {

@@ -26,7 +26,7 @@
 
 using psdtest::Bytes;
 using psdtest::File;
-using psdtest::NamesIn;
+using testfiles::NamesIn;
 using testfiles::TempDir;
 
 namespace {
@@ -100,7 +100,7 @@ TEST(PSDOutputFileTest, BufferedWritesAndSeeksGiveTheSameBytesAsMemory) {
             file.Commit();
         }
         EXPECT_EQ(testfiles::ReadBytes(File(dir, "out.psd")), memory.Bytes());
-        EXPECT_EQ(NamesIn(dir), std::set<std::string>{"out.psd"});
+        EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"out.psd"});
     }
 }
 
@@ -112,14 +112,14 @@ TEST(PSDOutputFileTest, TemporaryBesideTheTargetUntilCommit) {
     {
         PSDOutputFile file(File(dir, "pic.psd"));
         file.Write("8BPS", 4);
-        const std::set<std::string> names = NamesIn(dir);
+        const std::set<std::string> names = NamesIn(dir.path());
         ASSERT_EQ(names.size(), 1u);
         EXPECT_EQ(names.begin()->rfind(".pic.psd.", 0), 0u) << *names.begin();
         EXPECT_EQ(File(dir, *names.begin()), file.TemporaryPath());
         file.Commit();
         EXPECT_THROW(file.Write("x", 1), base::Error);
     }
-    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.psd"});
     EXPECT_EQ(testfiles::ReadBytes(File(dir, "pic.psd")), (Bytes{'8', 'B', 'P', 'S'}));
 #ifndef _WIN32
     ::umask(oldMask);
@@ -136,7 +136,7 @@ TEST(PSDOutputFileTest, AbandonedFileLeavesNothing) {
         Bytes big(100, 1);
         file.Write(big.data(), big.size());
     }
-    EXPECT_TRUE(NamesIn(dir).empty());
+    EXPECT_TRUE(NamesIn(dir.path()).empty());
 }
 
 TEST(PSDOutputFileTest, ExistingFileIsNeverReplaced) {
@@ -150,12 +150,12 @@ TEST(PSDOutputFileTest, ExistingFileIsNeverReplaced) {
         EXPECT_EQ(ErrnoOf([&] { file.Commit(); }), EEXIST);
     }
     EXPECT_EQ(testfiles::ReadBytes(target), kOriginal);
-    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.psd"});
 
     CPSDDocument document = SmallDocument(2);
     EXPECT_EQ(ErrnoOf([&] { oracle::WritePSDFile(target, document); }), EEXIST);
     EXPECT_EQ(testfiles::ReadBytes(target), kOriginal);
-    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.psd"});
 }
 
 using MoveFunction = void (*)(const std::string&, const std::string&);
@@ -178,7 +178,7 @@ TEST(PSDOutputFileTest, BothMovesRefuseATakenNameAndMoveToAFreeOne) {
         EXPECT_EQ(testfiles::ReadBytes(File(dir, "b")), kOriginal);
 
         move(File(dir, "a"), File(dir, "c"));
-        EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"b", "c"}));
+        EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"b", "c"}));
         EXPECT_EQ(testfiles::ReadBytes(File(dir, "c")), (Bytes{'A'}));
     }
 }
@@ -204,7 +204,7 @@ TEST(PSDOutputFileTest, FolderThatCannotTakeTheFile) {
     ASSERT_EQ(::chmod(dir.path().string().c_str(), 0700), 0);
     EXPECT_EQ(status, 0);
 #endif
-    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"plain"});
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"plain"});
 }
 
 TEST(PSDOutputFileTest, DocumentBeyondTheFormatCreatesNoFile) {
@@ -212,7 +212,7 @@ TEST(PSDOutputFileTest, DocumentBeyondTheFormatCreatesNoFile) {
     CPSDDocument document = SmallDocument(2);
     document.width = 30001;
     EXPECT_THROW(oracle::WritePSDFile(File(dir, "pic.psd"), document), PSDFormatError);
-    EXPECT_TRUE(NamesIn(dir).empty());
+    EXPECT_TRUE(NamesIn(dir.path()).empty());
 }
 
 #ifndef _WIN32
@@ -241,7 +241,7 @@ TEST(PSDOutputFileTest, FullDiskFailsTheWriteAndLeavesNothing) {
         return failures == 4 ? 0 : 10 + failures;
     });
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(NamesIn(dir).empty());
+    EXPECT_TRUE(NamesIn(dir.path()).empty());
 }
 #endif
 
@@ -251,7 +251,7 @@ TEST(PSDOutputFileTest, WritePSDFileWritesTheDocument) {
     oracle::WritePSDFile(File(dir, "pic.psd"), document);
     CPSDDocument again = SmallDocument(40);
     EXPECT_EQ(testfiles::ReadBytes(File(dir, "pic.psd")), psdtest::WriteToMemory(again));
-    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.psd"});
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.psd"});
     ASSERT_EQ(document.layers[0]->channels.size(), 4u);
     EXPECT_EQ(document.layers[0]->channels[3]->data.size(), 2u + 40 * 40);
 }

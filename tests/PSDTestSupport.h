@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -72,15 +71,6 @@ inline Bytes WriteToMemory(CPSDDocument& document) {
 // The path of `name` in `dir`, as the writer takes it.
 inline std::string File(const testfiles::TempDir& dir, const std::string& name) {
     return dir.Path(name).string();
-}
-
-// Every name in the folder, hidden ones included.
-inline std::set<std::string> NamesIn(const testfiles::TempDir& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
 }
 
 // A sink that fails like a full disk once `limit` bytes have gone through Write, and counts

@@ -311,3 +311,31 @@ TEST(ReadStringDeathTest, AHugeDeclaredLengthDoesNotAllocateItUpFront) {
 #endif
 
 }  // namespace
+
+namespace {
+
+TEST(ReadShared, SharesTheVectorItOwnsAndCopiesOtherwise) {
+    const auto owned = std::make_shared<const Bytes>(Bytes{1, 2, 3, 4, 5, 6});
+    std::shared_ptr<const unsigned char> view;
+    {
+        BinaryReader reader(owned);
+        reader.ReadUInt8();
+        view = reader.ReadShared(3);
+        EXPECT_EQ(view.get(), owned->data() + 1);  // in place, no copy
+        EXPECT_EQ(reader.Tell(), 4);
+        EXPECT_TRUE(ThrowsReadFailed([&] { reader.ReadShared(3); }));
+        EXPECT_EQ(reader.Tell(), 4);
+    }
+    EXPECT_EQ(owned.use_count(), 2);  // the view keeps the bytes alive past the reader
+
+    for (const SourceKind kind : {SourceKind::Bytes, SourceKind::Stream}) {
+        ReaderOver reader(kind, *owned);
+        reader->ReadUInt8();
+        const std::shared_ptr<const unsigned char> copy = reader->ReadShared(3);
+        EXPECT_NE(copy.get(), owned->data() + 1);
+        EXPECT_EQ(Bytes(copy.get(), copy.get() + 3), (Bytes{2, 3, 4}));
+        EXPECT_TRUE(ThrowsReadFailed([&] { reader->ReadShared(3); }));
+    }
+}
+
+}  // namespace

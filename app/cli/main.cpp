@@ -1,8 +1,10 @@
 // mrv2psd: the command-line host of the converter. Each FILE is one dropped path, in order.
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/cli/FileList.h"
@@ -22,6 +24,7 @@ namespace {
 constexpr char kProgram[] = "mrv2psd";  // the prefix of every message about a file
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kMaxJobs = 256;
 
 constexpr char kAbout[] =
     "Convert .mrv documents to layered Photoshop (.psd) files beside them.\n"
@@ -47,7 +50,25 @@ struct Settings {
     bool help = false;
     bool version = false;
     std::string outputFolder;
+    int jobs = 1;
 };
+
+// A job count: a whole number from 1 up (more than kMaxJobs counts as kMaxJobs); 0 when the
+// text is none.
+int ParseJobs(const std::string& text) {
+    if (text.empty()) return 0;
+    long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return 0;
+        value = std::min<long>(value * 10 + (c - '0'), kMaxJobs);
+    }
+    return static_cast<int>(value);
+}
+
+int DefaultJobs() {
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors == 0 ? 1 : static_cast<int>(std::min<unsigned>(processors, kMaxJobs));
+}
 
 // The program's name as it was started, without folder or ".exe": the name to type again.
 std::string ProgramName(const char* argv0) {
@@ -137,6 +158,11 @@ std::vector<cli::OptionSpec> Options(Settings& settings) {
         {'v', "verbose", nullptr, "print 'FILE -> OUTPUT' on stdout for every converted file",
          set(settings.verbose)},
         {'q', "quiet", nullptr, "do not print the number of converted files", set(settings.quiet)},
+        {'j', "jobs", "N", "convert N files at a time (default: one per processor)",
+         [&settings](const std::string& value) {
+             settings.jobs = ParseJobs(value);
+             if (settings.jobs == 0) throw cli::UsageError("invalid job count '" + value + "'");
+         }},
         {'\0', "info", nullptr, "print each FILE's structure as a line of JSON; convert nothing",
          set(settings.info)},
         {'\0', "help", nullptr, "show this help and exit", set(settings.help)},
@@ -171,6 +197,7 @@ int UsageError(const std::string& program, const std::string& what) {
 int main(int argc, char** argv) {
     const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
     Settings settings;
+    settings.jobs = DefaultJobs();
     const cli::OptionParser parser(Options(settings));
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 #ifdef _WIN32
@@ -230,6 +257,7 @@ int main(int argc, char** argv) {
     CMRV2PSDDlg dialog(messages, option, codePage);
     dialog.SetProgress(&progress);
     dialog.SetOutputFolder(settings.outputFolder);
+    dialog.SetJobs(settings.jobs);
     const CMRV2PSDDlg::DropResult result = dialog.OnDropFiles(files);
     // A command that converted nothing at all did not do what it was asked.
     return result.mrvFiles > 0 && result.converted == result.mrvFiles ? 0 : kExitFailure;

@@ -19,7 +19,8 @@ void PixelAt(const morva::Layer& layer, std::int32_t x, std::int32_t y,
         std::fill(out, out + 4, 0);  // not covered by the store
         return;
     }
-    const unsigned index = store.bytes[static_cast<std::size_t>(y) * store.width + x];
+    const unsigned char* row = store.Row(y);
+    const unsigned index = row != nullptr ? row[x] : 0;
     if (static_cast<int>(index) == transparentIndex) {
         std::fill(out, out + 4, 0);
         return;

@@ -5,32 +5,13 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "MrvChunkIds.h"
+
 namespace mrvtest {
 
-namespace {
+using namespace chunks;
 
-// Chunk ids of the structures MrvDocument writes.
-constexpr std::uint16_t kDocColorDepth = 1000;
-constexpr std::uint16_t kDocPageFixedPalette = 2002;
-constexpr std::uint16_t kDocPage = 2003;
-constexpr std::uint16_t kDocColorCount = 3001;
-constexpr std::uint16_t kDocPalette = 3003;
-constexpr std::uint16_t kDocPaletteIndex = 3004;
-constexpr std::uint16_t kDocBackColorIndex = 3006;
-constexpr std::uint16_t kDocBackColor = 3008;
-constexpr std::uint16_t kBackColorIndex = 1000;
-constexpr std::uint16_t kBackColorColor = 1001;
-constexpr std::uint16_t kPageName = 1000;
-constexpr std::uint16_t kPageWidth = 1005;
-constexpr std::uint16_t kPageHeight = 1006;
-constexpr std::uint16_t kPagePaletteId = 1007;
-constexpr std::uint16_t kPagePaletteIndex = 1008;
-constexpr std::uint16_t kPageLayer = 2003;
-constexpr std::uint16_t kLayerName = 1000;
-constexpr std::uint16_t kLayerVisible = 1005;
-constexpr std::uint16_t kLayerPixels = 1006;
-constexpr std::uint16_t kPaletteId = 1001;
-constexpr std::uint16_t kPaletteColors = 1005;
+namespace {
 
 constexpr int kRawDeflateWindowBits = -15;
 constexpr int kGzipWindowBits = 15 + 16;
@@ -151,63 +132,63 @@ ChunkList& ChunkList::Append(const ChunkList& other) {
 
 ChunkList MrvLayer::Chunks() const {
     ChunkList list;
-    list.String(kLayerName, name).Bool(kLayerVisible, visible);
+    list.String(layer::kName, name).Bool(layer::kVisible, visible);
     if (!pixels.empty()) {
-        list.Chunk(kLayerPixels, pixels);
+        list.Chunk(layer::kPixels, pixels);
     }
     return list.Append(extra);
 }
 
 ChunkList MrvPage::Chunks() const {
     ChunkList list;
-    list.String(kPageName, name)
-        .U16(kPageWidth, width)
-        .U16(kPageHeight, height)
-        .I32(kPagePaletteId, paletteId)
-        .I32(kPagePaletteIndex, paletteIndex);
+    list.String(page::kName, name)
+        .U16(page::kWidth, width)
+        .U16(page::kHeight, height)
+        .I32(page::kPaletteId, paletteId)
+        .I32(page::kPaletteIndex, paletteIndex);
     for (const MrvLayer& layer : layers) {
-        list.List(kPageLayer, layer.Chunks());
+        list.List(page::kLayer, layer.Chunks());
     }
     return list.Append(extra);
 }
 
 ChunkList MrvPalette::Chunks() const {
     ChunkList list;
-    list.I32(kPaletteId, id);
+    list.I32(palette::kId, id);
     if (!colors.empty()) {
         ByteWriter body;
         for (const Color& color : colors) {
             Put(body, color);
         }
-        list.Chunk(kPaletteColors, body);
+        list.Chunk(palette::kColors, body);
     }
     return list.Append(extra);
 }
 
 ChunkList MrvDocument::Chunks() const {
     ChunkList list;
-    list.U8(kDocColorDepth, colorDepth);
+    list.U8(doc::kColorDepth, colorDepth);
     if (colorCount) {
-        list.U16(kDocColorCount, *colorCount);
+        list.U16(doc::kColorCount, *colorCount);
     } else if (!palettes.empty()) {
-        list.U16(kDocColorCount, static_cast<std::uint16_t>(palettes.front().colors.size()));
+        list.U16(doc::kColorCount, static_cast<std::uint16_t>(palettes.front().colors.size()));
     }
-    list.Bool(kDocPageFixedPalette, pageFixedPalette).I32(kDocPaletteIndex, paletteIndex);
+    list.Bool(doc::kPageFixedPalette, pageFixedPalette).I32(doc::kPaletteIndex, paletteIndex);
     if (backColorPlain) {
-        list.I32(kDocBackColorIndex, *backColorPlain);
+        list.I32(doc::kBackColorIndex, *backColorPlain);
     }
     if (backColorNested) {
         ByteWriter color;
         Put(color, backColorNested->color);
         list.List(
-            kDocBackColor,
-            ChunkList().U8(kBackColorIndex, backColorNested->index).Chunk(kBackColorColor, color));
+            doc::kBackColor,
+            ChunkList().U8(color::kIndex, backColorNested->index).Chunk(color::kColor, color));
     }
     for (const MrvPalette& palette : palettes) {
-        list.List(kDocPalette, palette.Chunks());
+        list.List(doc::kPalette, palette.Chunks());
     }
     for (const MrvPage& page : pages) {
-        list.List(kDocPage, page.Chunks());
+        list.List(doc::kPage, page.Chunks());
     }
     return list.Append(extra);
 }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "mrvwriter/MrvChunkIds.h"
+
 namespace mrvtest {
 
 using Bytes = std::vector<unsigned char>;
@@ -77,49 +79,51 @@ struct Color {
 // each); `extra` chunks follow at the end of the object's list. Anything else, in particular
 // unusual orders, is written with ChunkList directly.
 struct MrvLayer {
-    std::string name;     // 1000, always written
-    bool visible = true;  // 1005, always written
-    Bytes pixels;         // 1006, written when not empty
+    std::string name;     // layer::kName, always written
+    bool visible = true;  // layer::kVisible, always written
+    Bytes pixels;         // layer::kPixels, written when not empty
     ChunkList extra;
 
     ChunkList Chunks() const;
 };
 
 struct MrvPage {
-    std::string name;               // 1000, always written
-    std::uint16_t width = 1;        // 1005, always written
-    std::uint16_t height = 1;       // 1006, always written
-    std::int32_t paletteId = 0;     // 1007, always written
-    std::int32_t paletteIndex = 0;  // 1008, always written
-    std::vector<MrvLayer> layers;   // 2003 each, in order (the first is the top-most)
+    std::string name;               // page::kName, always written
+    std::uint16_t width = 1;        // page::kWidth, always written
+    std::uint16_t height = 1;       // page::kHeight, always written
+    std::int32_t paletteId = 0;     // page::kPaletteId, always written
+    std::int32_t paletteIndex = 0;  // page::kPaletteIndex, always written
+    std::vector<MrvLayer> layers;   // page::kLayer each, in order (the first is the top-most)
     ChunkList extra;
 
     ChunkList Chunks() const;
 };
 
 struct MrvPalette {
-    std::int32_t id = 0;        // 1001, always written
-    std::vector<Color> colors;  // 1005, written when not empty
+    std::int32_t id = 0;        // palette::kId, always written
+    std::vector<Color> colors;  // palette::kColors, written when not empty
     ChunkList extra;
 
     ChunkList Chunks() const;
 };
 
 struct MrvBackColor {
-    std::uint8_t index = 0;  // sub-chunk 1000
-    Color color;             // sub-chunk 1001
+    std::uint8_t index = 0;  // color::kIndex
+    Color color;             // color::kColor
 };
 
 struct MrvDocument {
-    std::uint8_t colorDepth = 8;  // 1000, always written
-    // 3001; when unset, the first palette's colour count is written (nothing without palettes).
+    std::uint8_t colorDepth = 8;  // doc::kColorDepth, always written
+    // doc::kColorCount; when unset, the first palette's colour count is written (nothing
+    // without palettes).
     std::optional<std::uint16_t> colorCount;
-    bool pageFixedPalette = false;                // 2002, always written
-    std::int32_t paletteIndex = 0;                // 3004, always written
-    std::optional<std::int32_t> backColorPlain;   // 3006: only the low-order byte counts
-    std::optional<MrvBackColor> backColorNested;  // 3008, after 3006
-    std::vector<MrvPalette> palettes;             // 3003 each, before the pages
-    std::vector<MrvPage> pages;                   // 2003 each
+    bool pageFixedPalette = false;  // doc::kPageFixedPalette, always written
+    std::int32_t paletteIndex = 0;  // doc::kPaletteIndex, always written
+    // doc::kBackColorIndex: only the low-order byte counts
+    std::optional<std::int32_t> backColorPlain;
+    std::optional<MrvBackColor> backColorNested;  // doc::kBackColor, after the plain index
+    std::vector<MrvPalette> palettes;             // doc::kPalette each, before the pages
+    std::vector<MrvPage> pages;                   // doc::kPage each
     ChunkList extra;
 
     ChunkList Chunks() const;  // the payload

@@ -1,0 +1,70 @@
+#include "reader/LibdeflateInflater.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "base/LargeBuffer.h"
+#include "base/MemoryBudget.h"
+#include "reader/Decompress.h"
+#include "reader/ZlibInflater.h"
+
+namespace morva {
+
+namespace {
+
+// How many bytes are left in the stream, or the most a seekable stream refuses to tell.
+std::uint64_t Remaining(std::istream& stream, std::uint64_t atMost) {
+    const std::istream::pos_type here = stream.tellg();
+    if (here == std::istream::pos_type(-1)) {
+        stream.clear();
+        return atMost;
+    }
+    stream.seekg(0, std::ios_base::end);
+    const std::istream::pos_type end = stream.tellg();
+    stream.clear();
+    stream.seekg(here);
+    if (end == std::istream::pos_type(-1) || end < here) {
+        stream.clear();
+        return atMost;
+    }
+    return std::min<std::uint64_t>(atMost, static_cast<std::uint64_t>(end - here));
+}
+
+}  // namespace
+
+bool LibdeflateInflater::Inflate(std::istream& compressed, std::uint32_t payloadSize,
+                                 std::vector<unsigned char>& payload) const {
+    if (!PreparePayload(payload, payloadSize)) {
+        return false;
+    }
+    // zlib's bound for compressing payloadSize bytes: every encoder's stream of this payload
+    // fits, stored blocks included. Streams padded beyond it are left to zlib.
+    const std::uint64_t bound = compressBound(payloadSize);
+    const std::uint64_t wanted = Remaining(compressed, bound);
+    base::MemoryBudget::Charge(wanted);
+    std::vector<unsigned char> input;
+    base::AssignZeroes(input, static_cast<std::size_t>(wanted));
+    compressed.read(reinterpret_cast<char*>(input.data()), static_cast<std::streamsize>(wanted));
+    const auto got = static_cast<std::size_t>(compressed.gcount());
+
+    const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!decompressor) {
+        throw std::bad_alloc();
+    }
+    std::size_t produced = 0;
+    std::size_t consumed = 0;
+    const libdeflate_result result =
+        libdeflate_zlib_decompress_ex(decompressor.get(), input.data(), got, payload.data(),
+                                      payload.size(), &consumed, &produced);
+    if (result == LIBDEFLATE_SUCCESS && produced == payload.size()) {
+        return true;
+    }
+    // The verdict on anything else is zlib's: it reads the same bytes, then the rest.
+    return ZlibInflater::InflateInto(input.data(), got, compressed, payload.data(), payload.size());
+}
+
+}  // namespace morva

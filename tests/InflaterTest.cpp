@@ -1,0 +1,164 @@
+// The inflaters: libdeflate's whole-buffer call must give zlib's verdict and bytes on every
+// stream, sound or damaged, and both refuse a declared size past the memory budget before
+// allocating it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/CrashCases.h"
+#include "base/MemoryBudget.h"
+#include "mrvwriter/MrvWriter.h"
+#include "reader/Decompress.h"
+#include "reader/ZlibInflater.h"
+#ifdef MRV2PSD_HAVE_LIBDEFLATE
+#include "reader/LibdeflateInflater.h"
+#endif
+
+namespace {
+
+using morva::IInflater;
+using base::MemoryBudget;
+using mrvtest::Bytes;
+
+constexpr std::size_t kHeaderBytes = 12;
+
+struct Verdict {
+    bool inflated = false;
+    Bytes payload;
+    bool operator==(const Verdict& other) const {
+        return inflated == other.inflated && (!inflated || payload == other.payload);
+    }
+};
+
+Verdict InflateWith(const IInflater& inflater, const Bytes& stream, std::uint32_t payloadSize) {
+    std::istringstream in(std::string(stream.begin(), stream.end()), std::ios_base::binary);
+    Verdict verdict;
+    verdict.inflated = inflater.Inflate(in, payloadSize, verdict.payload);
+    return verdict;
+}
+
+// Runs of pixel-art-like bytes with some noise: compresses into several kinds of blocks.
+Bytes Pixels(std::size_t count) {
+    Bytes pixels(count);
+    std::uint32_t state = 99;
+    for (std::size_t i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        pixels[i] = (state >> 28) == 0 ? static_cast<unsigned char>(state >> 20)
+                                       : static_cast<unsigned char>(i / 700);
+    }
+    return pixels;
+}
+
+struct StreamCase {
+    std::string name;
+    Bytes stream;
+    std::uint32_t payloadSize;
+    bool sound = false;  // inflates to its payload size
+};
+
+// Sound streams, streams of the wrong size, cut, bit-flipped, wrapped otherwise, padded past
+// any encoder's bound, and the streams of every file in the crash table.
+std::vector<StreamCase> StreamCases() {
+    const Bytes payload = Pixels(50000);
+    const auto size = static_cast<std::uint32_t>(payload.size());
+    std::vector<StreamCase> cases;
+    for (const int level : {0, 1, 6, 9}) {
+        const Bytes stream = mrvtest::Deflate(payload, level);
+        const std::string name = "level " + std::to_string(level);
+        cases.push_back({name, stream, size, true});
+        cases.push_back({name + ", size one less", stream, size - 1});
+        cases.push_back({name + ", size one more", stream, size + 1});
+        Bytes trailing = stream;
+        trailing.insert(trailing.end(), 300, 0xA5);
+        cases.push_back({name + ", trailing bytes", trailing, size, true});
+        for (std::size_t cut = 0; cut < stream.size(); cut += 1 + stream.size() / 40) {
+            cases.push_back({name + ", cut at " + std::to_string(cut),
+                             Bytes(stream.begin(), stream.begin() + cut), size});
+        }
+        for (std::size_t at = 0; at < stream.size(); at += 1 + stream.size() / 60) {
+            Bytes flipped = stream;
+            flipped[at] ^= static_cast<unsigned char>(1u << (at % 8));
+            cases.push_back({name + ", bit flipped at " + std::to_string(at), flipped, size});
+        }
+    }
+    cases.push_back(
+        {"raw deflate", mrvtest::Deflate(payload, 6, mrvtest::Wrapper::RawDeflate), size});
+    cases.push_back({"gzip", mrvtest::Deflate(payload, 6, mrvtest::Wrapper::Gzip), size});
+    cases.push_back({"empty payload", mrvtest::Deflate(Bytes()), 0});
+    // A sound stream longer than zlib's bound: empty stored blocks before the data.
+    Bytes padded = {0x78, 0x01};
+    for (int i = 0; i < 20000; ++i) padded.insert(padded.end(), {0x00, 0x00, 0x00, 0xFF, 0xFF});
+    const Bytes raw = mrvtest::Deflate(payload, 6, mrvtest::Wrapper::RawDeflate);
+    padded.insert(padded.end(), raw.begin(), raw.end());
+    const std::uint32_t adler = [&] {
+        std::uint32_t a = 1, b = 0;
+        for (const unsigned char byte : payload) {
+            a = (a + byte) % 65521;
+            b = (b + a) % 65521;
+        }
+        return b << 16 | a;
+    }();
+    for (int shift = 24; shift >= 0; shift -= 8)
+        padded.push_back(static_cast<unsigned char>(adler >> shift));
+    cases.push_back({"padded past the bound", padded, size, true});
+    for (const mrvfuzz::CrashCase& crash : mrvfuzz::CrashCases()) {
+        const Bytes file = crash.file();
+        if (file.size() < kHeaderBytes) continue;
+        const std::uint32_t declared =
+            file[8] | file[9] << 8 | file[10] << 16 | static_cast<std::uint32_t>(file[11]) << 24;
+        if (declared > (1u << 26)) continue;  // the budget's cases, below
+        cases.push_back({std::string("crash case ") + crash.name,
+                         Bytes(file.begin() + kHeaderBytes, file.end()), declared});
+    }
+    return cases;
+}
+
+TEST(Inflater, ZlibInflatesSoundStreamsExactly) {
+    const Bytes payload = Pixels(50000);
+    for (const int level : {0, 6, 9}) {
+        const Verdict verdict = InflateWith(morva::ZlibInflater(), mrvtest::Deflate(payload, level),
+                                            static_cast<std::uint32_t>(payload.size()));
+        EXPECT_TRUE(verdict.inflated);
+        EXPECT_EQ(verdict.payload, payload);
+    }
+}
+
+TEST(Inflater, TheDefaultGivesZlibsVerdictOnEveryStream) {
+    for (const StreamCase& c : StreamCases()) {
+        SCOPED_TRACE(c.name);
+        const Verdict zlib = InflateWith(morva::ZlibInflater(), c.stream, c.payloadSize);
+        EXPECT_EQ(InflateWith(morva::DefaultInflater(), c.stream, c.payloadSize), zlib);
+#ifdef MRV2PSD_HAVE_LIBDEFLATE
+        EXPECT_EQ(InflateWith(morva::LibdeflateInflater(), c.stream, c.payloadSize), zlib);
+#endif
+        if (c.sound) {
+            EXPECT_TRUE(zlib.inflated);
+        }
+    }
+}
+
+TEST(Inflater, ADeclaredSizePastTheBudgetIsRefusedBeforeAllocating) {
+    const Bytes stream = mrvtest::Deflate(Pixels(1000));
+    std::vector<const IInflater*> inflaters = {&morva::DefaultInflater()};
+    const morva::ZlibInflater zlib;
+    inflaters.push_back(&zlib);
+#ifdef MRV2PSD_HAVE_LIBDEFLATE
+    const morva::LibdeflateInflater libdeflate;
+    inflaters.push_back(&libdeflate);
+#endif
+    for (const IInflater* inflater : inflaters) {
+        const MemoryBudget::LimitOverride limit(1 << 20);
+        const MemoryBudget::Scope account;
+        Bytes payload;
+        std::istringstream in(std::string(stream.begin(), stream.end()), std::ios_base::binary);
+        EXPECT_THROW(inflater->Inflate(in, 0xFFFFFFFFu, payload), MemoryBudget::Exceeded);
+        EXPECT_EQ(payload.capacity(), 0u);
+        EXPECT_EQ(MemoryBudget::Charged(), 0u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The two-thread layer source: the file it writes is the source's own byte for byte, for any
+// block size, with the source's seeks replayed; the source's failures and the sink's reach the
+// caller, and nothing waits forever.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <vector>
+
+#include "PSDTestSupport.h"
+#include "base/Error.h"
+#include "base/SystemError.h"
+#include "psd/IPSDLayerSource.h"
+#include "psd/MemorySink.h"
+#include "psd/PSDBigEndian.h"
+#include "psd/PSDWriter.h"
+#include "psd/PipelinedLayerSource.h"
+
+namespace {
+
+using psdtest::Bytes;
+
+// Layers of different sizes, markers among them, whose bytes tell where they are. With
+// `patches`, each channel is written with a wrong first row that is then overwritten through
+// a seek back, as encoders that patch a table do. `failAt` throws inside that layer's data.
+class PatternSource final : public IPSDLayerSource {
+public:
+    bool patches = false;
+    std::size_t failAt = SIZE_MAX;
+
+    PatternSource() {
+        const PSDRect rects[] = {{0, 0, 3, 5},   {0, 0, 0, 0}, {0, 0, 40, 33}, {0, 0, 1, 1},
+                                 {0, 0, 64, 64}, {0, 0, 0, 0}, {0, 0, 7, 2}};
+        for (const PSDRect& rect : rects) {
+            LayerHeader header;
+            header.rect = rect;
+            header.kind = rect.Width() == 0 ? PSDLayerKind::SectionDivider : PSDLayerKind::Normal;
+            header.name = &name_;
+            headers_.push_back(header);
+        }
+    }
+    std::int32_t Width() const override { return 64; }
+    std::int32_t Height() const override { return 64; }
+    std::size_t LayerCount() const override { return headers_.size(); }
+    LayerHeader Header(std::size_t index) const override { return headers_.at(index); }
+
+    void WriteChannelData(std::size_t index, IPSDSink& sink) override {
+        const PSDRect& r = headers_.at(index).rect;
+        const auto width = static_cast<std::size_t>(r.Width());
+        const auto height = static_cast<std::size_t>(r.Height());
+        std::vector<unsigned char> row(width);
+        for (std::size_t channel = 0; channel < 4; ++channel) {
+            psdbe::PutU16(sink, 0);
+            const std::uint64_t firstRow = sink.Tell();
+            for (std::size_t y = 0; y < height; ++y) {
+                if (index == failAt && channel == 2 && y == height / 2) {
+                    throw base::Error("source failed");
+                }
+                for (std::size_t x = 0; x < width; ++x) {
+                    row[x] = static_cast<unsigned char>(index * 31 + channel * 7 + y * 3 + x);
+                }
+                if (patches && y == 0) {
+                    const std::vector<unsigned char> wrong(width, 0xEE);
+                    sink.Write(wrong.data(), width);
+                } else {
+                    sink.Write(row.data(), width);
+                }
+            }
+            if (patches && height > 0) {
+                const std::uint64_t end = sink.Tell();
+                for (std::size_t x = 0; x < width; ++x) {
+                    row[x] = static_cast<unsigned char>(index * 31 + channel * 7 + x);
+                }
+                sink.Seek(firstRow);
+                sink.Write(row.data(), width);
+                sink.Seek(end);
+            }
+        }
+    }
+
+private:
+    std::string name_ = "layer";
+    std::vector<LayerHeader> headers_;
+};
+
+Bytes Direct(PatternSource& source) {
+    MemorySink sink;
+    WritePSD(sink, source);
+    return sink.Bytes();
+}
+
+TEST(PipelinedLayerSource, WritesTheSourcesBytesForAnyBlockSize) {
+    for (const bool patches : {false, true}) {
+        PatternSource source;
+        source.patches = patches;
+        const Bytes expected = Direct(source);
+        for (const std::size_t blockBytes : {5, 64, 4096, 1 << 20}) {
+            for (const std::size_t blocks : {1, 2, 4}) {
+                SCOPED_TRACE(testing::Message() << "patches " << patches << " block " << blockBytes
+                                                << " x " << blocks);
+                PipelinedLayerSource pipelined(source, blockBytes, blocks);
+                MemorySink sink;
+                WritePSD(sink, pipelined);
+                EXPECT_EQ(sink.Bytes(), expected);
+            }
+        }
+    }
+}
+
+TEST(PipelinedLayerSource, TheSourcesFailureReachesTheCaller) {
+    for (std::size_t failAt = 0; failAt < 7; ++failAt) {
+        SCOPED_TRACE(failAt);
+        PatternSource source;
+        source.failAt = failAt;
+        const bool hasRows = source.Header(failAt).rect.Height() > 0;
+        PipelinedLayerSource pipelined(source, 64, 2);
+        MemorySink sink;
+        if (hasRows) {
+            EXPECT_THROW(WritePSD(sink, pipelined), base::Error);
+        } else {
+            EXPECT_NO_THROW(WritePSD(sink, pipelined));
+        }
+    }
+}
+
+TEST(PipelinedLayerSource, TheSinksFailureReachesTheCallerAndStopsTheSecondThread) {
+    PatternSource source;
+    const std::size_t size = Direct(source).size();
+    for (std::uint64_t limit = 0; limit < size; limit += 97) {
+        SCOPED_TRACE(limit);
+        psdtest::FailingSink sink(limit);
+        // One block: the producer is mostly waiting for the writer when it fails.
+        PipelinedLayerSource pipelined(source, 256, 1);
+        try {
+            WritePSD(sink, pipelined);
+            ADD_FAILURE() << "no exception";
+        } catch (const base::SystemError& error) {
+            EXPECT_EQ(error.code().value(), ENOSPC);
+        }
+        EXPECT_EQ(sink.callsAfterFailure, 0);
+    }
+}
+
+TEST(PipelinedLayerSource, LayersAreAskedForInOrder) {
+    PatternSource source;
+    PipelinedLayerSource pipelined(source, 64, 2);
+    MemorySink sink;
+    pipelined.WriteChannelData(0, sink);
+    EXPECT_THROW(pipelined.WriteChannelData(2, sink), std::logic_error);
+}
+
+}  // namespace
