@@ -191,6 +191,18 @@ TEST(Cli, ConvertsReportsAndExits) {
          "in/a.mrv -> out/deep/a.psd\n",
          "",
          {"out"}},
+        {"one output folder for same-named sources: numbered in FILE order, even in parallel",
+         [](const fs::path& d) {
+             fs::create_directory(d / "a");
+             fs::create_directory(d / "b");
+             Valid(d / "a" / "x.mrv");
+             Valid(d / "b" / "x.mrv");
+         },
+         {"-qv", "-j2", "-o", "out", "a/x.mrv", "b/x.mrv"},
+         0,
+         "a/x.mrv -> out/x.psd\nb/x.mrv -> out/x (0).psd\n",
+         "",
+         {"out"}},
         {"output folder that cannot be made",
          [](const fs::path& d) {
              Valid(d / "a.mrv");
