@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Speed and memory of mrv2psd on two generated documents of palette-indexed pixel art:
 #   medium: 8 pages x 8 layers x 512x512     large: 4 pages x 16 layers x 2048x2048 (~1.09 GB PSD)
-# Prints the median wall time of several runs, MB/s of PSD written, peak RSS, and the time dd
-# takes to write a file of the same size to the same folder (the disk's own rate).
+# Prints, on a machine that may be shared (the load average is printed before and after):
+#   - per document: the median wall time of several runs, MB/s of PSD written, peak RSS, and the
+#     time dd takes to write a file of the same size to the same folder (the disk's own rate);
+#     with --rle too when the program has it (time and size);
+#   - -j: 16 copies of the medium document converted by one call with -j 1, -j 2 and the
+#     default, rounds interleaved, medians, and the speed-up over -j 1; with CPU seconds,
+#     which tell the work apart from the waiting on a busy machine;
+#   - the phases of one conversion (read, inflate, load, lookup, write) from bench/phases.cpp;
+#   - with YARDSTICK=DIR (a copy of an external near-limit yardstick with its run.sh), the
+#     converter's ratio to it on both documents, measured by it in the same interleaved run.
 # Usage: bench/run.sh [RUNS_MEDIUM] [RUNS_LARGE]    (defaults 7 and 3); OUT_DIR=... to choose
 # where documents and outputs go (default: a fresh folder under /tmp).
 set -euo pipefail
@@ -13,32 +21,89 @@ scripts/install-deps.sh bench
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMRV2PSD_BUILD_TESTS=OFF \
   -DMRV2PSD_BUILD_QT=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target mrv2psd make_bench_doc >/dev/null
+cmake --build build-bench -j "$(nproc)" --target mrv2psd make_bench_doc mrv2psd_phases >/dev/null
+program=$PWD/build-bench/app/cli/mrv2psd
 
 out=${OUT_DIR:-$(mktemp -d /tmp/mrv2psd-bench.XXXXXX)}
 mkdir -p "$out"
-echo "documents and outputs in $out"
-[ -f "$out/medium.mrv" ] || build-bench/tools/mrvwriter/make_bench_doc 8 8 512 "$out/medium.mrv"
-[ -f "$out/large.mrv" ] || build-bench/tools/mrvwriter/make_bench_doc 4 16 2048 "$out/large.mrv"
+echo "documents and outputs in $out; $(nproc) processors; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+[ -f "$out/medium.mrv" ] || build-bench/bench/make_bench_doc 8 8 512 "$out/medium.mrv"
+[ -f "$out/large.mrv" ] || build-bench/bench/make_bench_doc 4 16 2048 "$out/large.mrv"
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
-printf '%-7s %8s %10s %10s %10s %12s %10s\n' doc "psd MB" "median s" "MB/s" "peak MB" "dd s (MB/s)" "x dd"
+# Wall seconds, peak KiB and CPU seconds of one run of the program on ARGS.
+timed() {
+  /usr/bin/time -f '%e %M %U %S' -o "$out/time.txt" "$program" "$@" >/dev/null
+  cat "$out/time.txt"
+}
+
+rle=()
+"$program" --help | grep -q -- '--rle' && rle=(--rle)
+
+echo
+printf '%-12s %8s %10s %10s %10s %12s %10s\n' doc "psd MB" "median s" "MB/s" "peak MB" "dd s (MB/s)" "x dd"
 for doc in medium large; do
   runs=$runs_medium; [ "$doc" = large ] && runs=$runs_large
-  times=(); rss=()
-  for ((i = 0; i < runs; i++)); do
-    rm -f "$out/$doc.psd"
-    /usr/bin/time -f '%e %M' -o "$out/time.txt" build-bench/app/cli/mrv2psd "$out/$doc.mrv" >/dev/null
-    read -r t m <"$out/time.txt"
-    times+=("$t"); rss+=("$m")
+  for options in plain ${rle[@]+"${rle[@]}"}; do
+    args=(); [ "$options" = plain ] || args=("$options")
+    times=(); rss=()
+    for ((i = 0; i < runs; i++)); do
+      rm -f "$out/$doc.psd"
+      read -r t m _ < <(timed ${args[@]+"${args[@]}"} "$out/$doc.mrv")
+      times+=("$t"); rss+=("$m")
+    done
+    size=$(stat -c %s "$out/$doc.psd")
+    med=$(printf '%s\n' "${times[@]}" | median)
+    peak=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
+    ddt=$( { /usr/bin/time -f '%e' dd if=/dev/zero of="$out/dd.bin" bs=1M count=$(( (size + 1048575) / 1048576 )) status=none; } 2>&1 )
+    rm -f "$out/dd.bin" "$out/$doc.psd"
+    name=$doc; [ "$options" = plain ] || name="$doc $options"
+    awk -v d="$name" -v s="$size" -v t="$med" -v p="$peak" -v dd="$ddt" 'BEGIN {
+      mb = s / 1e6; printf "%-12s %8.1f %10.3f %10.0f %10.0f %6.2f (%4.0f) %8.2f\n",
+        d, mb, t, (t > 0 ? mb / t : 0), p / 1024, dd, (dd > 0 ? mb / dd : 0), (dd > 0 ? t / dd : 0) }'
   done
-  size=$(stat -c %s "$out/$doc.psd")
-  med=$(printf '%s\n' "${times[@]}" | median)
-  peak=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
-  ddt=$( { /usr/bin/time -f '%e' dd if=/dev/zero of="$out/dd.bin" bs=1M count=$(( (size + 1048575) / 1048576 )) status=none; } 2>&1 )
-  rm -f "$out/dd.bin" "$out/$doc.psd"
-  awk -v d="$doc" -v s="$size" -v t="$med" -v p="$peak" -v dd="$ddt" 'BEGIN {
-    mb = s / 1e6; printf "%-7s %8.1f %10.3f %10.0f %10.0f %6.2f (%4.0f) %8.2f\n",
-      d, mb, t, (t > 0 ? mb / t : 0), p / 1024, dd, (dd > 0 ? mb / dd : 0), (dd > 0 ? t / dd : 0) }'
 done
+
+echo
+echo "-j: 16 copies of the medium document in one call (rounds interleaved, $runs_medium rounds)"
+copies="$out/copies"
+rm -rf "$copies"; mkdir -p "$copies"
+for ((i = 0; i < 16; i++)); do cp "$out/medium.mrv" "$copies/doc$i.mrv"; done
+declare -A jtimes=() jcpu=()
+mapfile -t jobs_list < <(printf '%s\n' 1 2 "$(nproc)" | sort -un)
+for ((i = 0; i < runs_medium; i++)); do
+  for jobs in "${jobs_list[@]}"; do
+    rm -f "$copies"/*.psd
+    read -r t m u k < <(timed -j "$jobs" "$copies"/*.mrv)
+    jtimes[$jobs]+="$t "
+    jcpu[$jobs]+="$(awk -v u="$u" -v k="$k" 'BEGIN { print u + k }') "
+  done
+done
+rm -rf "$copies"
+base=$(printf '%s\n' ${jtimes[1]} | median)
+printf '%-6s %10s %10s %10s\n' jobs "median s" "x -j 1" "cpu s"
+for jobs in "${jobs_list[@]}"; do
+  med=$(printf '%s\n' ${jtimes[$jobs]} | median)
+  cpu=$(printf '%s\n' ${jcpu[$jobs]} | median)
+  awk -v j="$jobs" -v t="$med" -v b="$base" -v c="$cpu" \
+    'BEGIN { printf "%-6s %10.3f %10.2f %10.2f\n", j, t, (t > 0 ? b / t : 0), c }'
+done
+
+for doc in medium large; do
+  echo
+  echo "phases of one conversion, $doc (median of 3; 'write' is lookup and writing on one thread)"
+  build-bench/bench/mrv2psd_phases "$out/$doc.mrv" "$out/phases.psd" 3
+done
+
+if [ -n "${YARDSTICK:-}" ]; then
+  for doc in medium large; do
+    echo
+    echo "yardstick, $doc:"
+    (cd "$YARDSTICK" && ./run.sh --size "$doc" --no-peers \
+       --limits limit-stream,limit-libdeflate-stream-thp --converter "$program {mrv}") |
+      grep -E '^(limit|converter|CONVERTER|  converter)'
+  done
+fi
+echo
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg)"

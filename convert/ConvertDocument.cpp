@@ -1,5 +1,6 @@
 #include "convert/ConvertDocument.h"
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -12,7 +13,20 @@
 #include "model/Data.h"
 #include "psd/PipelinedLayerSource.h"
 
+namespace {
+
+// Conversions of this process in progress, on any thread.
+std::atomic<unsigned> running{0};
+
+struct Running {
+    unsigned count = ++running;
+    ~Running() { --running; }
+};
+
+}  // namespace
+
 void ConvertDocument(IConversionIO& io, bool transparent) {
+    const Running self;
     const base::MemoryBudget::Scope budget;
     morva::Data data;
     std::string reason;
@@ -28,9 +42,11 @@ void ConvertDocument(IConversionIO& io, bool transparent) {
         throw ConversionError(messages::kLoadFailed, "the document has no palette to use");
     }
     DocumentConverter converter(data, *palette, transparent);
-    // With a second core, the palette lookup of the next rows runs while the last ones are
-    // written: together they are most of a large document's time, in about equal parts.
-    if (std::thread::hardware_concurrency() > 1) {
+    // With a core to spare, the palette lookup of the next rows runs while the last ones are
+    // written: together they are most of a large document's time, in about equal parts. When
+    // conversions of a batch already keep every core busy, a second thread would only add
+    // its hand-over to their work.
+    if (self.count < std::thread::hardware_concurrency()) {
         PipelinedLayerSource pipelined(converter);
         io.Write(pipelined);
     } else {

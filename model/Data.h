@@ -11,6 +11,7 @@
 #include "model/Palette.h"
 #include "model/Uncopyable.h"
 #include "reader/IChunkSerializable.h"
+#include "reader/IInflater.h"
 #include "reader/ReadResults.h"
 
 namespace morva {
@@ -24,8 +25,10 @@ public:
     // Never throws. The document must be newly constructed; it is not cleared on failure.
     // After a failure `reason`, when given, says in a few English words what was wrong.
     ReadResults Load(const std::string& path, std::string* reason = nullptr);
-    // The same over an open stream standing at the file's first byte (tests, fuzzing).
-    ReadResults Load(std::istream& file, std::string* reason = nullptr);
+    // The same over an open stream standing at the file's first byte (tests, fuzzing), its
+    // payload inflated by `inflater` (null: the fastest this build has).
+    ReadResults Load(std::istream& file, std::string* reason = nullptr,
+                     const IInflater* inflater = nullptr);
 
     // True when the document or any page stores three bytes per pixel.
     bool IsFullColor() const;

@@ -64,6 +64,7 @@
 #include "base/MemoryBudget.h"
 #include "model/Data.h"
 #include "reader/BinaryReader.h"
+#include "reader/Decompress.h"
 #include "reader/SourceFile.h"
 
 namespace morva {
@@ -115,9 +116,10 @@ ReadResults Data::Load(const std::string& path, std::string* reason) {
     });
 }
 
-ReadResults Data::Load(std::istream& file, std::string* reason) {
+ReadResults Data::Load(std::istream& file, std::string* reason, const IInflater* inflater) {
     return LoadPayload(*this, reason, [&](std::vector<unsigned char>& payload) {
-        return ReadSourceStream(file, payload, reason);
+        return ReadSourceStream(file, payload, reason,
+                                inflater != nullptr ? *inflater : DefaultInflater());
     });
 }
 

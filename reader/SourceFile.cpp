@@ -29,7 +29,7 @@ ReadResults Refuse(ReadResults result, std::string* reason, std::string text) {
 // buffer of its own, so the stream stands at offset 12 when inflating starts. A header cut
 // short throws ReadFailed.
 ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& payload,
-                             std::string* reason) {
+                             std::string* reason, const IInflater& inflater) {
     BinaryReader header(file);
     char signature[sizeof kSignature];
     header.ReadBytes(signature, sizeof signature);
@@ -47,7 +47,7 @@ ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& pay
                       "unsupported compression " + std::to_string(compression));
     }
     const std::uint32_t payloadSize = header.ReadUInt32();
-    if (!Decompress(file, payload, payloadSize)) {
+    if (!inflater.Inflate(file, payloadSize, payload)) {
         return Refuse(ReadResults::DecompressionFailed, reason, "damaged compressed data");
     }
     return ReadResults::Success;

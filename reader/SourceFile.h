@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "reader/Decompress.h"
+#include "reader/IInflater.h"
 #include "reader/ReadResults.h"
 
 namespace morva {
@@ -16,8 +18,10 @@ namespace morva {
 ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& payload,
                            std::string* reason = nullptr);
 
-// The same over a stream standing at the file's first byte.
+// The same over a stream standing at the file's first byte. The payload is inflated by
+// `inflater`: the fastest this build has, or a host's own (a browser inflates it for a page).
 ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& payload,
-                             std::string* reason = nullptr);
+                             std::string* reason = nullptr,
+                             const IInflater& inflater = DefaultInflater());
 
 }  // namespace morva

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "fuzz/CrashCases.h"
 #include "base/MemoryBudget.h"
+#include "fuzz/CrashCases.h"
+#include "model/Data.h"
 #include "mrvwriter/MrvWriter.h"
 #include "reader/Decompress.h"
 #include "reader/ZlibInflater.h"
@@ -20,8 +23,8 @@
 
 namespace {
 
-using morva::IInflater;
 using base::MemoryBudget;
+using morva::IInflater;
 using mrvtest::Bytes;
 
 constexpr std::size_t kHeaderBytes = 12;
@@ -159,6 +162,38 @@ TEST(Inflater, ADeclaredSizePastTheBudgetIsRefusedBeforeAllocating) {
         EXPECT_EQ(payload.capacity(), 0u);
         EXPECT_EQ(MemoryBudget::Charged(), 0u);
     }
+}
+
+// A host that inflates elsewhere (a browser) and hands the payload over.
+class HandedOver final : public IInflater {
+public:
+    explicit HandedOver(Bytes payload) : payload_(std::move(payload)) {}
+    bool Inflate(std::istream&, std::uint32_t payloadSize, Bytes& payload) const override {
+        if (payloadSize != payload_.size() || !morva::PreparePayload(payload, payloadSize)) {
+            return false;
+        }
+        std::copy(payload_.begin(), payload_.end(), payload.begin());
+        return true;
+    }
+
+private:
+    Bytes payload_;
+};
+
+TEST(Inflater, TheLoaderTakesAPayloadInflatedElsewhere) {
+    const mrvtest::ChunkList chunks = mrvtest::ChunkList().U8(1000, 8).U16(3001, 1);
+    mrvtest::MrvFile file(chunks);
+    file.compressed = Bytes(16, 0xFF);  // nothing this program could inflate
+    const Bytes bytes = file.ToBytes();
+    const auto load = [&](const IInflater* inflater) {
+        std::istringstream in(std::string(bytes.begin(), bytes.end()), std::ios_base::binary);
+        morva::Data data;
+        const morva::ReadResults result = data.Load(in, nullptr, inflater);
+        return std::make_pair(result, static_cast<int>(data.colorDepth));
+    };
+    EXPECT_EQ(load(nullptr).first, morva::ReadResults::DecompressionFailed);
+    const HandedOver browser(chunks.bytes());
+    EXPECT_EQ(load(&browser), std::make_pair(morva::ReadResults::Success, 8));
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// Where one conversion's time goes: prints the median of several runs of each phase, each run
+// on a fresh process-level state as far as one process allows (buffers are freed in between).
+//
+//   read      the .mrv file into memory
+//   inflate   its payload (libdeflate where built with it, else zlib), from memory
+//   load      read, inflate and the walk over the chunks into the document (Data::Load)
+//   lookup    the palette lookup of every layer into channel planes, written nowhere
+//   write     the whole PSD file from the loaded document, lookup and writing on one thread
+//   pipelined the same with the lookup on a second thread (what the program does)
+//
+// Usage: phases FILE.mrv OUT.psd [RUNS]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "convert/DocumentConverter.h"
+#include "convert/PaletteChoice.h"
+#include "model/Data.h"
+#include "psd/DiscardSink.h"
+#include "psd/PSDWriter.h"
+#include "psd/PipelinedLayerSource.h"
+#include "reader/SourceFile.h"
+
+namespace {
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The median seconds of `runs` calls of `phase`; `prepare` runs untimed before each.
+double Time(int runs, const std::function<void()>& prepare, const std::function<void()>& phase) {
+    std::vector<double> seconds;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        phase();
+        seconds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return Median(seconds);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path, std::ios_base::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "phases: %s\n", what.c_str());
+    std::exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) Fail("usage: phases FILE.mrv OUT.psd [RUNS]");
+    const std::string source = argv[1];
+    const std::string output = argv[2];
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const auto nothing = [] {};
+
+    std::string bytes;
+    const double read = Time(
+        runs, [&] { bytes = std::string(); }, [&] { bytes = ReadAll(source); });
+
+    std::vector<unsigned char> payload;
+    const double inflate = Time(
+        runs, [&] { std::vector<unsigned char>().swap(payload); },
+        [&] {
+            std::istringstream stream(bytes, std::ios_base::binary);
+            if (morva::ReadSourceStream(stream, payload) != morva::ReadResults::Success) {
+                Fail("cannot inflate " + source);
+            }
+        });
+    std::vector<unsigned char>().swap(payload);
+
+    std::unique_ptr<morva::Data> data;
+    const double load = Time(
+        runs, [&] { data.reset(); },
+        [&] {
+            data = std::make_unique<morva::Data>();
+            if (data->Load(source) != morva::ReadResults::Success) Fail("cannot load " + source);
+        });
+    const morva::Palette* palette = ChoosePalette(*data);
+    if (palette == nullptr || data->IsFullColor()) Fail("not convertible: " + source);
+
+    DocumentConverter converter(*data, *palette, false);
+    const double lookup = Time(runs, nothing, [&] {
+        DiscardSink sink;
+        WritePSD(sink, converter);
+    });
+    const auto removeOutput = [&] { std::remove(output.c_str()); };
+    const double write = Time(runs, removeOutput, [&] { WritePSDFile(output, converter); });
+    const double pipelined = Time(runs, removeOutput, [&] {
+        PipelinedLayerSource pipeline(converter);
+        WritePSDFile(output, pipeline);
+    });
+    removeOutput();
+
+    std::printf("%-10s %8s\n", "phase", "median s");
+    const std::pair<const char*, double> rows[] = {
+        {"read", read},     {"inflate", inflate}, {"load", load},
+        {"lookup", lookup}, {"write", write},     {"pipelined", pipelined},
+    };
+    for (const auto& [name, seconds] : rows) std::printf("%-10s %8.3f\n", name, seconds);
+    return 0;
+}
