@@ -1,9 +1,14 @@
 #include "base/MemoryBudget.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -38,11 +43,14 @@ thread_local MemoryBudget::Scope* current = nullptr;
 
 // A quarter of what the machine can give stays for everything the account does not see: the
 // allocator's own overhead, small objects, the front end, and the rest of the system.
+// Half of what the machine can give goes to this process: another program converting at the
+// same moment sees the same free memory.
+constexpr std::uint64_t kProcessShareDivisor = 2;
+
 std::uint64_t LessMargin(std::uint64_t available) {
     return available - available / 4;
 }
 
-#ifdef __linux__
 // The first number in the file, or nullopt when it cannot be read ("max" reads as nullopt).
 std::optional<std::uint64_t> ReadNumber(const char* path) {
     std::ifstream file(path);
@@ -51,6 +59,7 @@ std::optional<std::uint64_t> ReadNumber(const char* path) {
     return std::nullopt;
 }
 
+#ifdef __linux__
 // "MemAvailable:   24114416 kB": the kernel's estimate of what can be allocated without
 // swapping, page cache included.
 std::optional<std::uint64_t> MemAvailable() {
@@ -65,23 +74,6 @@ std::optional<std::uint64_t> MemAvailable() {
     return std::nullopt;
 }
 
-// Inside a container the machine's memory is not the process's: its control group may allow
-// far less. Version 2 and version 1 keep the limit and the use in different files; a limit
-// of "max" (or version 1's huge number) means none.
-std::optional<std::uint64_t> ControlGroupRoom() {
-    const std::pair<const char*, const char*> files[] = {
-        {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"},
-        {"/sys/fs/cgroup/memory/memory.limit_in_bytes",
-         "/sys/fs/cgroup/memory/memory.usage_in_bytes"},
-    };
-    for (const auto& [limitFile, usageFile] : files) {
-        const std::optional<std::uint64_t> limit = ReadNumber(limitFile);
-        if (!limit || *limit >= (std::uint64_t{1} << 62)) continue;
-        const std::uint64_t used = ReadNumber(usageFile).value_or(0);
-        return *limit > used ? *limit - used : 0;
-    }
-    return std::nullopt;
-}
 #endif
 
 }  // namespace
@@ -94,7 +86,7 @@ MemoryBudget::Scope::Scope() {
         pool.limit = limitOverride;
         if (!pool.limit) {
             const std::optional<std::uint64_t> available = MachineAvailable();
-            if (available) pool.limit = LessMargin(*available);
+            if (available) pool.limit = LessMargin(*available / kProcessShareDivisor);
         }
     }
     ++pool.open;
@@ -168,12 +160,75 @@ std::optional<std::uint64_t> MemoryBudget::MachineAvailable() {
     return std::min<std::uint64_t>(status.ullAvailPhys, status.ullAvailVirtual);
 #elif defined(__linux__)
     std::optional<std::uint64_t> available = MemAvailable();
-    const std::optional<std::uint64_t> room = ControlGroupRoom();
+    std::ifstream cgroupFile("/proc/self/cgroup");
+    const std::string cgroups((std::istreambuf_iterator<char>(cgroupFile)),
+                              std::istreambuf_iterator<char>());
+    const std::optional<std::uint64_t> room = ControlGroupRoom(cgroups, "/sys/fs/cgroup");
     if (room) available = available ? std::min(*available, *room) : *room;
     return available;
 #else
     return std::nullopt;
 #endif
+}
+
+// Inside a container the machine's memory is not the process's: its control group, or one above
+// it, may allow far less. /proc/self/cgroup names the group: "0::/path" for version 2,
+// "N:memory:/path" (the controller possibly among others) for version 1. Each level from the
+// group up to the root may set a limit; a limit of "max" (or version 1's huge number) is none.
+// Where the group's folder is not there (a container that mounts only its own group as the
+// root), the root's files are the group's.
+std::optional<std::uint64_t> MemoryBudget::ControlGroupRoom(const std::string& procSelfCgroup,
+                                                            const std::string& cgroupRoot) {
+    struct Version {
+        std::string folder;  // below cgroupRoot
+        const char* limitFile;
+        const char* usageFile;
+    };
+    std::vector<std::pair<Version, std::string>> groups;  // with the group's path
+    std::istringstream lines(procSelfCgroup);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string path = line.substr(second + 1);
+        if (line.compare(0, first, "0") == 0 && controllers.empty()) {
+            groups.push_back({{"", "memory.max", "memory.current"}, path});
+            continue;
+        }
+        std::istringstream names(controllers);
+        std::string name;
+        while (std::getline(names, name, ',')) {
+            if (name == "memory") {
+                groups.push_back(
+                    {{"/memory", "memory.limit_in_bytes", "memory.usage_in_bytes"}, path});
+            }
+        }
+    }
+    constexpr std::uint64_t kNoLimit = std::uint64_t{1} << 62;
+    std::optional<std::uint64_t> room;
+    for (const auto& [version, path] : groups) {
+        const std::string base = cgroupRoot + version.folder;
+        std::error_code error;
+        std::string group = path;
+        if (!std::filesystem::is_directory(base + group, error)) group = "/";
+        for (;;) {
+            const std::string folder = base + (group == "/" ? std::string() : group) + "/";
+            const std::optional<std::uint64_t> limit =
+                ReadNumber((folder + version.limitFile).c_str());
+            if (limit && *limit < kNoLimit) {
+                const std::uint64_t used =
+                    ReadNumber((folder + version.usageFile).c_str()).value_or(0);
+                const std::uint64_t left = *limit > used ? *limit - used : 0;
+                room = room ? std::min(*room, left) : left;
+            }
+            if (group == "/" || group.empty()) break;
+            const std::size_t cut = group.find_last_of('/');
+            group = cut == 0 || cut == std::string::npos ? std::string("/") : group.substr(0, cut);
+        }
+    }
+    return room;
 }
 
 }  // namespace base

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "base/Error.h"
 
@@ -17,7 +18,9 @@ namespace base {
 // The total of an account only grows: nearly everything a load allocates lives until its
 // conversion ends, and counting the few freed temporaries again errs on the safe side.
 // Conversions may run at once on several threads: each has its own account, and all accounts
-// open at a time share one limit, set when the first of them opens.
+// open at a time share one limit, set when the first of them opens: half of what the machine
+// can give then, less a margin, since another program converting at the same moment sees the
+// same free memory.
 class MemoryBudget {
 public:
     // Thrown by Charge past the limit: a load fails with Failed, a conversion's output with
@@ -85,6 +88,12 @@ public:
     // The memory the system can still give this process (available physical memory, within
     // the container's limit where there is one); nullopt when the system does not tell.
     static std::optional<std::uint64_t> MachineAvailable();
+
+    // The room left under the memory limits of the control group named in `procSelfCgroup`
+    // (the text of /proc/self/cgroup) and of every group above it, version 1 or 2, with the
+    // groups' files under `cgroupRoot` (/sys/fs/cgroup); nullopt when none sets a limit.
+    static std::optional<std::uint64_t> ControlGroupRoom(const std::string& procSelfCgroup,
+                                                         const std::string& cgroupRoot);
 };
 
 }  // namespace base

@@ -22,10 +22,10 @@ namespace {
 class FileConversion final : public IConversionIO {
 public:
     FileConversion(const std::string& path, PathCodePage codePage, const std::string& folder,
-                   IMessageSink& messages, IBatchProgress* progress)
+                   bool sync, IMessageSink& messages, IBatchProgress* progress)
         : path_(path),
-          codePage_(codePage),
-          folder_(folder),
+          names_(folder.empty() ? path : PathInFolder(folder, path, codePage), codePage),
+          sync_(sync),
           messages_(messages),
           progress_(progress) {}
 
@@ -36,8 +36,7 @@ public:
     }
 
     void Prepare(const morva::Data& data) override {
-        outputPath_ = MakeOutputPath(
-            folder_.empty() ? path_ : PathInFolder(folder_, path_, codePage_), codePage_);
+        outputPath_ = names_.Next();
         if (outputPath_.empty()) {
             throw ConversionError(messages::kNoOutputPath, "no usable name for the output");
         }
@@ -48,18 +47,27 @@ public:
     }
 
     void Write(IPSDLayerSource& layers) override {
+        PSDFileOptions options;
+        // Another conversion of the same document may take the name while this one writes:
+        // the output then takes the next free name instead of failing.
+        // outputPath_ follows it: it is the name the file ends up with.
+        options.nextPath = [this] {
+            outputPath_ = names_.Next();
+            return outputPath_;
+        };
+        options.sync = sync_;
         if (progress_ == nullptr) {
-            WritePSDFile(outputPath_, layers);
+            WritePSDFile(outputPath_, layers, std::move(options));
             return;
         }
         ProgressLayerSource counted(layers, *progress_);
-        WritePSDFile(outputPath_, counted);
+        WritePSDFile(outputPath_, counted, std::move(options));
     }
 
 private:
     const std::string& path_;
-    PathCodePage codePage_;
-    const std::string& folder_;
+    OutputPathChooser names_;
+    bool sync_;
     IMessageSink& messages_;
     IBatchProgress* progress_;
     std::string outputPath_;
@@ -138,7 +146,7 @@ bool CMRV2PSDDlg::ConvertFile(std::string path) {
 bool CMRV2PSDDlg::Convert(const std::string& path, IMessageSink& messages, IBatchProgress* progress,
                           std::string& output) {
     try {
-        FileConversion file(path, pathCodePage_, outputFolder_, messages, progress);
+        FileConversion file(path, pathCodePage_, outputFolder_, sync_, messages, progress);
         ConvertDocument(file, m_bTransparentBackColor != 0);
         output = file.OutputPath();
         return true;

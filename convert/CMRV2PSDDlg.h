@@ -44,6 +44,10 @@ public:
     // that called OnDropFiles, and each output gets the name a run one by one gives it.
     void SetJobs(int jobs) { jobs_ = jobs; }
 
+    // With sync on, each output is flushed to the disk before it gets its name, so that after
+    // a power cut a converted file is complete or absent (costs 15-20 % on large documents).
+    void SetSync(bool sync) { sync_ = sync; }
+
     int m_bTransparentBackColor = 0;
 
 private:
@@ -59,4 +63,5 @@ private:
     IBatchProgress* progress_ = nullptr;
     std::string outputFolder_;
     int jobs_ = 1;
+    bool sync_ = false;
 };

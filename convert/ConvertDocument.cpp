@@ -11,6 +11,7 @@
 #include "convert/Messages.h"
 #include "convert/PaletteChoice.h"
 #include "model/Data.h"
+#include "psd/PSDWriter.h"
 #include "psd/PipelinedLayerSource.h"
 
 namespace {
@@ -29,8 +30,15 @@ void ConvertDocument(IConversionIO& io, bool transparent) {
     const Running self;
     const base::MemoryBudget::Scope budget;
     morva::Data data;
+    // What the output can never hold ends the load as soon as it shows.
+    data.limits.pageSide = kPSDMaxSide;
+    data.limits.layers = kPSDMaxLayers;
     std::string reason;
-    if (io.Load(data, reason) != morva::Data::ReadResults::Success) {
+    const morva::Data::ReadResults loaded = io.Load(data, reason);
+    if (loaded == morva::Data::ReadResults::BeyondLimits) {
+        throw ConversionError(messages::kUnexpected, reason);
+    }
+    if (loaded != morva::Data::ReadResults::Success) {
         throw ConversionError(messages::kLoadFailed, reason);
     }
     if (data.IsFullColor()) throw ConversionError(messages::kFullColor, std::string());

@@ -1,6 +1,8 @@
 #include "convert/OutputPath.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -109,11 +111,14 @@ bool HasMrvExtension(const std::string& path, PathCodePage codePage) {
 
 bool PathExists(const std::string& path) {
 #ifdef _WIN32
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    return GetLastError() == ERROR_FILENAME_EXCED_RANGE;
 #else
     // lstat: a dangling link still takes the name, and the output never goes through it.
     struct stat info;
-    return lstat(path.c_str(), &info) == 0;
+    if (lstat(path.c_str(), &info) == 0) return true;
+    // A name the file system cannot hold is no free name: the output could never get it.
+    return errno == ENAMETOOLONG;
 #endif
 }
 
@@ -136,19 +141,30 @@ std::string PathInFolder(const std::string& folder, const std::string& path,
     return joined + path.substr(nameStart);
 }
 
-std::string MakeOutputPath(std::string sourcePath, PathCodePage codePage, const PathLimits& limits,
-                           const std::function<bool(const std::string&)>& exists) {
+OutputPathChooser::OutputPathChooser(const std::string& sourcePath, PathCodePage codePage,
+                                     const PathLimits& limits, ExistsFunction exists)
+    : exists_(std::move(exists)) {
     SplitPathParts parts;
-    if (!SplitPath(sourcePath, codePage, limits, parts)) return std::string();
-    const std::string stem = parts.drive + parts.directory + parts.baseName;
+    if (SplitPath(sourcePath, codePage, limits, parts)) {
+        stem_ = parts.drive + parts.directory + parts.baseName;
+    } else {
+        next_ = kLastNumber + 2;
+    }
+}
 
-    std::string candidate = stem + ".psd";
-    if (!exists(candidate)) return candidate;
-    for (int number = 0; number <= kLastNumber; ++number) {
-        candidate = stem + " (" + std::to_string(number) + ").psd";
-        if (!exists(candidate)) return candidate;
+std::string OutputPathChooser::Next() {
+    while (next_ <= kLastNumber + 1) {
+        const int number = next_++ - 1;
+        std::string candidate =
+            number < 0 ? stem_ + ".psd" : stem_ + " (" + std::to_string(number) + ").psd";
+        if (!exists_(candidate)) return candidate;
     }
     return std::string();
+}
+
+std::string MakeOutputPath(const std::string& sourcePath, PathCodePage codePage,
+                           const PathLimits& limits, const ExistsFunction& exists) {
+    return OutputPathChooser(sourcePath, codePage, limits, exists).Next();
 }
 
 std::string OutputKey(const std::string& sourcePath, PathCodePage codePage) {

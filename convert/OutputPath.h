@@ -37,18 +37,38 @@ std::string FindExtension(const std::string& path, PathCodePage codePage);
 // True when the extension is ".mrv", case ignored: the files a drop converts.
 bool HasMrvExtension(const std::string& path, PathCodePage codePage);
 
-// True when anything (a file, a folder, a dangling link) exists at the path.
+// True when the path cannot take a new file: anything (a file, a folder, a dangling link)
+// exists there, or the name is longer than the file system takes.
 bool PathExists(const std::string& path);
 
 // `path`'s last component (its file name) in `folder`, joined by a separator when the folder
 // does not end in one.
 std::string PathInFolder(const std::string& folder, const std::string& path, PathCodePage codePage);
 
-// The output beside `sourcePath`: base name + ".psd", or " (0)" ... " (998)" when taken.
-// Empty when the path does not split or every name is taken.
-std::string MakeOutputPath(std::string sourcePath, PathCodePage codePage = PathCodePage::Utf8,
+using ExistsFunction = std::function<bool(const std::string&)>;
+
+// The names an output beside `sourcePath` may take, in order: base name + ".psd", then
+// " (0)" ... " (998)". Next() gives the first of them after the last one given that `exists`
+// says is free, so that an output whose name was taken meanwhile goes on with the next.
+class OutputPathChooser {
+public:
+    OutputPathChooser(const std::string& sourcePath, PathCodePage codePage = PathCodePage::Utf8,
+                      const PathLimits& limits = DefaultPathLimits(),
+                      ExistsFunction exists = PathExists);
+    // Empty when the path does not split or no name is left.
+    std::string Next();
+
+private:
+    std::string stem_;  // drive, folder and base name
+    int next_ = 0;      // 0: the plain name; n: " (n-1)"
+    ExistsFunction exists_;
+};
+
+// The first free name of the OutputPathChooser.
+std::string MakeOutputPath(const std::string& sourcePath,
+                           PathCodePage codePage = PathCodePage::Utf8,
                            const PathLimits& limits = DefaultPathLimits(),
-                           const std::function<bool(const std::string&)>& exists = PathExists);
+                           const ExistsFunction& exists = PathExists);
 
 // The output's name before any number is added, as one spelling of the folder: the absolute
 // path of MakeOutputPath's first choice without ".psd", ASCII letters in lower case (some file

@@ -115,8 +115,8 @@ std::vector<CrashCase> CrashCases() {
         Case("zero_width", [=] { return File(OnePage(0, 1)); }, R::Failed, kLoadFailed),
         Case("layer_before_page_size", [=] { return File(Prefix().List(doc::kPage, ChunkList().List(page::kLayer, ChunkList()).U16(page::kWidth, 1).U16(page::kHeight, 1))); }, R::Failed, kLoadFailed),
         Case("page_before_color_depth", [=] { return File(ChunkList().List(doc::kPage, SizedPage(1, 1)).Append(Prefix())); }, R::Failed, kLoadFailed),
-        Case("page_65535_square", [=] { return File(OnePage(65535, 65535)); }, R::Failed, kLoadFailed),
-        Case("page_65535_square_without_layers", [=] { return File(OnePage(65535, 65535, 0)); }, R::Success, kUnexpected),
+        Case("page_65535_square", [=] { return File(OnePage(65535, 65535)); }, R::BeyondLimits, kUnexpected),
+        Case("page_65535_square_without_layers", [=] { return File(OnePage(65535, 65535, 0)); }, R::BeyondLimits, kUnexpected),
         // Framing that lies.
         Case("chunk_runs_past_list", [=] { return File(Prefix().List(doc::kPage, ChunkList().U16(page::kWidth, 2).U16(page::kHeight, 2).List(page::kLayer, ChunkList().ChunkWithSize(layer::kPixels, 24, {1, 1, 1, 1})))); }, R::Success, kConverted),
         Case("page_runs_past_payload", [=] { return File(Prefix().ChunkWithSize(doc::kPage, 1000, SizedPage(1, 1).bytes())); }, R::ReadError, kLoadFailed),
@@ -137,14 +137,14 @@ std::vector<CrashCase> CrashCases() {
         Case("full_colour", [=] { return File(With(small, [](MrvDocument& d) { d.colorDepth = 24; })); }, R::Success, kFullColor),
         Case("full_colour_page_in_8_bit_document", [=] { return File(Prefix(24).List(doc::kPage, SizedPage(1, 1)).U8(doc::kColorDepth, 8)); }, R::Success, kFullColor),
         // More than the memory budget or the output format can hold.
-        Case("payload_size_4gib", [=] { return File(Header(small, 0xFFFFFFFF)); }, R::Failed, kLoadFailed),
-        Case("ten_thousand_layer_chunks", [=] { return File(OnePage(65535, 32767, 10000)); }, R::Failed, kLoadFailed),
+        Case("payload_size_4gib", [=] { return File(Header(small, 0xFFFFFFFF)); }, R::DecompressionFailed, kLoadFailed),
+        Case("ten_thousand_layer_chunks", [=] { return File(OnePage(65535, 32767, 10000)); }, R::BeyondLimits, kUnexpected),
         Case("layers_past_the_budget", [=] { return File(OnePage(1024, 1024, 100)); }, R::Failed, kLoadFailed),
         Case("output_past_the_budget", [=] { return File(OnePage(side, side)); }, R::Success, kUnexpected),
-        Case("hundred_thousand_layer_chunks", [=] { return File(Prefix().List(doc::kPage, EmptyLayers(100000))); }, R::Success, kUnexpected),
+        Case("hundred_thousand_layer_chunks", [=] { return File(Prefix().List(doc::kPage, EmptyLayers(100000))); }, R::BeyondLimits, kUnexpected),
         Case("ten_thousand_small_layers", [=] { return File(OnePage(1, 1, 10000)); }, R::Success, kConverted),
-        Case("layer_count_past_the_format", [=] { return File(OnePage(1, 1, 32766)); }, R::Success, kUnexpected),
-        Case("side_past_the_format", [=] { return File(OnePage(30001, 1, 0)); }, R::Success, kUnexpected),
+        Case("layer_count_past_the_format", [=] { return File(OnePage(1, 1, 32766)); }, R::BeyondLimits, kUnexpected),
+        Case("side_past_the_format", [=] { return File(OnePage(30001, 1, 0)); }, R::BeyondLimits, kUnexpected),
     };
     // clang-format on
 }

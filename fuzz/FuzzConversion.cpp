@@ -1,12 +1,20 @@
 #include "fuzz/FuzzConversion.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <sstream>
 
 #include "base/MemoryBudget.h"
+#include "convert/CMRV2PSDDlg.h"
 #include "convert/ConvertDocument.h"
 #include "convert/FailureMessage.h"
 #include "convert/IConversionIO.h"
+#include "convert/IMessageSink.h"
+#include "convert/ITransparencyOption.h"
 #include "psd/DiscardSink.h"
 #include "psd/IPSDSink.h"
 #include "psd/PSDWriter.h"
@@ -81,6 +89,83 @@ Outcome ConvertInput(const std::uint8_t* input, std::size_t size) {
     return outcome;
 }
 
+namespace {
+
+class FixedTransparency final : public ITransparencyOption {
+public:
+    explicit FixedTransparency(bool transparent) : transparent_(transparent) {}
+    bool IsTransparentBackColor() override { return transparent_; }
+
+private:
+    bool transparent_;
+};
+
+// Keeps the first error message; notices and the closing count are not outcomes.
+class FirstError final : public IMessageSink {
+public:
+    void ShowMessage(const std::string& text, Kind kind, const std::string&,
+                     const std::string&) override {
+        if (kind == Kind::Error && message.empty()) message = text;
+    }
+    std::string message;
+};
+
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+[[noreturn]] void Broken(const char* what, const std::set<std::string>& names) {
+    std::fprintf(stderr, "file conversion broke its promise: %s; folder holds:", what);
+    for (const std::string& name : names) std::fprintf(stderr, " '%s'", name.c_str());
+    std::fprintf(stderr, "\n");
+    std::abort();
+}
+
+}  // namespace
+
+Outcome ConvertInputInFolder(const std::uint8_t* input, std::size_t size,
+                             const std::string& folder) {
+    Outcome outcome;
+    if (size == 0) return outcome;
+    const bool transparent = (input[size - 1] & 1) != 0;
+    const bool nameTaken = (input[size - 1] & 2) != 0;
+    const std::string source = folder + "/doc.mrv";
+    {
+        std::ofstream file(source, std::ios_base::binary | std::ios_base::trunc);
+        file.write(reinterpret_cast<const char*>(input), static_cast<std::streamsize>(size - 1));
+    }
+    std::set<std::string> before = {"doc.mrv"};
+    if (nameTaken) {
+        std::ofstream(folder + "/doc.psd", std::ios_base::binary).put('x');
+        before.insert("doc.psd");
+    }
+    FirstError messages;
+    FixedTransparency option(transparent);
+    CMRV2PSDDlg dialog(messages, option);
+    const base::MemoryBudget::LimitOverride budget(kBudgetBytes);
+    const bool converted = dialog.ConvertFile(source);
+    outcome.message = messages.message;
+
+    const std::set<std::string> after = NamesIn(folder);
+    std::set<std::string> added;
+    for (const std::string& name : after) {
+        if (before.count(name) == 0) added.insert(name);
+    }
+    if (converted != outcome.message.empty()) Broken("the result and the message differ", after);
+    if (!converted && !added.empty()) Broken("a failed conversion left a file", after);
+    if (converted) {
+        const std::string expected = nameTaken ? "doc (0).psd" : "doc.psd";
+        if (added != std::set<std::string>{expected}) Broken("not one output by its name", after);
+        outcome.outputBytes = std::filesystem::file_size(folder + "/" + expected);
+    }
+    for (const std::string& name : after) std::filesystem::remove(folder + "/" + name);
+    return outcome;
+}
+
 Bytes MakeInput(const Bytes& mrv, bool transparent) {
     Bytes input = mrv;
     input.push_back(transparent ? 1 : 0);
@@ -106,6 +191,8 @@ const char* ReadResultName(morva::Data::ReadResults result) {
             return "UnsupportedCompression";
         case R::DecompressionFailed:
             return "DecompressionFailed";
+        case R::BeyondLimits:
+            return "BeyondLimits";
     }
     return "(unknown)";
 }

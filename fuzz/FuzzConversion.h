@@ -3,7 +3,7 @@
 // The one entry that the fuzzer, the replay and the crash-case tests run: an .mrv file's bytes
 // followed by one byte whose lowest bit turns transparency on, converted the way the dialog
 // converts a dropped file, except that the source comes from memory and the output is counted
-// and discarded, so no file is touched.
+// and discarded, so no file is touched; ConvertInputInFolder goes through real files.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +35,17 @@ struct Outcome {
 
 // `input` is the .mrv bytes and the transparency byte; an empty input converts nothing.
 Outcome ConvertInput(const std::uint8_t* input, std::size_t size);
+
+// The same input converted the way a drop is, through the file system: the .mrv bytes become
+// "doc.mrv" in `folder` (an empty folder of its own), and the output goes beside it through the
+// real output file and naming. When the input's last byte has its second bit set, "doc.psd" is
+// taken beforehand, so that the output must find the next name. Afterwards the folder must
+// hold the source, the taken name and, exactly when the file was converted, one new .psd and
+// nothing else (no temporary): otherwise the process aborts, which the fuzzer reports. The
+// folder is emptied again. The output's size is capped by the caller (a file size limit, with
+// SIGXFSZ ignored), not here.
+Outcome ConvertInputInFolder(const std::uint8_t* input, std::size_t size,
+                             const std::string& folder);
 
 // The input for `mrv` with transparency on or off.
 Bytes MakeInput(const Bytes& mrv, bool transparent);

@@ -1,19 +1,25 @@
 // The libFuzzer target: an .mrv file's bytes and a transparency byte, converted into a
-// discarded Photoshop document (fuzz/run.sh builds and runs it).
+// discarded Photoshop document (fuzz/run.sh builds and runs it). With MRV2PSD_FUZZ_FOLDER set
+// to an empty folder, each input is converted there through real files instead (the source
+// read from disk, the output file, its naming), with a file size limit of kMaxOutputBytes so
+// that large outputs end in EFBIG as on a full disk.
 //
 // Most mutations act on the inflated payload, not on the compressed bytes: a changed byte of
 // a zlib stream almost always breaks the stream, so the chunk readers would hardly ever see a
 // mutated chunk. The mutator inflates the payload, mutates it, and compresses it again.
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "convert/ProcessSignals.h"
 #include "fuzz/FuzzConversion.h"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
@@ -49,8 +55,26 @@ bool Inflate(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_
 
 }  // namespace
 
+namespace {
+const char* folder = nullptr;
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    folder = std::getenv("MRV2PSD_FUZZ_FOLDER");
+    if (folder != nullptr) {
+        PrepareProcessSignals();
+        const rlimit limit{mrvfuzz::kMaxOutputBytes, mrvfuzz::kMaxOutputBytes};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::abort();
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    mrvfuzz::ConvertInput(data, size);
+    if (folder != nullptr) {
+        mrvfuzz::ConvertInputInFolder(data, size, folder);
+    } else {
+        mrvfuzz::ConvertInput(data, size);
+    }
     return 0;
 }
 

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# fuzz/run.sh [SECONDS]: builds the libFuzzer target with clang, writes the seed corpus, fuzzes
-# for SECONDS (default 600) with one worker, and prints executions, executions per second and
-# findings. The corpus grows in build-fuzz/corpus across runs; findings (crashes, leaks,
+# fuzz/run.sh [--files] [SECONDS]: builds the libFuzzer target with clang, writes the seed
+# corpus, fuzzes for SECONDS (default 600) with one worker, and prints executions, executions per
+# second, coverage and findings. With --files each input is converted through real files in a
+# fresh temporary folder (reading the source from disk, the output file and its naming, a file
+# size limit ending large outputs in EFBIG) instead of from memory into a discarded output. The corpus grows in build-fuzz/corpus across runs; findings (crashes, leaks,
 # timeouts, out-of-memory) land in build-fuzz/findings. Replay one with
 #   build-fuzz/fuzz/mrv2psd_fuzz FILE
 # and add it to fuzz/CrashCases.cpp as a named case once fixed.
 set -euo pipefail
+files=
+if [ "${1:-}" = --files ]; then files=1; shift; fi
 seconds=${1:-600}
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -35,6 +39,12 @@ before=$(find "$findings" -type f | wc -l)
 log=$build/last-run.log
 marker=$build/.run-start
 touch "$marker"
+if [ -n "$files" ]; then
+  MRV2PSD_FUZZ_FOLDER=$(mktemp -d /tmp/mrv2psd-fuzz-files.XXXXXX)
+  export MRV2PSD_FUZZ_FOLDER
+  trap 'rm -rf "$MRV2PSD_FUZZ_FOLDER"' EXIT
+  echo "converting through real files in $MRV2PSD_FUZZ_FOLDER"
+fi
 set +e
 "$build/fuzz/mrv2psd_fuzz" "$corpus" "$seeds" \
   -max_total_time="$seconds" -dict=fuzz/mrv.dict -max_len=65536 -timeout=20 \
@@ -50,6 +60,7 @@ echo "fuzzer exit status: $status"
 echo "seconds: $seconds"
 echo "executions: ${runs:-unknown}"
 echo "executions per second: ${speed:-unknown}"
+echo "coverage: $(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1)"
 echo "corpus: $(find "$corpus" -type f | wc -l) inputs"
 new=$(find "$findings" -type f -newer "$marker" | sort)
 echo "findings: $(printf '%s' "$new" | grep -c . || true)"

@@ -48,8 +48,10 @@ void Data::ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size)
         case kPageChunk: {
             // A page joins the document only once all its chunks were read.
             base::MemoryBudget::Charge(pages.kElementBytes);
+            limits.CountLayers(2);  // the page's group: its divider and its folder
             auto page = std::make_unique<Page>();
             page->colorDepth = colorDepth;
+            page->limits = &limits;
             page->ReadChunks(reader, size);
             pages.Append(std::move(page));
             break;

@@ -7,6 +7,7 @@
 #include "model/DrawBackColor.h"
 #include "model/FrameCoordinateSystem.h"
 #include "model/Items.h"
+#include "model/LoadLimits.h"
 #include "model/Page.h"
 #include "model/Palette.h"
 #include "model/Uncopyable.h"
@@ -46,6 +47,8 @@ public:
     DrawBackColor drawColor;
     DrawBackColor backColor;
     FrameCoordinateSystem frameCoordinateSystem;
+    // Set before Load by a caller that cannot use more.
+    LoadLimits limits;
 };
 
 }  // namespace morva

@@ -97,6 +97,8 @@ ReadResults LoadPayload(Data& data, std::string* reason, Open&& open) noexcept {
         return ReadResults::Success;
     } catch (BinaryReader::Exceptions) {
         return refuse(ReadResults::ReadError, "the document ends early");
+    } catch (const LoadLimits::Exceeded& error) {
+        return refuse(ReadResults::BeyondLimits, error.what());
     } catch (ReadResults result) {
         return refuse(result, "the document's content is invalid");
     } catch (const base::Error& error) {

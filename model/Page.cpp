@@ -37,9 +37,11 @@ void Page::ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t 
             break;
         case kWidthChunk:
             width = reader.ReadUInt16();
+            if (limits != nullptr) limits->CheckSide("page width", width);
             break;
         case kHeightChunk:
             height = reader.ReadUInt16();
+            if (limits != nullptr) limits->CheckSide("page height", height);
             break;
         case kPaletteIdChunk:
             paletteId = reader.ReadInt32();
@@ -52,6 +54,7 @@ void Page::ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t 
             break;
         case kLayerChunk: {
             base::MemoryBudget::Charge(layers.kElementBytes);
+            if (limits != nullptr) limits->CountLayers(1);
             Layer& layer = *layers.Append(std::make_unique<Layer>());
             if (!AllocatePixels(layer.pixels, width, height, colorDepth)) {
                 throw Data::ReadResults::Failed;

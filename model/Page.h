@@ -6,6 +6,7 @@
 #include "model/Item.h"
 #include "model/Items.h"
 #include "model/Layer.h"
+#include "model/LoadLimits.h"
 #include "model/PageFrame.h"
 #include "reader/IChunkSerializable.h"
 
@@ -27,6 +28,8 @@ public:
     std::int32_t layerIndex = 0;
     PageFrame frame;
     std::string name;  // bytes as stored, no code-page conversion
+    // The document's, while it is read; null for a page read on its own.
+    LoadLimits* limits = nullptr;
 };
 
 }  // namespace morva

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "base/SystemError.h"
+#include "psd/NamedTemporaries.h"
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -35,6 +36,10 @@ constexpr std::size_t kMaxNameInTemporary = 64;
 constexpr std::size_t kMaxWriteCall = std::size_t{1} << 30;
 constexpr char kRandomChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";  // case-blind file systems
 
+[[noreturn]] void ThrowErrno(int error, const std::string& what) {
+    throw base::SystemError(error, what);
+}
+
 #ifdef _WIN32
 // Where the folder part of `path` ends. Paths are in the system code page, where the second
 // byte of a double-byte character may equal '\\': such a pair is skipped whole.
@@ -49,29 +54,83 @@ std::size_t FolderEnd(const std::string& path) {
     }
     return end;
 }
-int OpenNew(const std::string& path) {
-    return ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+// Opened with FILE_SHARE_DELETE, so that a console event can remove it while it is open.
+int OpenNew(int, const std::string& path) {
+    const HANDLE handle =
+        ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS      ? EEXIST
+                : error == ERROR_ACCESS_DENIED                                   ? EACCES
+                : error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ? ENOENT
+                                                                                 : EIO;
+        return -1;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) ::CloseHandle(handle);
+    return fd;
 }
 int CloseFile(int fd) {
     return ::_close(fd);
+}
+void RemoveNamed(int, const std::string& path) {
+    ::DeleteFileA(path.c_str());
 }
 #else
 std::size_t FolderEnd(const std::string& path) {
     const std::size_t cut = path.find_last_of('/');
     return cut == std::string::npos ? 0 : cut + 1;
 }
-int OpenNew(const std::string& path) {
+int OpenNew(int folderFd, const std::string& name) {
     // 0666 lets the umask decide the final file's permissions, as for any new file.
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 int CloseFile(int fd) {
     return ::close(fd);
 }
-#endif
-
-[[noreturn]] void ThrowErrno(int error, const std::string& what) {
-    throw base::SystemError(error, what);
+void RemoveNamed(int folderFd, const std::string& name) {
+    ::unlinkat(folderFd, name.c_str(), 0);
 }
+// The folder as a handle for the names made inside it: a path of the longest length the system
+// takes still has room for the temporary's longer name, which is then given relative to it.
+int OpenFolder(const std::string& folder) {
+#ifdef O_PATH
+    constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    return ::open(folder.empty() ? "." : folder.c_str(), kFlags);
+}
+
+bool IsUnsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// A hard link refuses an existing name; the old name goes once the new one is there.
+void LinkNoReplaceAt(int fromFolder, const std::string& from, const std::string& to) {
+    if (::linkat(fromFolder, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
+        ThrowErrno(errno, "cannot move into place " + to);
+    }
+    // The output is complete under its final name now. Should the old name refuse to go,
+    // it is a second name of the same finished file, and the output is not failed for it.
+    ::unlinkat(fromFolder, from.c_str(), 0);
+}
+
+// Moves `from` (inside `fromFolder`) to `to` unless `to` exists: renameat2's RENAME_NOREPLACE,
+// or where the file system does not know it, a hard link and the removal of the old name.
+void MoveNoReplaceAt(int fromFolder, const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (::renameat2(fromFolder, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return;
+    }
+    if (!IsUnsupported(errno)) {
+        ThrowErrno(errno, "cannot move into place " + to);
+    }
+#endif
+    LinkNoReplaceAt(fromFolder, from, to);
+}
+#endif
 
 std::string RandomSuffix() {
     static std::atomic<std::uint64_t> counter{0};
@@ -93,18 +152,69 @@ std::string RandomSuffix() {
 }
 }  // namespace
 
-PSDOutputFile::PSDOutputFile(std::string path, std::size_t bufferSize)
-    : path_(std::move(path)), buffer_(bufferSize) {
+PSDOutputFile::PSDOutputFile(std::string path, std::size_t bufferSize, PSDFileOptions options)
+    : path_(std::move(path)), options_(std::move(options)), buffer_(bufferSize) {
     const std::size_t cut = FolderEnd(path_);
     const std::string folder = path_.substr(0, cut);
-    const std::string name = path_.substr(cut);
+#ifndef _WIN32
+    folderFd_ = OpenFolder(folder);
+    if (folderFd_ < 0) {
+        ThrowErrno(errno, "cannot open the folder of " + path_);
+    }
+    try {
+        if (options_.unnamedTemporary && CreateUnnamed(folder)) return;
+        CreateNamed(folder, path_.substr(cut));
+    } catch (...) {
+        ::close(folderFd_);
+        throw;
+    }
+#else
+    CreateNamed(folder, path_.substr(cut));
+#endif
+}
+
+bool PSDOutputFile::CreateUnnamed(const std::string& folder) {
+#if defined(__linux__) && defined(O_TMPFILE)
+    (void)folder;
+    fd_ = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        // Only a file system (or a kernel) without unnamed files falls back to a name; a
+        // folder that refuses new files refuses named ones too.
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
+        ThrowErrno(errno, "cannot create a file beside " + path_);
+    }
+    // The name is given through /proc; without it mounted, the unnamed file would stay so.
+    procPath_ = "/proc/self/fd/" + std::to_string(fd_);
+    struct stat info {};
+    if (::stat(procPath_.c_str(), &info) != 0) {
+        ::close(std::exchange(fd_, -1));
+        procPath_.clear();
+        return false;
+    }
+    return true;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
+void PSDOutputFile::CreateNamed(const std::string& folder, const std::string& name) {
     // The temporary's name must fit wherever the final one does, give or take a few bytes.
     const std::string stem = name.size() <= kMaxNameInTemporary ? name : std::string("psd");
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        std::string candidate = folder + "." + stem + "." + RandomSuffix();
-        fd_ = OpenNew(candidate);
+        std::string candidate = "." + stem + "." + RandomSuffix();
+#ifdef _WIN32
+        candidate = folder + candidate;
+#endif
+        fd_ = OpenNew(folderFd_, candidate);
         if (fd_ >= 0) {
-            temporaryPath_ = std::move(candidate);
+            listedSlot_ = NamedTemporaries::Add(folderFd_, candidate);
+#ifdef _WIN32
+            temporaryPath_ = candidate;
+#else
+            temporaryPath_ = folder + candidate;
+#endif
+            temporaryName_ = std::move(candidate);
             return;
         }
         if (errno != EEXIST) {
@@ -118,9 +228,15 @@ PSDOutputFile::~PSDOutputFile() {
     if (fd_ >= 0) {
         CloseFile(fd_);
     }
-    if (!committed_ && !temporaryPath_.empty()) {
-        std::remove(temporaryPath_.c_str());
+    if (!committed_ && !temporaryName_.empty()) {
+        RemoveNamed(folderFd_, temporaryName_);
     }
+    NamedTemporaries::Remove(listedSlot_);
+#ifndef _WIN32
+    if (folderFd_ >= 0) {
+        ::close(folderFd_);
+    }
+#endif
 }
 
 void PSDOutputFile::CheckUsable() const {
@@ -212,12 +328,63 @@ void PSDOutputFile::WriteAt(const void* data, std::size_t size, std::uint64_t of
 void PSDOutputFile::Commit() {
     CheckUsable();
     Flush();
-    // Delayed write errors (a full disk on a network share, a quota) may only show here.
-    if (CloseFile(std::exchange(fd_, -1)) != 0) {
-        Fail(errno, "cannot close");
+    if (options_.sync) {
+#ifdef _WIN32
+        const int synced = ::_commit(fd_);
+#else
+        const int synced = ::fdatasync(fd_);
+#endif
+        if (synced != 0) {
+            Fail(errno, "cannot sync");
+        }
     }
-    MoveNoReplace(temporaryPath_, path_);
+    if (procPath_.empty()) {
+        // Delayed write errors (a full disk on a network share, a quota) may only show here.
+        if (CloseFile(std::exchange(fd_, -1)) != 0) {
+            Fail(errno, "cannot close");
+        }
+    }
+    while (!TryGiveName(path_)) {
+        std::string next = options_.nextPath ? options_.nextPath() : std::string();
+        if (next.empty()) {
+            error_ = EEXIST;
+            ThrowErrno(EEXIST, "cannot move into place " + path_);
+        }
+        path_ = std::move(next);
+    }
     committed_ = true;
+    if (fd_ >= 0 && CloseFile(std::exchange(fd_, -1)) != 0) {
+        // The name was given a moment ago, to this very file: it goes again with the failure.
+        const int error = errno;
+        committed_ = false;
+        ::unlink(path_.c_str());
+        Fail(error, "cannot close");
+    }
+}
+
+// False when `path` is taken; any other failure throws.
+bool PSDOutputFile::TryGiveName(const std::string& path) {
+    try {
+#ifdef _WIN32
+        MoveNoReplace(temporaryName_, path);
+#else
+        if (!procPath_.empty()) {
+            // Follows the /proc link to the open file itself; a taken name fails with EEXIST.
+            if (::linkat(AT_FDCWD, procPath_.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) !=
+                0) {
+                if (errno == EEXIST) return false;
+                ThrowErrno(errno, "cannot give its name " + path);
+            }
+            return true;
+        }
+        MoveNoReplaceAt(folderFd_, temporaryName_, path);
+#endif
+        return true;
+    } catch (const base::SystemError& error) {
+        if (error.code().value() == EEXIST) return false;
+        error_ = error.code().value();
+        throw;
+    }
 }
 
 void PSDOutputFile::MoveNoReplace(const std::string& from, const std::string& to) {
@@ -232,26 +399,12 @@ void PSDOutputFile::MoveNoReplace(const std::string& from, const std::string& to
                                 "cannot move into place " + to);
     }
 #else
-#if defined(__linux__) && defined(RENAME_NOREPLACE)
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return;
-    }
-    // Some file systems do not know the flag; everything else is a real failure.
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) {
-        ThrowErrno(errno, "cannot move into place " + to);
-    }
-#endif
-    LinkNoReplace(from, to);
+    MoveNoReplaceAt(AT_FDCWD, from, to);
 #endif
 }
 
 #ifndef _WIN32
 void PSDOutputFile::LinkNoReplace(const std::string& from, const std::string& to) {
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        ThrowErrno(errno, "cannot move into place " + to);
-    }
-    // The output is complete under its final name now. Should the old name refuse to go,
-    // it is a second name of the same finished file, and the output is not failed for it.
-    ::unlink(from.c_str());
+    LinkNoReplaceAt(AT_FDCWD, from, to);
 }
 #endif

@@ -6,10 +6,15 @@
 #include <vector>
 
 #include "psd/IPSDSink.h"
+#include "psd/PSDFileOptions.h"
 
-// A new file written through a temporary beside it. Nothing appears at the final path until
-// Commit() succeeds, and an existing file there is never replaced. Without a successful
-// Commit() the destructor removes the temporary, so a failed write leaves nothing behind.
+// A new file written through a temporary in the folder of its final path. Nothing appears at
+// the final path until Commit() succeeds, and an existing file there is never replaced.
+//
+// On Linux the temporary has no name at all (O_TMPFILE) until Commit() links it to the final
+// one: whatever ends the process, even SIGKILL or a power cut, leaves no file behind. Where the
+// file system has no unnamed files (and on Windows) it is a hidden named file, removed by the
+// destructor without a successful Commit() and by the termination signals (NamedTemporaries).
 //
 // Writes go through a buffer of our own: small fields are gathered into it, blocks at least
 // as large as the buffer go straight to the file. Seeking inside the buffered span (patching
@@ -19,8 +24,9 @@ class PSDOutputFile final : public IPSDSink {
 public:
     static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
 
-    // Creates the temporary ".<name>.xxxxxx" in the folder of `path`.
-    explicit PSDOutputFile(std::string path, std::size_t bufferSize = kDefaultBufferSize);
+    // Creates the temporary in the folder of `path`: unnamed, or ".<name>.xxxxxx".
+    explicit PSDOutputFile(std::string path, std::size_t bufferSize = kDefaultBufferSize,
+                           PSDFileOptions options = {});
     ~PSDOutputFile() override;
     PSDOutputFile(const PSDOutputFile&) = delete;
     PSDOutputFile& operator=(const PSDOutputFile&) = delete;
@@ -29,12 +35,15 @@ public:
     std::uint64_t Tell() override { return bufferStart_ + cursor_; }
     void Seek(std::uint64_t position) override;
 
-    // Writes out the buffer, closes the file (checking the close) and moves it to the final
-    // path. Throws std::system_error with EEXIST when that path exists by then; the
-    // temporary is removed on every failure.
+    // Writes out the buffer (and syncs it when asked to), then gives the file its final name,
+    // checking the close. When that name exists by then, the options' nextPath is asked for
+    // another; without one left, std::system_error with EEXIST. The temporary is removed on
+    // every failure.
     void Commit();
 
+    // The final path: the one given, or after Commit() the one that was free.
     const std::string& Path() const { return path_; }
+    // The named temporary; empty for an unnamed one.
     const std::string& TemporaryPath() const { return temporaryPath_; }
 
     // Gives `from` the name `to` unless `to` exists (then std::system_error with EEXIST and
@@ -47,14 +56,22 @@ public:
 #endif
 
 private:
+    bool CreateUnnamed(const std::string& folder);
+    void CreateNamed(const std::string& folder, const std::string& name);
+    bool TryGiveName(const std::string& path);
     void Flush();
     void WriteAt(const void* data, std::size_t size, std::uint64_t offset);
     void CheckUsable() const;
     [[noreturn]] void Fail(int error, const char* what);
 
     std::string path_;
-    std::string temporaryPath_;
+    PSDFileOptions options_;
+    std::string temporaryPath_;  // empty while the file has no name
+    std::string temporaryName_;  // the same, inside the folder
+    std::string procPath_;       // "/proc/self/fd/N": the unnamed file, for linkat
     int fd_ = -1;
+    int folderFd_ = -1;    // the output's folder: names are made inside it
+    int listedSlot_ = -1;  // NamedTemporaries slot of a named temporary
     std::vector<unsigned char> buffer_;
     std::uint64_t bufferStart_ = 0;  // file offset of buffer_[0]
     std::size_t used_ = 0;           // bytes of buffer_ holding data not yet in the file

@@ -17,8 +17,8 @@
 using namespace psdbe;
 
 namespace {
-constexpr std::int32_t kMaxSide = 30000;   // version 1 files; readers refuse larger sides
-constexpr std::size_t kMaxLayers = 32767;  // the count is a positive signed 16-bit value
+constexpr std::int32_t kMaxSide = kPSDMaxSide;
+constexpr std::size_t kMaxLayers = kPSDMaxLayers;
 constexpr std::uint64_t kMaxBlockLength = UINT32_MAX;
 constexpr std::size_t kMaxNameBytes = 255;
 
@@ -227,10 +227,10 @@ void WritePSD(IPSDSink& sink, IPSDLayerSource& source) {
     PutZeros(sink, std::uint64_t{3} * width * height);
 }
 
-void WritePSDFile(std::string path, IPSDLayerSource& source) {
+void WritePSDFile(std::string path, IPSDLayerSource& source, PSDFileOptions options) {
     // Refuse before a temporary file comes into being.
     CheckPSDLimits(source);
-    PSDOutputFile file(std::move(path));
+    PSDOutputFile file(std::move(path), PSDOutputFile::kDefaultBufferSize, std::move(options));
     WritePSD(file, source);
     file.Commit();
 }

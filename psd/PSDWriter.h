@@ -1,8 +1,16 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "psd/PSDFileOptions.h"
+
 class IPSDLayerSource;
+
+constexpr std::int32_t kPSDMaxSide = 30000;   // version 1 files; readers refuse larger sides
+constexpr std::size_t kPSDMaxLayers = 32767;  // the count is a positive signed 16-bit value
+
 class IPSDSink;
 
 // Throws PSDFormatError when the format cannot hold the document: a side outside 0 to 30000,
@@ -18,4 +26,4 @@ void WritePSD(IPSDSink& sink, IPSDLayerSource& source);
 // moved into place only when complete and never replaces an existing file. The format's
 // limits are checked before any file-system call. Every failure throws (base::Error), and
 // leaves neither `path` nor the temporary behind.
-void WritePSDFile(std::string path, IPSDLayerSource& source);
+void WritePSDFile(std::string path, IPSDLayerSource& source, PSDFileOptions options = {});

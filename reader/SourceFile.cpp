@@ -4,7 +4,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <system_error>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ext/stdio_filebuf.h>
+#endif
 
 #include "reader/BinaryReader.h"
 #include "reader/Decompress.h"
@@ -17,9 +26,33 @@ constexpr char kSignature[] = {'M', 'O', 'R', 'V', 'A'};
 constexpr std::uint16_t kSupportedVersion = 0;
 constexpr std::uint8_t kZlibCompression = 1;
 
+// Deflate never makes more than about 1032 bytes of one: its longest match, 258 bytes, costs
+// at least two bits. A payload declared larger than its stream could ever inflate to is refused
+// before a byte of it is allocated.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+
 ReadResults Refuse(ReadResults result, std::string* reason, std::string text) {
     if (reason != nullptr) *reason = std::move(text);
     return result;
+}
+
+// The bytes from the stream's position to its end; nullopt when it cannot seek (a pipe).
+std::optional<std::uint64_t> BytesLeft(std::istream& stream) {
+    const std::istream::pos_type here = stream.tellg();
+    if (here == std::istream::pos_type(-1)) {
+        stream.clear();
+        return std::nullopt;
+    }
+    stream.seekg(0, std::ios_base::end);
+    const std::istream::pos_type end = stream.tellg();
+    stream.clear();
+    stream.seekg(here);
+    if (end == std::istream::pos_type(-1) || end < here || !stream) {
+        stream.clear();
+        stream.seekg(here);
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(end - here);
 }
 
 }  // namespace
@@ -47,12 +80,19 @@ ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& pay
                       "unsupported compression " + std::to_string(compression));
     }
     const std::uint32_t payloadSize = header.ReadUInt32();
+    const std::optional<std::uint64_t> compressed = BytesLeft(file);
+    if (compressed && payloadSize > *compressed * kMaxInflateRatio) {
+        return Refuse(ReadResults::DecompressionFailed, reason,
+                      "payload size " + std::to_string(payloadSize) + " > what " +
+                          std::to_string(*compressed) + " compressed bytes can inflate to");
+    }
     if (!inflater.Inflate(file, payloadSize, payload)) {
         return Refuse(ReadResults::DecompressionFailed, reason, "damaged compressed data");
     }
     return ReadResults::Success;
 }
 
+#ifdef _WIN32
 ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& payload,
                            std::string* reason) {
     // Some systems open a directory for reading and only fail on the first read; a directory
@@ -70,5 +110,29 @@ ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& 
     }
     return ReadSourceStream(file, payload, reason);
 }
+#else
+ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& payload,
+                           std::string* reason) {
+    // A FIFO (or a link to a terminal, /dev/stdin) would block a plain open until a writer
+    // comes, for ever, and the files after it would never be converted: the open does not
+    // wait, and only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return Refuse(ReadResults::OpenFailed, reason, std::strerror(errno));
+    }
+    struct stat info {};
+    const int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (error != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Refuse(ReadResults::OpenFailed, reason,
+                      error != 0 ? std::strerror(error) : "not a regular file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The buffer owns the descriptor and closes it.
+    __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios_base::in | std::ios_base::binary);
+    std::istream file(&buffer);
+    return ReadSourceStream(file, payload, reason);
+}
+#endif
 
 }  // namespace morva

@@ -5,6 +5,7 @@
 
 #ifndef _WIN32
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -65,6 +66,13 @@ TEST(Cli, ConvertsReportsAndExits) {
         {"one file",
          [](const fs::path& d) { Valid(d / "pic.mrv"); },
          {"pic.mrv"},
+         0,
+         count1,
+         "",
+         {"pic.psd"}},
+        {"synced to the disk before it is named",
+         [](const fs::path& d) { Valid(d / "pic.mrv"); },
+         {"--sync", "pic.mrv"},
          0,
          count1,
          "",
@@ -278,7 +286,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: mrv2psd [OPTION]... [--] FILE...\n", 0), 0u);
     for (const char* option : {"--transparent", "--output-dir DIR", "--recursive", "--verbose",
-                               "--quiet", "--jobs N", "--help", "--version"}) {
+                               "--quiet", "--jobs N", "--sync", "--help", "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }
@@ -393,16 +401,58 @@ TEST(Cli, AFolderItCannotWriteIsAnUnexpectedError) {
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
 }
 
-// The format's limits are checked before the output file is created: in a folder that refuses
-// new files, the reason is the limit, not the folder.
+TEST(Cli, NamesWithControlCharactersStayOnOneLine) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"a\nb.mrv", "$'a\\nb.mrv'"},
+        {"\x1b[31mred.mrv", "$'\\x1B[31mred.mrv'"},
+        {"tab\there's\\.mrv", "$'tab\\there\\'s\\\\.mrv'"},
+        {"c1\xc2\x9b"
+         "2J.mrv",
+         "$'c1\\xC2\\x9B2J.mrv'"},
+        {"plain \\ 'quoted' 名前.mrv", "plain \\ 'quoted' 名前.mrv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        testfiles::TempDir dir;
+        testfiles::WriteBytes(dir.Path(c.name), {'M', 'O', 'R'});
+        testfiles::WriteBytes(dir.Path("x" + c.name + ".txt"), {});
+        const CliRun run = RunCli(dir.path(), {"x" + c.name + ".txt", c.name});
+        EXPECT_EQ(run.status, 1);
+        const std::string txt = c.shown[0] == '$'
+                                    ? "$'x" + c.shown.substr(2, c.shown.size() - 3) + ".txt'"
+                                    : "x" + c.shown + ".txt";
+        EXPECT_EQ(run.err, "mrv2psd: " + txt + ": skipped (not a .mrv file)\n" +
+                               Error(c.shown, messages::kLoadFailed, "the document ends early"));
+    }
+}
+
+TEST(Cli, AFailedWriteToStandardOutputFailsTheRun) {
+    const std::vector<std::vector<std::string>> cases = {{"pic.mrv"}, {"--version"}, {"--help"}};
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0]);
+        testfiles::TempDir dir;
+        Valid(dir.Path("pic.mrv"));
+        std::string command = "cd " + Quote(dir.path()) + " && " + MRV2PSD_CLI_PATH;
+        for (const std::string& arg : args) command += " " + Quote(arg);
+        const int status = std::system((command + " >/dev/full 2>/dev/null").c_str());
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
+}
+
+// The format's limits are checked before the output file is created, as soon as the page's size
+// is read: in a folder that refuses new files, the reason is the limit, not the folder.
 TEST(Cli, AFormatLimitIsTheReasonAndNoFileIsCreated) {
     struct LimitCase {
         std::uint16_t width;
         std::uint16_t height;
         const char* reason;
     };
-    for (const LimitCase& c : {LimitCase{30001, 1, "width 30001 > 30000"},
-                               LimitCase{2, 30001, "height 30001 > 30000"}}) {
+    for (const LimitCase& c : {LimitCase{30001, 1, "page width 30001 > 30000"},
+                               LimitCase{2, 30001, "page height 30001 > 30000"}}) {
         SCOPED_TRACE(c.reason);
         testfiles::TempDir dir;
         MrvDocument document = converttest::TwoPageDocument();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -168,6 +169,44 @@ TEST(ConvertFile, EveryNameTakenIsAPathFailure) {
               (std::vector<Message>{{messages::kNoOutputPath, Kind::Error, source.string()}}));
     EXPECT_EQ(NamesIn(dir.path()).size(), 1001u);
 }
+
+#ifndef _WIN32
+TEST(ConvertFile, NameLengths) {
+    // A base name of 251 bytes: its .psd is taken and " (0)" would be too long for the file
+    // system, so there is no name for the output, known before anything is written.
+    {
+        testfiles::TempDir dir;
+        const std::string base(251, 'n');
+        const fs::path source = dir.Path(base + ".mrv");
+        WriteDocument(source, converttest::TwoPageDocument());
+        dir.Write(base + ".psd", {});
+        Host host;
+        EXPECT_FALSE(host.dialog.ConvertFile(source.string()));
+        EXPECT_EQ(host.messages.messages,
+                  (std::vector<Message>{{messages::kNoOutputPath, Kind::Error, source.string()}}));
+        EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{base + ".mrv", base + ".psd"}));
+    }
+    // A source path of the longest length the system takes converts beside itself.
+    {
+        testfiles::TempDir dir;
+        fs::path folder = dir.path();
+        while (folder.string().size() < PATH_MAX - 260) {
+            folder /= std::string(200, 'd');
+            fs::create_directory(folder);
+        }
+        const std::size_t nameLength = PATH_MAX - 1 - folder.string().size() - 1;
+        const fs::path source = folder / (std::string(nameLength - 4, 'p') + ".mrv");
+        ASSERT_EQ(source.string().size(), static_cast<std::size_t>(PATH_MAX - 1));
+        WriteDocument(source, converttest::TwoPageDocument());
+        Host host;
+        EXPECT_TRUE(host.dialog.ConvertFile(source.string()));
+        EXPECT_EQ(host.messages.messages, std::vector<Message>{});
+        fs::path output = source;
+        output.replace_extension(".psd");
+        EXPECT_EQ(testfiles::ReadBytes(output), ExpectedPsd(converttest::TwoPageDocument(), false));
+    }
+}
+#endif
 
 TEST(DropBatch, ConvertsMrvFilesInDropOrderAndCountsThem) {
     testfiles::TempDir dir;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "MrvTestSupport.h"
+#include "TestFiles.h"
 #include "fuzz/CrashCases.h"
 #include "fuzz/FuzzConversion.h"
 
@@ -30,6 +31,22 @@ TEST_P(CrashCase, EndsInItsOutcome) {
     // A converted file has at least the 52 bytes of an empty document.
     if (outcome.message.empty()) {
         EXPECT_GE(outcome.outputBytes, 52u);
+    }
+}
+
+// Through real files the same case ends in the same message, and leaves exactly its output
+// (or nothing) behind; a taken name makes the output take the next one.
+TEST_P(CrashCase, EndsInTheSameMessageThroughRealFiles) {
+    const mrvfuzz::CrashCase& crash = GetParam();
+    mrvfuzz::Bytes input = crash.Input();
+    testfiles::TempDir folder;
+    for (const bool nameTaken : {false, true}) {
+        SCOPED_TRACE(nameTaken);
+        if (nameTaken) input.back() |= 2;
+        const mrvfuzz::Outcome outcome =
+            mrvfuzz::ConvertInputInFolder(input.data(), input.size(), folder.path().string());
+        EXPECT_EQ(outcome.message, crash.message);
+        EXPECT_TRUE(testfiles::NamesIn(folder.path()).empty());
     }
 }
 

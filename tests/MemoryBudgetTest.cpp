@@ -89,6 +89,47 @@ TEST(MemoryBudget, AccountsOfThreadsShareTheLimitAndGiveTheirTotalBack) {
     EXPECT_EQ(MemoryBudget::Charged(), 100u);
 }
 
+TEST(MemoryBudget, TheControlGroupsOwnLimitAndThoseAboveIt) {
+    testfiles::TempDir root;
+    const auto group = [&](const std::string& folder, const std::string& limitFile,
+                           const std::string& limit, const std::string& usageFile,
+                           const std::string& usage) {
+        fs::create_directories(root.path().string() + folder);
+        const auto text = [](const std::string& t) { return testfiles::Bytes(t.begin(), t.end()); };
+        testfiles::WriteBytes(root.path().string() + folder + "/" + limitFile, text(limit + "\n"));
+        testfiles::WriteBytes(root.path().string() + folder + "/" + usageFile, text(usage + "\n"));
+    };
+    const char* v1Limit = "memory.limit_in_bytes";
+    const char* v1Usage = "memory.usage_in_bytes";
+    group("/memory", v1Limit, "9223372036854771712", v1Usage, "5000000000");
+    group("/memory/jobs", v1Limit, "3000000000", v1Usage, "1000000000");
+    group("/memory/jobs/mine", v1Limit, "9223372036854771712", v1Usage, "400000000");
+    group("/memory/free", v1Limit, "9223372036854771712", v1Usage, "7");
+    group("", "memory.max", "max", "memory.current", "1");
+    group("/box", "memory.max", "800000000", "memory.current", "300000000");
+    group("/box/inner", "memory.max", "600000000", "memory.current", "200000000");
+    const struct {
+        const char* cgroup;
+        std::optional<std::uint64_t> room;
+    } cases[] = {
+        // Version 1: the group's parent sets the limit; the root's huge number is none.
+        {"4:memory:/jobs/mine\n3:cpu:/\n", 2000000000u},
+        {"5:cpu,memory:/jobs/mine\n", 2000000000u},
+        {"4:memory:/free\n", std::nullopt},
+        // A group whose folder is not mounted here: the root's files are its own.
+        {"4:memory:/elsewhere\n", std::nullopt},
+        // Version 2: the tighter of the group and the one above.
+        {"0::/box/inner\n", 400000000u},
+        {"0::/box\n", 500000000u},
+        {"0::/\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cgroup);
+        EXPECT_EQ(MemoryBudget::ControlGroupRoom(c.cgroup, root.path().string()), c.room);
+    }
+}
+
 TEST(MemoryBudget, WithoutAnOverrideTheMachineSetsTheLimitWithAMargin) {
     const std::optional<std::uint64_t> before = MemoryBudget::MachineAvailable();
     if (!before) GTEST_SKIP() << "the system does not tell its available memory";
@@ -97,8 +138,9 @@ TEST(MemoryBudget, WithoutAnOverrideTheMachineSetsTheLimitWithAMargin) {
     ASSERT_TRUE(after.has_value());
     ASSERT_TRUE(MemoryBudget::Limit().has_value());
     // Other processes may take or free memory meanwhile: compare with both readings.
-    EXPECT_LT(*MemoryBudget::Limit(), std::max(*before, *after));
-    EXPECT_GT(*MemoryBudget::Limit(), std::min(*before, *after) / 2);
+    // The process takes half, less a margin.
+    EXPECT_LT(*MemoryBudget::Limit(), std::max(*before, *after) / 2);
+    EXPECT_GT(*MemoryBudget::Limit(), std::min(*before, *after) / 4);
     {
         const MemoryBudget::LimitOverride limit(5);  // taken by accounts opened later only
         EXPECT_NE(MemoryBudget::Limit(), 5u);
@@ -120,6 +162,8 @@ TEST(MemoryBudget, EveryAllocationOfALoadIsCharged) {
             .List(doc::kPage, ChunkList().Chunk(page::kName, ByteWriter().Fill(300 * KiB, 'x')));
     MrvFile declaresMore(OnePage(1, 1, 1));
     declaresMore.payloadSize = static_cast<std::uint32_t>(2 * MiB);
+    // Enough bytes after the stream that the declared size is not beyond any deflate stream.
+    declaresMore.trailing.assign(4 * KiB, 0);
     struct Case {
         const char* what;
         mrvtest::Bytes file;

@@ -120,6 +120,24 @@ TEST(MakeOutputPath, NumbersFromZeroAndTakesTheFirstFreeName) {
     EXPECT_EQ(Output("pic.mrv", taken), "");
 }
 
+TEST(OutputPathChooser, GoesOnAfterTheLastNameGivenWithTheSameRules) {
+    // pic (0) is taken by the time the first choice, pic.psd, turns out taken too.
+    std::set<std::string> taken;
+    OutputPathChooser names("pic.mrv", PathCodePage::Utf8, kWindowsLimits,
+                            [&](const std::string& path) { return taken.count(path) != 0; });
+    EXPECT_EQ(names.Next(), "pic.psd");
+    taken = {"pic (0).psd", "pic (2).psd"};
+    EXPECT_EQ(names.Next(), "pic (1).psd");
+    EXPECT_EQ(names.Next(), "pic (3).psd");
+    for (int n = 4; n <= 998; ++n) EXPECT_EQ(names.Next(), "pic (" + std::to_string(n) + ").psd");
+    EXPECT_EQ(names.Next(), "");
+    EXPECT_EQ(names.Next(), "");
+
+    OutputPathChooser unsplit("C:\\" + std::string(256, 'a') + ".mrv", PathCodePage::Utf8,
+                              kWindowsLimits, TakenNames{});
+    EXPECT_EQ(unsplit.Next(), "");
+}
+
 TEST(MakeOutputPath, FailsWhenThePathDoesNotSplit) {
     EXPECT_EQ(Output("C:\\" + std::string(256, 'a') + ".mrv"), "");
 }
@@ -135,6 +153,15 @@ TEST(MakeOutputPath, AFolderOrADanglingLinkTakesTheNameOnDisk) {
                               .c_str()),
               0);
     EXPECT_EQ(MakeOutputPath(dir + "/pic.mrv"), dir + "/pic (1).psd");
+
+    // 251 bytes + ".psd" is the longest name the file system takes: " (0)" makes it too long,
+    // and a name too long to exist is no free name.
+    const std::string base(251, 'n');
+    ASSERT_EQ(std::system(("touch '" + dir + "/" + base + ".psd'").c_str()), 0);
+    EXPECT_EQ(MakeOutputPath(dir + "/" + base + ".mrv"), "");
+    EXPECT_TRUE(PathExists(dir + "/" + base + " (0).psd"));
+    EXPECT_EQ(MakeOutputPath(dir + "/" + base.substr(4) + ".mrv"),
+              dir + "/" + base.substr(4) + ".psd");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

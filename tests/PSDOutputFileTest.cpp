@@ -7,19 +7,24 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <random>
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "PSDTestSupport.h"
 #include "base/SystemError.h"
 #include "oracle/CPSDDocument.h"
 #include "oracle/OracleConversion.h"
 #include "psd/MemorySink.h"
+#include "psd/NamedTemporaries.h"
+#include "psd/PSDFileOptions.h"
 #include "psd/PSDFormatError.h"
 #include "psd/PSDOutputFile.h"
 #include "psd/PSDWriter.h"
@@ -104,18 +109,44 @@ TEST(PSDOutputFileTest, BufferedWritesAndSeeksGiveTheSameBytesAsMemory) {
     }
 }
 
-TEST(PSDOutputFileTest, TemporaryBesideTheTargetUntilCommit) {
+// Both ways to a file: the unnamed temporary (where the system has one) and the named one.
+class PSDOutputFileKinds : public ::testing::TestWithParam<bool> {
+protected:
+    PSDFileOptions Options() const {
+        PSDFileOptions options;
+        options.unnamedTemporary = GetParam();
+        return options;
+    }
+    static constexpr std::size_t kBuffer = PSDOutputFile::kDefaultBufferSize;
+};
+
+INSTANTIATE_TEST_SUITE_P(Temporary, PSDOutputFileKinds, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Unnamed" : "Named");
+                         });
+
+TEST_P(PSDOutputFileKinds, NothingVisibleButTheTemporaryUntilCommit) {
     TempDir dir;
 #ifndef _WIN32
     const mode_t oldMask = ::umask(022);
 #endif
     {
-        PSDOutputFile file(File(dir, "pic.psd"));
+        PSDOutputFile file(File(dir, "pic.psd"), kBuffer, Options());
         file.Write("8BPS", 4);
         const std::set<std::string> names = NamesIn(dir.path());
-        ASSERT_EQ(names.size(), 1u);
-        EXPECT_EQ(names.begin()->rfind(".pic.psd.", 0), 0u) << *names.begin();
-        EXPECT_EQ(File(dir, *names.begin()), file.TemporaryPath());
+#ifdef __linux__
+        const bool unnamed = GetParam();
+#else
+        const bool unnamed = false;
+#endif
+        if (unnamed) {
+            EXPECT_TRUE(names.empty()) << *names.begin();
+            EXPECT_EQ(file.TemporaryPath(), "");
+        } else {
+            ASSERT_EQ(names.size(), 1u);
+            EXPECT_EQ(names.begin()->rfind(".pic.psd.", 0), 0u) << *names.begin();
+            EXPECT_EQ(File(dir, *names.begin()), file.TemporaryPath());
+        }
         file.Commit();
         EXPECT_THROW(file.Write("x", 1), base::Error);
     }
@@ -129,21 +160,21 @@ TEST(PSDOutputFileTest, TemporaryBesideTheTargetUntilCommit) {
 #endif
 }
 
-TEST(PSDOutputFileTest, AbandonedFileLeavesNothing) {
+TEST_P(PSDOutputFileKinds, AbandonedFileLeavesNothing) {
     TempDir dir;
     {
-        PSDOutputFile file(File(dir, "pic.psd"), 16);
+        PSDOutputFile file(File(dir, "pic.psd"), 16, Options());
         Bytes big(100, 1);
         file.Write(big.data(), big.size());
     }
     EXPECT_TRUE(NamesIn(dir.path()).empty());
 }
 
-TEST(PSDOutputFileTest, ExistingFileIsNeverReplaced) {
+TEST_P(PSDOutputFileKinds, ExistingFileIsNeverReplaced) {
     TempDir dir;
     const std::string target = File(dir, "pic.psd");
     {
-        PSDOutputFile file(target);
+        PSDOutputFile file(target, kBuffer, Options());
         file.Write("new bytes", 9);
         // The name was free when chosen and is taken by the time the output is complete.
         testfiles::WriteBytes(target, kOriginal);
@@ -153,10 +184,86 @@ TEST(PSDOutputFileTest, ExistingFileIsNeverReplaced) {
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.psd"});
 
     CPSDDocument document = SmallDocument(2);
-    EXPECT_EQ(ErrnoOf([&] { oracle::WritePSDFile(target, document); }), EEXIST);
+    EXPECT_EQ(ErrnoOf([&] { oracle::WritePSDFile(target, document, Options()); }), EEXIST);
     EXPECT_EQ(testfiles::ReadBytes(target), kOriginal);
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.psd"});
 }
+
+TEST_P(PSDOutputFileKinds, ATakenNameGoesOnWithTheNextOneOffered) {
+    TempDir dir;
+    testfiles::WriteBytes(File(dir, "a"), kOriginal);
+    testfiles::WriteBytes(File(dir, "b"), kOriginal);
+    // Offered: b (taken meanwhile), then c; a was the first choice, and taken too.
+    std::vector<std::string> offers = {File(dir, "c"), File(dir, "b")};
+    PSDFileOptions options = Options();
+    options.sync = true;
+    options.nextPath = [&] {
+        std::string next = offers.back();
+        offers.pop_back();
+        return next;
+    };
+    {
+        PSDOutputFile file(File(dir, "a"), kBuffer, options);
+        file.Write("new", 3);
+        file.Commit();
+        EXPECT_EQ(file.Path(), File(dir, "c"));
+    }
+    EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(testfiles::ReadBytes(File(dir, "a")), kOriginal);
+    EXPECT_EQ(testfiles::ReadBytes(File(dir, "b")), kOriginal);
+    EXPECT_EQ(testfiles::ReadBytes(File(dir, "c")), (Bytes{'n', 'e', 'w'}));
+}
+
+#ifndef _WIN32
+TEST_P(PSDOutputFileKinds, PathOfTheLongestLengthTheSystemTakes) {
+    // Folders nested until the output's path is PATH_MAX - 1 bytes long: the temporary's
+    // name, longer than the output's, must still work.
+    TempDir dir;
+    std::string folder = dir.path().string();
+    const std::string name = "pic.psd";
+    while (folder.size() + 1 + name.size() < PATH_MAX - 1) {
+        const std::size_t room = PATH_MAX - 1 - folder.size() - 1 - name.size() - 1;
+        folder +=
+            "/" + std::string(std::min<std::size_t>(200, std::max<std::size_t>(room, 1)), 'd');
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << folder.size();
+    }
+    const std::string path =
+        folder + "/" + std::string(PATH_MAX - 1 - folder.size() - 1 - 4, 'p') + ".psd";
+    ASSERT_EQ(path.size(), static_cast<std::size_t>(PATH_MAX - 1));
+    {
+        PSDOutputFile file(path, kBuffer, Options());
+        file.Write("8BPS", 4);
+        file.Commit();
+    }
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 4);
+}
+
+// The named temporary is removed by each termination signal, and the signal still ends the
+// process; the unnamed one leaves nothing even after SIGKILL.
+TEST_P(PSDOutputFileKinds, ATerminationSignalLeavesNothing) {
+    std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+#ifdef __linux__
+    if (GetParam()) signals.push_back(SIGKILL);
+#endif
+    for (const int signal : signals) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        const int status = InChild([&] {
+            ::signal(signal, SIG_DFL);  // as a program started from a terminal
+            NamedTemporaries::InstallHandlers();
+            PSDOutputFile file(File(dir, "pic.psd"), 16, Options());
+            const Bytes block(1000, 7);
+            file.Write(block.data(), block.size());
+            ::raise(signal);
+            return 0;
+        });
+        EXPECT_EQ(status, -signal);
+        EXPECT_TRUE(NamesIn(dir.path()).empty());
+    }
+}
+#endif
 
 using MoveFunction = void (*)(const std::string&, const std::string&);
 
@@ -216,7 +323,7 @@ TEST(PSDOutputFileTest, DocumentBeyondTheFormatCreatesNoFile) {
 }
 
 #ifndef _WIN32
-TEST(PSDOutputFileTest, FullDiskFailsTheWriteAndLeavesNothing) {
+TEST_P(PSDOutputFileKinds, FullDiskFailsTheWriteAndLeavesNothing) {
     // A file size limit makes the disk "full" at 64 KiB for a child process; SIGXFSZ is
     // ignored so that the write fails with EFBIG instead of killing the child.
     TempDir dir;
@@ -226,7 +333,7 @@ TEST(PSDOutputFileTest, FullDiskFailsTheWriteAndLeavesNothing) {
         ::signal(SIGXFSZ, SIG_IGN);
         int failures = 0;
         {
-            PSDOutputFile file(File(dir, "raw.psd"), 4096);
+            PSDOutputFile file(File(dir, "raw.psd"), 4096, Options());
             const Bytes block(10000, 3);
             const int first = ErrnoOf([&] {
                 for (int i = 0; i < 100; ++i) file.Write(block.data(), block.size());
@@ -237,7 +344,9 @@ TEST(PSDOutputFileTest, FullDiskFailsTheWriteAndLeavesNothing) {
             failures += ErrnoOf([&] { file.Commit(); }) == EFBIG;
         }
         CPSDDocument document = SmallDocument(300);  // well above 64 KiB
-        failures += ErrnoOf([&] { oracle::WritePSDFile(File(dir, "pic.psd"), document); }) == EFBIG;
+        failures += ErrnoOf([&] {
+                        oracle::WritePSDFile(File(dir, "pic.psd"), document, Options());
+                    }) == EFBIG;
         return failures == 4 ? 0 : 10 + failures;
     });
     EXPECT_EQ(status, 0);

@@ -1,13 +1,16 @@
 // mrv2psd: the command-line host of the converter. Each FILE is one dropped path, in order.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/cli/FileList.h"
+#include "app/cli/QuotedName.h"
 #include "app/common/OptionParser.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/DocumentInfo.h"
@@ -15,6 +18,7 @@
 #include "convert/IBatchProgress.h"
 #include "convert/IMessageSink.h"
 #include "convert/ITransparencyOption.h"
+#include "convert/ProcessSignals.h"
 #ifdef _WIN32
 #include "app/common/SystemCodePage.h"
 #endif
@@ -51,6 +55,7 @@ struct Settings {
     bool version = false;
     std::string outputFolder;
     int jobs = 1;
+    bool sync = false;
 };
 
 // A job count: a whole number from 1 up (more than kMaxJobs counts as kMaxJobs); 0 when the
@@ -106,12 +111,13 @@ public:
             std::fflush(stdout);
         } else if (kind == Kind::Information) {
             // A notice is not a failure: marked so that a script can tell the two apart.
-            std::fprintf(stderr, "%s: %s: note: %s\n", kProgram, path.c_str(), text.c_str());
+            std::fprintf(stderr, "%s: %s: note: %s\n", kProgram, QuotedName(path).c_str(),
+                         text.c_str());
         } else if (detail.empty()) {
-            std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), text.c_str());
+            std::fprintf(stderr, "%s: %s: %s\n", kProgram, QuotedName(path).c_str(), text.c_str());
         } else {
-            std::fprintf(stderr, "%s: %s: %s (%s)\n", kProgram, path.c_str(), text.c_str(),
-                         detail.c_str());
+            std::fprintf(stderr, "%s: %s: %s (%s)\n", kProgram, QuotedName(path).c_str(),
+                         text.c_str(), detail.c_str());
         }
     }
 
@@ -125,11 +131,12 @@ public:
     explicit ConsoleProgress(bool verbose) : verbose_(verbose) {}
 
     void FileSkipped(const std::string& path) override {
-        std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram, path.c_str());
+        std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram,
+                     QuotedName(path).c_str());
     }
     void FileFinished(const std::string& path, const std::string& output) override {
         if (!verbose_ || output.empty()) return;
-        std::printf("%s -> %s\n", path.c_str(), output.c_str());
+        std::printf("%s -> %s\n", QuotedName(path).c_str(), QuotedName(output).c_str());
         std::fflush(stdout);
     }
 
@@ -163,6 +170,14 @@ std::vector<cli::OptionSpec> Options(Settings& settings) {
              settings.jobs = ParseJobs(value);
              if (settings.jobs == 0) throw cli::UsageError("invalid job count '" + value + "'");
          }},
+        {'\0', "sync", nullptr,
+         "flush each output to the disk before giving it its name (no partial file after a "
+         "power cut)",
+         set(settings.sync)},
+        {'\0', "sync", nullptr,
+         "flush each output to the disk before giving it its name (no partial file after a "
+         "power cut)",
+         set(settings.sync)},
         {'\0', "info", nullptr, "print each FILE's structure as a line of JSON; convert nothing",
          set(settings.info)},
         {'\0', "help", nullptr, "show this help and exit", set(settings.help)},
@@ -186,6 +201,16 @@ int PrintInfo(const std::vector<std::string>& files, IMessageSink& messages) {
     return status;
 }
 
+// A count that never reached its reader (a full disk, a closed pipe) is a failure too.
+int CheckedStdout(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "%s: cannot write to standard output: %s\n", kProgram,
+                     std::strerror(errno ? errno : EIO));
+        return kExitFailure;
+    }
+    return status;
+}
+
 int UsageError(const std::string& program, const std::string& what) {
     std::fprintf(stderr, "%s: %s\n%sTry '%s --help' for more information.\n", program.c_str(),
                  what.c_str(), Usage(program).c_str(), program.c_str());
@@ -195,6 +220,7 @@ int UsageError(const std::string& program, const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareProcessSignals();
     const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
     Settings settings;
     settings.jobs = DefaultJobs();
@@ -215,11 +241,11 @@ int main(int argc, char** argv) {
     }
     if (settings.help) {
         std::fputs((Usage(program) + kAbout + parser.Describe() + kClosing).c_str(), stdout);
-        return 0;
+        return CheckedStdout(0);
     }
     if (settings.version) {
         std::fputs(kVersion, stdout);
-        return 0;
+        return CheckedStdout(0);
     }
     if (files.empty()) return UsageError(program, "missing FILE");
 
@@ -242,7 +268,7 @@ int main(int argc, char** argv) {
         files = std::move(expanded);
     }
     ConsoleMessageSink messages(settings.quiet);
-    if (settings.info) return PrintInfo(files, messages);
+    if (settings.info) return CheckedStdout(PrintInfo(files, messages));
     if (!settings.outputFolder.empty()) {
         const std::string reason = cli::MakeFolders(settings.outputFolder);
         if (!reason.empty()) {
@@ -258,7 +284,9 @@ int main(int argc, char** argv) {
     dialog.SetProgress(&progress);
     dialog.SetOutputFolder(settings.outputFolder);
     dialog.SetJobs(settings.jobs);
+    dialog.SetSync(settings.sync);
     const CMRV2PSDDlg::DropResult result = dialog.OnDropFiles(files);
     // A command that converted nothing at all did not do what it was asked.
-    return result.mrvFiles > 0 && result.converted == result.mrvFiles ? 0 : kExitFailure;
+    return CheckedStdout(result.mrvFiles > 0 && result.converted == result.mrvFiles ? 0
+                                                                                    : kExitFailure);
 }

@@ -8,6 +8,7 @@
 #include "AppIcon.h"
 #include "MainDialog.h"
 #include "app/common/OptionParser.h"
+#include "convert/ProcessSignals.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ bool Asks(int argc, char** argv, const char* option) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareProcessSignals();
     Settings settings;
     const cli::OptionParser parser(Options(settings));
     if (Asks(argc, argv, "--help")) {

@@ -61,9 +61,9 @@ void BuildDocument(const morva::Data& data, const morva::Palette& palette, bool 
     }
 }
 
-void WritePSDFile(std::string path, CPSDDocument& document) {
+void WritePSDFile(std::string path, CPSDDocument& document, PSDFileOptions options) {
     PSDDocumentSource source(document);
-    ::WritePSDFile(std::move(path), source);
+    ::WritePSDFile(std::move(path), source, std::move(options));
 }
 
 }  // namespace oracle

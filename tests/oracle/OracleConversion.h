@@ -3,6 +3,7 @@
 #include <string>
 
 #include "oracle/CPSDDocument.h"
+#include "psd/PSDFileOptions.h"
 
 namespace morva {
 class Data;
@@ -20,6 +21,6 @@ void BuildDocument(const morva::Data& data, const morva::Palette& palette, bool 
                    CPSDDocument& document);
 
 // Writes an in-memory document to a file through the product's one road to a file.
-void WritePSDFile(std::string path, CPSDDocument& document);
+void WritePSDFile(std::string path, CPSDDocument& document, PSDFileOptions options = {});
 
 }  // namespace oracle

@@ -1,0 +1,9 @@
+#include "convert/ProcessSignals.h"
+
+#include <csignal>
+
+void PrepareProcessSignals() {
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+// The named temporary files of this process that an interrupted run must not leave behind.
+//
+// Where the system cannot create an output file without a name, the output grows under a
+// hidden temporary name until it is complete. A Ctrl+C, a terminal closing or a `kill` would
+// end the process with that file still there, for ever. While a temporary is listed here, the
+// termination signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) and, on Windows, the console's control
+// events remove it before the process ends the way it would have ended without us. Signals
+// the process ignores stay ignored (a background job of a shell ignores SIGINT).
+//
+// Adding and removing may happen on any thread; the handler reads the list without locks.
+class NamedTemporaries {
+public:
+    static constexpr int kSlots = 64;
+    static constexpr int kNoSlot = -1;
+
+    // Lists `name` inside the open folder `folderFd` (POSIX) or the full `name` (Windows:
+    // folderFd is ignored). Returns the slot to Remove later, or kNoSlot when the list is full
+    // or the name too long to keep (the file is then still removed on every ordinary failure).
+    // The first call installs the handlers.
+    static int Add(int folderFd, const std::string& name);
+    // Installs the handlers for the signals that the process neither ignores nor already
+    // hands to them. Add does so once; a process that changes its signals later calls it.
+    static void InstallHandlers();
+    // Takes the entry off the list; the file itself is left alone.
+    static void Remove(int slot);
+    // Removes every listed file from the disk, as the handlers do. Async-signal-safe.
+    static void DeleteListedFiles() noexcept;
+};
