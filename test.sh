@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a normal build, once more under ASan and UBSan, then the Windows
-# build under wine, and last ./run.sh followed by ./test.sh normal in a fresh clone of the
-# committed tree. Every build folder gets its options set here, whatever configured it before,
-# and a build in which CTest finds no test fails.
-# Usage: ./test.sh [normal] [asan] [windows] [fresh]   (all four when none is named)
+# Builds and runs every test: a normal build, once more under ASan and UBSan, the web page in
+# headless chromium, the Windows build under wine, and last ./run.sh followed by ./test.sh normal
+# in a fresh clone of the committed tree. Every build folder gets its options set here, whatever
+# configured it before, and a build in which CTest finds no test fails.
+# Usage: ./test.sh [normal] [asan] [web] [windows] [fresh]   (all five when none is named)
 set -euo pipefail
 cd "$(dirname "$0")"
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(normal asan windows fresh)
+[ ${#stages[@]} -gt 0 ] || stages=(normal asan web windows fresh)
 scripts/install-deps.sh test
 jobs=$(nproc)
 
@@ -26,6 +26,10 @@ for stage in "${stages[@]}"; do
       ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure \
         --no-tests=error -j "$jobs"
       ;;
+    web)
+      # The web page, built with emscripten and tested in chromium against the command line.
+      scripts/web-tests.sh
+      ;;
     windows)
       # The Windows programs, cross-built with mingw-w64 and tested under wine.
       scripts/windows-tests.sh
@@ -35,7 +39,7 @@ for stage in "${stages[@]}"; do
       scripts/fresh-clone-test.sh
       ;;
     *)
-      echo "test.sh: unknown stage '$stage' (normal, asan, windows, fresh)" >&2
+      echo "test.sh: unknown stage '$stage' (normal, asan, web, windows, fresh)" >&2
       exit 2
       ;;
   esac

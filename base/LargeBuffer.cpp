@@ -8,13 +8,10 @@
 
 namespace base {
 
-namespace {
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-}  // namespace
-
 void AssignZeroes(std::vector<unsigned char>& bytes, std::size_t size) {
     bytes.clear();
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
     if (size >= 2 * kHugePage && bytes.capacity() < size) {
         std::vector<unsigned char>().swap(bytes);
         bytes.reserve(size);  // allocated, not yet touched

@@ -46,7 +46,7 @@ public:
         }
     }
 
-    void Write(IPSDLayerSource& layers) override {
+    void Write(IPSDLayerSource& layers, const PSDWriteOptions& writeOptions) override {
         PSDFileOptions options;
         // Another conversion of the same document may take the name while this one writes:
         // the output then takes the next free name instead of failing.
@@ -57,11 +57,11 @@ public:
         };
         options.sync = sync_;
         if (progress_ == nullptr) {
-            WritePSDFile(outputPath_, layers, std::move(options));
+            WritePSDFile(outputPath_, layers, std::move(options), writeOptions);
             return;
         }
         ProgressLayerSource counted(layers, *progress_);
-        WritePSDFile(outputPath_, counted, std::move(options));
+        WritePSDFile(outputPath_, counted, std::move(options), writeOptions);
     }
 
 private:
@@ -147,7 +147,7 @@ bool CMRV2PSDDlg::Convert(const std::string& path, IMessageSink& messages, IBatc
                           std::string& output) {
     try {
         FileConversion file(path, pathCodePage_, outputFolder_, sync_, messages, progress);
-        ConvertDocument(file, m_bTransparentBackColor != 0);
+        ConvertDocument(file, m_bTransparentBackColor != 0, choices_);
         output = file.OutputPath();
         return true;
     } catch (...) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "convert/OutputChoices.h"
 #include "convert/OutputPath.h"
 
 class IBatchProgress;
@@ -39,6 +40,9 @@ public:
     // The folder outputs go to, in the path code page; empty (the default) for beside the source.
     // The naming rules stay the same there.
     void SetOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
+    // What the outputs of the next drops offer beyond the plain file (none by default).
+    void SetOutputChoices(const OutputChoices& choices) { choices_ = choices; }
+
     // How many files of a drop convert at once; 1 (the default) converts them one after the
     // other. With more, the messages still come in the order of the files, from the thread
     // that called OnDropFiles, and each output gets the name a run one by one gives it.
@@ -62,6 +66,7 @@ private:
     ITransparencyOption& option_;
     IBatchProgress* progress_ = nullptr;
     std::string outputFolder_;
+    OutputChoices choices_;
     int jobs_ = 1;
     bool sync_ = false;
 };

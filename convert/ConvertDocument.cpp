@@ -1,10 +1,13 @@
 #include "convert/ConvertDocument.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "base/CodePageDecoder.h"
 #include "base/MemoryBudget.h"
+#include "convert/CompositeImage.h"
 #include "convert/ConversionError.h"
 #include "convert/DocumentConverter.h"
 #include "convert/IConversionIO.h"
@@ -26,7 +29,7 @@ struct Running {
 
 }  // namespace
 
-void ConvertDocument(IConversionIO& io, bool transparent) {
+void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& choices) {
     const Running self;
     const base::MemoryBudget::Scope budget;
     morva::Data data;
@@ -49,15 +52,27 @@ void ConvertDocument(IConversionIO& io, bool transparent) {
     if (palette == nullptr) {
         throw ConversionError(messages::kLoadFailed, "the document has no palette to use");
     }
-    DocumentConverter converter(data, *palette, transparent);
+    std::optional<base::CodePageDecoder> names;
+    if (choices.unicodeNames) names.emplace(choices.nameEncoding);
+    DocumentConverter converter(data, *palette, transparent, names ? &*names : nullptr);
+    PSDWriteOptions options;
+    options.compression = choices.rle ? PSDCompression::Rle : PSDCompression::Raw;
+    std::optional<CompositeImage> composite;
+    if (choices.preview) {
+        // A document the format refuses must not first take a composite of its size.
+        CheckPSDLimits(converter, options);
+        composite.emplace(converter.Width(), converter.Height());
+        converter.BlendInto(&*composite);
+        options.mergedImage = &*composite;
+    }
     // With a core to spare, the palette lookup of the next rows runs while the last ones are
     // written: together they are most of a large document's time, in about equal parts. When
     // conversions of a batch already keep every core busy, a second thread would only add
     // its hand-over to their work.
     if (self.count < std::thread::hardware_concurrency()) {
         PipelinedLayerSource pipelined(converter);
-        io.Write(pipelined);
+        io.Write(pipelined, options);
     } else {
-        io.Write(converter);
+        io.Write(converter, options);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/CodePageDecoder.h"
 #include "base/MemoryBudget.h"
 #include "model/Data.h"
 #include "psd/IPSDSink.h"
@@ -21,7 +22,7 @@ const std::string& DividerName() {
 }  // namespace
 
 DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palette& palette,
-                                     bool transparent) {
+                                     bool transparent, const base::CodePageDecoder* nameDecoder) {
     for (std::size_t index = 0; index < 256; ++index) {
         const bool known = index < palette.colors.size();
         const morva::ColorTriplet color = known ? palette.colors[index] : morva::ColorTriplet{};
@@ -32,6 +33,11 @@ DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palet
     }
     if (transparent) {
         for (ChannelTable& table : tables_) table[data.backColor.index] = 0;
+    }
+    for (std::size_t index = 0; index < 256; ++index) {
+        for (std::size_t channel = 0; channel < 4; ++channel) {
+            colors_[index][channel] = tables_[channel][index];
+        }
     }
 
     const auto marker = [](PSDLayerKind kind, const std::string& name) {
@@ -62,17 +68,32 @@ DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palet
         }
         layers_.push_back(marker(PSDLayerKind::OpenFolder, (*page)->name));
     }
+    if (nameDecoder) {
+        unicodeNames_.reserve(layers_.size());
+        for (const PlannedLayer& layer : layers_) {
+            // Two bytes a name byte at most, for the code sets of names.
+            base::MemoryBudget::Charge(2 * layer.header.name->size() + sizeof(std::u16string));
+            unicodeNames_.push_back(nameDecoder->Decode(*layer.header.name));
+        }
+        for (std::size_t i = 0; i < layers_.size(); ++i) {
+            layers_[i].header.unicodeName = &unicodeNames_[i];
+        }
+    }
+}
+
+const std::uint8_t* DocumentConverter::StoredRow(const morva::Layer& layer, std::int32_t y,
+                                                 std::int32_t width, std::size_t& covered) {
+    const morva::PixelBuffer& store = layer.pixels;
+    covered = 0;
+    if (store.bytesPerPixel != 1 || y >= store.height) return nullptr;
+    covered = static_cast<std::size_t>(std::min(width, store.width));
+    return store.Row(y);
 }
 
 void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
                                const ChannelTable& table, std::uint8_t* out) {
-    const morva::PixelBuffer& store = layer.pixels;
     std::size_t covered = 0;
-    const std::uint8_t* source = nullptr;
-    if (store.bytesPerPixel == 1 && y < store.height) {
-        covered = static_cast<std::size_t>(std::min(width, store.width));
-        source = store.Row(y);
-    }
+    const std::uint8_t* source = StoredRow(layer, y, width, covered);
     if (source == nullptr) {
         // A store the file left empty: every covered pixel is index 0.
         std::memset(out, table[0], covered);
@@ -124,6 +145,14 @@ void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
             }
             sink.Write(band_.data(), static_cast<std::size_t>(rows) * width);
             y += rows;
+        }
+    }
+
+    if (composite_ != nullptr && planned.header.visible) {
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::size_t covered = 0;
+            const std::uint8_t* indices = StoredRow(*planned.source, y, width, covered);
+            if (covered > 0) composite_->BlendIndices(y, indices, covered, colors_);
         }
     }
 }

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "convert/CompositeImage.h"
 #include "psd/IPSDLayerSource.h"
+
+namespace base {
+class CodePageDecoder;
+}
 
 namespace morva {
 class Data;
@@ -24,11 +29,19 @@ class Palette;
 //
 // As a layer source it produces each layer's channel planes from the palette indices when the
 // writer asks for them, in bands of rows through one small reused buffer, so the output
-// document never sits in memory.
+// document never sits in memory. Given a composite, it blends each visible layer into it as
+// the layer's turn comes.
+//
+// With a name decoder, every layer also gets its name in UTF-16 (the folders their page's).
 class DocumentConverter : public IPSDLayerSource {
 public:
     // `data` must not be full colour (Data::IsFullColor); `palette` is one of its palettes.
-    DocumentConverter(const morva::Data& data, const morva::Palette& palette, bool transparent);
+    DocumentConverter(const morva::Data& data, const morva::Palette& palette, bool transparent,
+                      const base::CodePageDecoder* nameDecoder = nullptr);
+
+    // Every visible layer written from now on is also blended into `composite`, which must
+    // be of the output's size and outlive the writing.
+    void BlendInto(CompositeImage* composite) { composite_ = composite; }
 
     std::int32_t Width() const override { return width_; }
     std::int32_t Height() const override { return height_; }
@@ -44,6 +57,10 @@ private:
     // Per output channel (red, green, blue, alpha), the byte each palette index becomes.
     using ChannelTable = std::array<std::uint8_t, 256>;
 
+    // The palette indices of row y of `layer` that its store holds: `covered` of them, the
+    // rest of the row is transparent.
+    static const std::uint8_t* StoredRow(const morva::Layer& layer, std::int32_t y,
+                                         std::int32_t width, std::size_t& covered);
     // Row y of `layer` through `table` into `width` bytes at out.
     static void MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
                        const ChannelTable& table, std::uint8_t* out);
@@ -53,4 +70,7 @@ private:
     std::vector<PlannedLayer> layers_;
     std::array<ChannelTable, 4> tables_{};
     std::vector<std::uint8_t> band_;
+    std::vector<std::u16string> unicodeNames_;
+    CompositeImage::Colors colors_{};
+    CompositeImage* composite_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/Data.h"
+#include "psd/PSDWriteOptions.h"
 
 class IPSDLayerSource;
 
@@ -18,5 +19,5 @@ public:
     // with messages::kNoOutputPath when there is no place for the output.
     virtual void Prepare(const morva::Data& data) = 0;
     // Writes the laid-out document. Failures are thrown.
-    virtual void Write(IPSDLayerSource& layers) = 0;
+    virtual void Write(IPSDLayerSource& layers, const PSDWriteOptions& options) = 0;
 };

@@ -51,10 +51,10 @@ public:
         return load;
     }
     void Prepare(const morva::Data&) override {}
-    void Write(IPSDLayerSource& layers) override {
+    void Write(IPSDLayerSource& layers, const PSDWriteOptions& options) override {
         CappedDiscardSink sink;
         try {
-            WritePSD(sink, layers);
+            WritePSD(sink, layers, options);
         } catch (const OutputCut&) {
             outputCut = true;
         }

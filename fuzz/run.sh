@@ -39,7 +39,10 @@ before=$(find "$findings" -type f | wc -l)
 log=$build/last-run.log
 marker=$build/.run-start
 touch "$marker"
+extra=()
 if [ -n "$files" ]; then
+  # The target ignores SIGXFSZ itself, so that the file size limit ends a write in EFBIG.
+  extra=(-handle_xfsz=0)
   MRV2PSD_FUZZ_FOLDER=$(mktemp -d /tmp/mrv2psd-fuzz-files.XXXXXX)
   export MRV2PSD_FUZZ_FOLDER
   trap 'rm -rf "$MRV2PSD_FUZZ_FOLDER"' EXIT
@@ -49,7 +52,7 @@ set +e
 "$build/fuzz/mrv2psd_fuzz" "$corpus" "$seeds" \
   -max_total_time="$seconds" -dict=fuzz/mrv.dict -max_len=65536 -timeout=20 \
   -rss_limit_mb=2048 -malloc_limit_mb=$((budget_mib * 16)) \
-  -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1
+  -artifact_prefix="$findings/" -print_final_stats=1 "${extra[@]}" >"$log" 2>&1
 status=$?
 set -e
 grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|ERROR|SUMMARY|Test unit written' "$log" | tail -20 || true

@@ -11,6 +11,7 @@
 #include "model/Page.h"
 #include "model/Palette.h"
 #include "model/Uncopyable.h"
+#include "reader/Decompress.h"
 #include "reader/IChunkSerializable.h"
 #include "reader/IInflater.h"
 #include "reader/ReadResults.h"
@@ -24,12 +25,19 @@ public:
     using ReadResults = morva::ReadResults;
 
     // Never throws. The document must be newly constructed; it is not cleared on failure.
-    // After a failure `reason`, when given, says in a few English words what was wrong.
-    ReadResults Load(const std::string& path, std::string* reason = nullptr);
-    // The same over an open stream standing at the file's first byte (tests, fuzzing), its
-    // payload inflated by `inflater` (null: the fastest this build has).
+    // After a failure `reason`, when given, says in a few English words what was wrong. The
+    // payload is inflated by `inflater`: the fastest this build has, or a host's own (a
+    // browser inflates it for the page). The default is named at the call, never in the
+    // loader, so that the page's build, which has no inflater of its own, links without one.
+    ReadResults Load(const std::string& path, std::string* reason = nullptr,
+                     const IInflater& inflater = DefaultInflater());
+    // The same over an open stream standing at the file's first byte (tests, fuzzing, the page).
+    ReadResults Load(std::istream& file, std::string* reason, const IInflater& inflater);
+    // The same, `inflater` null for the fastest this build has.
     ReadResults Load(std::istream& file, std::string* reason = nullptr,
-                     const IInflater* inflater = nullptr);
+                     const IInflater* inflater = nullptr) {
+        return Load(file, reason, inflater != nullptr ? *inflater : DefaultInflater());
+    }
 
     // True when the document or any page stores three bytes per pixel.
     bool IsFullColor() const;

@@ -112,16 +112,15 @@ ReadResults LoadPayload(Data& data, std::string* reason, Open&& open) noexcept {
 
 }  // namespace
 
-ReadResults Data::Load(const std::string& path, std::string* reason) {
+ReadResults Data::Load(const std::string& path, std::string* reason, const IInflater& inflater) {
     return LoadPayload(*this, reason, [&](std::vector<unsigned char>& payload) {
-        return ReadSourceFile(path, payload, reason);
+        return ReadSourceFile(path, payload, reason, inflater);
     });
 }
 
-ReadResults Data::Load(std::istream& file, std::string* reason, const IInflater* inflater) {
+ReadResults Data::Load(std::istream& file, std::string* reason, const IInflater& inflater) {
     return LoadPayload(*this, reason, [&](std::vector<unsigned char>& payload) {
-        return ReadSourceStream(file, payload, reason,
-                                inflater != nullptr ? *inflater : DefaultInflater());
+        return ReadSourceStream(file, payload, reason, inflater);
     });
 }
 

@@ -19,6 +19,9 @@ public:
         PSDLayerKind kind = PSDLayerKind::Normal;
         bool visible = true;
         const std::string* name = nullptr;  // owned by the source, valid while writing
+        // When set, the record also carries the whole name in UTF-16 ("luni"), which readers
+        // show instead of the code-page bytes of `name`. Owned by the source.
+        const std::u16string* unicodeName = nullptr;
     };
 
     virtual ~IPSDLayerSource() = default;
@@ -27,6 +30,7 @@ public:
     virtual std::size_t LayerCount() const = 0;
     virtual LayerHeader Header(std::size_t index) const = 0;
     // Writes the layer's four channel records (ids 0, 1, 2, -1), each the two bytes of
-    // compression 0 followed by its w * h plane.
+    // compression 0 followed by its w * h plane. The writer compresses them on the way when
+    // asked to.
     virtual void WriteChannelData(std::size_t index, IPSDSink& sink) = 0;
 };

@@ -103,9 +103,11 @@ int OpenFolder(const std::string& folder) {
     return ::open(folder.empty() ? "." : folder.c_str(), kFlags);
 }
 
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
 bool IsUnsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
+#endif
 
 // A hard link refuses an existing name; the old name goes once the new one is there.
 void LinkNoReplaceAt(int fromFolder, const std::string& from, const std::string& to) {

@@ -5,14 +5,20 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/Error.h"
 #include "psd/IPSDLayerSource.h"
+#include "psd/IPSDMergedImage.h"
 #include "psd/IPSDSink.h"
 #include "psd/PSDBigEndian.h"
+#include "psd/PSDChannelEncoder.h"
+#include "psd/PSDEncodingSink.h"
 #include "psd/PSDFormatError.h"
 #include "psd/PSDLengthField.h"
 #include "psd/PSDOutputFile.h"
+#include "psd/PSDUnicodeName.h"
+#include "psd/PackBits.h"
 
 using namespace psdbe;
 
@@ -40,14 +46,26 @@ std::uint64_t NameFieldBytes(std::size_t nameBytes) {
 
 std::uint64_t RecordBytes(const IPSDLayerSource::LayerHeader& header) {
     return kRecordFixedBytes + NameFieldBytes(NameBytes(header.name)) +
+           (header.unicodeName ? psdluni::BlockBytes(*header.unicodeName) : 0) +
            (header.kind != PSDLayerKind::Normal ? kSectionDividerBytes : 0);
 }
 
-// The length of each channel's image data: compression code and plane. Only valid for a
+// The length of each raw channel's image data: compression code and plane. Only valid for a
 // rectangle that is not inverted; each side is then below 2^32 and the result below 2^64.
 std::uint64_t ChannelBytes(const PSDRect& rect) {
     return kCompressionBytes +
            static_cast<std::uint64_t>(rect.Width()) * static_cast<std::uint64_t>(rect.Height());
+}
+
+// The most a channel can take: raw, or packed rows that do not compress behind their counts.
+// Empty channels are raw in every file.
+std::uint64_t MaxChannelBytes(const PSDRect& rect, PSDCompression compression) {
+    if (compression == PSDCompression::Raw || rect.Width() == 0 || rect.Height() == 0) {
+        return ChannelBytes(rect);
+    }
+    const auto width = static_cast<std::uint64_t>(rect.Width());
+    const auto height = static_cast<std::uint64_t>(rect.Height());
+    return kCompressionBytes + height * (2 + width + (width + 127) / 128);
 }
 
 void AddLength(std::uint64_t& total, std::uint64_t add, const char* what) {
@@ -85,7 +103,12 @@ std::uint64_t WritePascalString(IPSDSink& sink, const std::string* name) {
 //   1+n      name as a Pascal string, n <= 255 (cut at byte 255)
 //   0..3     zeros padding 1+n to a multiple of 4
 //   16       only for a group marker: "8BIM" "lsct" length 4, the divider type (= kind)
-void WriteLayerRecord(IPSDSink& sink, const IPSDLayerSource::LayerHeader& header) {
+//   (the luni block of the layer's Unicode name comes before the divider setting, when the
+//   source gives one; see PSDUnicodeName.h)
+//
+// With RLE the channel lengths are placeholders, patched once the layer's channels are
+// written. Returns the file position of the channel table.
+std::uint64_t WriteLayerRecord(IPSDSink& sink, const IPSDLayerSource::LayerHeader& header) {
     const PSDRect& r = header.rect;
     PutU32(sink, static_cast<std::uint32_t>(r.top));
     PutU32(sink, static_cast<std::uint32_t>(r.left));
@@ -94,6 +117,7 @@ void WriteLayerRecord(IPSDSink& sink, const IPSDLayerSource::LayerHeader& header
 
     const auto channelBytes = static_cast<std::uint32_t>(ChannelBytes(r));
     PutU16(sink, kChannelCount);
+    const std::uint64_t channelTable = sink.Tell();
     for (const std::int16_t id : kChannelIds) {
         PutU16(sink, static_cast<std::uint16_t>(id));
         PutU32(sink, channelBytes);
@@ -111,6 +135,9 @@ void WriteLayerRecord(IPSDSink& sink, const IPSDLayerSource::LayerHeader& header
     PutU32(sink, 0);
     const std::uint64_t written = WritePascalString(sink, header.name);
     PutZeros(sink, NameFieldBytes(written - 1) - written);
+    if (header.unicodeName) {
+        psdluni::WriteBlock(sink, *header.unicodeName);
+    }
     if (header.kind != PSDLayerKind::Normal) {
         PutKey(sink, "8BIM");
         PutKey(sink, "lsct");
@@ -118,6 +145,19 @@ void WriteLayerRecord(IPSDSink& sink, const IPSDLayerSource::LayerHeader& header
         PutU32(sink, static_cast<std::uint32_t>(header.kind));
     }
     extraData.Finish();
+    return channelTable;
+}
+
+// The channel table again, with the lengths the channels took.
+void PatchChannelTable(IPSDSink& sink, std::uint64_t at,
+                       const std::vector<std::uint64_t>& lengths) {
+    const std::uint64_t end = sink.Tell();
+    sink.Seek(at);
+    for (std::size_t c = 0; c < kChannelCount; ++c) {
+        PutU16(sink, static_cast<std::uint16_t>(kChannelIds[c]));
+        PutU32(sink, static_cast<std::uint32_t>(lengths[c]));
+    }
+    sink.Seek(end);
 }
 
 // Layer info block:
@@ -126,30 +166,64 @@ void WriteLayerRecord(IPSDSink& sink, const IPSDLayerSource::LayerHeader& header
 //   2        layer count, positive int16 (the merged image has no alpha)
 //   ...      one layer record per layer, bottom-most first
 //   ...      channel image data, layer by layer in the same order, channels 0, 1, 2, -1:
-//            compression 0 (2 bytes) and the w*h plane, rows from the top
+//            compression 0 (2 bytes) and the w*h plane, rows from the top; or compression 1
+//            (2 bytes), a 16-bit byte count per row, and the PackBits rows
 //   0..1     zero padding N to an even length
-void WriteLayerInfo(IPSDSink& sink, IPSDLayerSource& source) {
+void WriteLayerInfo(IPSDSink& sink, IPSDLayerSource& source, PSDCompression compression) {
     PSDLengthField layerInfo(sink, 2);
     const std::size_t count = source.LayerCount();
     PutU16(sink, static_cast<std::uint16_t>(count));
+    std::vector<std::uint64_t> channelTables;
+    if (compression != PSDCompression::Raw) channelTables.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        WriteLayerRecord(sink, source.Header(i));
+        const std::uint64_t table = WriteLayerRecord(sink, source.Header(i));
+        if (compression != PSDCompression::Raw) channelTables.push_back(table);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t expected = kChannelCount * ChannelBytes(source.Header(i).rect);
-        const std::uint64_t start = sink.Tell();
-        source.WriteChannelData(i, sink);
-        // A source that writes too much or too little would shift every later byte and
-        // leave a file that no reader can walk.
-        if (sink.Tell() - start != expected) {
-            throw base::Error("layer source wrote channel data of the wrong length");
+        const PSDRect rect = source.Header(i).rect;
+        if (compression == PSDCompression::Raw) {
+            const std::uint64_t expected = kChannelCount * ChannelBytes(rect);
+            const std::uint64_t start = sink.Tell();
+            source.WriteChannelData(i, sink);
+            // A source that writes too much or too little would shift every later byte and
+            // leave a file that no reader can walk.
+            if (sink.Tell() - start != expected) {
+                throw base::Error("layer source wrote channel data of the wrong length");
+            }
+            continue;
         }
+        PSDEncodingSink encoding(sink, compression, static_cast<std::uint32_t>(rect.Width()),
+                                 static_cast<std::uint32_t>(rect.Height()));
+        source.WriteChannelData(i, encoding);
+        PatchChannelTable(sink, channelTables[i], encoding.Finish());
     }
     layerInfo.Finish();
 }
+
+// The merged image (see WritePSD) of the source's size: its rows, or black.
+void WriteMergedImage(IPSDSink& sink, std::uint32_t width, std::uint32_t height,
+                      const PSDWriteOptions& options) {
+    if (options.compression == PSDCompression::Raw && options.mergedImage == nullptr) {
+        PutU16(sink, 0);
+        PutZeros(sink, std::uint64_t{3} * width * height);
+        return;
+    }
+    PSDChannelEncoder channels(sink, options.compression, PSDChannelEncoder::Layout::MergedImage,
+                               width, height, 3);
+    const std::vector<std::uint8_t> black(options.mergedImage ? 0 : width, 0);
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+        for (std::uint32_t y = 0; y < height; ++y) {
+            channels.WriteRows(options.mergedImage
+                                   ? options.mergedImage->Row(channel, static_cast<std::int32_t>(y))
+                                   : black.data(),
+                               1);
+        }
+    }
+    channels.Finish();
+}
 }  // namespace
 
-void CheckPSDLimits(const IPSDLayerSource& source) {
+void CheckPSDLimits(const IPSDLayerSource& source, const PSDWriteOptions& options) {
     const std::int32_t width = source.Width();
     const std::int32_t height = source.Height();
     const auto checkSide = [](const char* side, std::int32_t pixels) {
@@ -170,7 +244,12 @@ void CheckPSDLimits(const IPSDLayerSource& source) {
         if (header.rect.Width() < 0 || header.rect.Height() < 0) {
             throw PSDFormatError("layer rectangle is inverted");
         }
-        const std::uint64_t channelBytes = ChannelBytes(header.rect);
+        if (options.compression != PSDCompression::Raw &&
+            packbits::Bound(static_cast<std::uint64_t>(header.rect.Width())) > UINT16_MAX) {
+            throw PSDFormatError("layer width " + std::to_string(header.rect.Width()) +
+                                 " > 16-bit row byte counts");
+        }
+        const std::uint64_t channelBytes = MaxChannelBytes(header.rect, options.compression);
         if (channelBytes > kMaxBlockLength) {
             throw PSDFormatError("channel longer than 32 bits");
         }
@@ -201,9 +280,11 @@ void CheckPSDLimits(const IPSDLayerSource& source) {
 //              4   global layer mask info length: 0
 //              0..3 zero padding L to a multiple of 4
 //              2   merged image: compression 0
-//              ..  red, green and blue planes of width*height zeros (all black)
-void WritePSD(IPSDSink& sink, IPSDLayerSource& source) {
-    CheckPSDLimits(source);
+//              ..  red, green and blue planes of width*height zeros (all black), or the
+//                  source's composite; with RLE compression 1, the byte counts of all
+//                  3 * height rows, then the PackBits rows
+void WritePSD(IPSDSink& sink, IPSDLayerSource& source, const PSDWriteOptions& options) {
+    CheckPSDLimits(source, options);
     const auto width = static_cast<std::uint32_t>(source.Width());
     const auto height = static_cast<std::uint32_t>(source.Height());
 
@@ -219,18 +300,18 @@ void WritePSD(IPSDSink& sink, IPSDLayerSource& source) {
     PutU32(sink, 0);
 
     PSDLengthField layerAndMask(sink, 4);
-    WriteLayerInfo(sink, source);
+    WriteLayerInfo(sink, source, options.compression);
     PutU32(sink, 0);
     layerAndMask.Finish();
 
-    PutU16(sink, 0);
-    PutZeros(sink, std::uint64_t{3} * width * height);
+    WriteMergedImage(sink, width, height, options);
 }
 
-void WritePSDFile(std::string path, IPSDLayerSource& source, PSDFileOptions options) {
+void WritePSDFile(std::string path, IPSDLayerSource& source, PSDFileOptions options,
+                  const PSDWriteOptions& writeOptions) {
     // Refuse before a temporary file comes into being.
-    CheckPSDLimits(source);
+    CheckPSDLimits(source, writeOptions);
     PSDOutputFile file(std::move(path), PSDOutputFile::kDefaultBufferSize, std::move(options));
-    WritePSD(file, source);
+    WritePSD(file, source, writeOptions);
     file.Commit();
 }

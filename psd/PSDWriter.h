@@ -5,6 +5,7 @@
 #include <string>
 
 #include "psd/PSDFileOptions.h"
+#include "psd/PSDWriteOptions.h"
 
 class IPSDLayerSource;
 
@@ -15,15 +16,18 @@ class IPSDSink;
 
 // Throws PSDFormatError when the format cannot hold the document: a side outside 0 to 30000,
 // more than 32767 layers, an inverted layer rectangle, or a channel, the layer info or the
-// layer and mask section longer than 32 bits. Writes nothing.
-void CheckPSDLimits(const IPSDLayerSource& source);
+// layer and mask section longer than 32 bits (with RLE, as long as rows that do not compress
+// would make them), a row too long for its 16-bit byte count. Writes nothing.
+void CheckPSDLimits(const IPSDLayerSource& source, const PSDWriteOptions& options = {});
 
-// Writes a version 1, RGB, 8-bit Photoshop document with raw channels and an all-black
+// Writes a version 1, RGB, 8-bit Photoshop document: by default raw channels and an all-black
 // merged image. Checks the format's limits (PSDFormatError) before writing a byte.
-void WritePSD(IPSDSink& sink, IPSDLayerSource& source);
+void WritePSD(IPSDSink& sink, IPSDLayerSource& source, const PSDWriteOptions& options = {});
 
 // The one way to a file: writes `source` to `path` through a temporary file beside it that is
 // moved into place only when complete and never replaces an existing file. The format's
 // limits are checked before any file-system call. Every failure throws (base::Error), and
 // leaves neither `path` nor the temporary behind.
-void WritePSDFile(std::string path, IPSDLayerSource& source, PSDFileOptions options = {});
+// `writeOptions` choose the compression and the merged image.
+void WritePSDFile(std::string path, IPSDLayerSource& source, PSDFileOptions options = {},
+                  const PSDWriteOptions& writeOptions = {});

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#ifndef _WIN32
+#if !defined(_WIN32) && defined(__GLIBCXX__)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +16,6 @@
 #endif
 
 #include "reader/BinaryReader.h"
-#include "reader/Decompress.h"
 
 namespace morva {
 
@@ -92,9 +91,11 @@ ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& pay
     return ReadResults::Success;
 }
 
-#ifdef _WIN32
+// A descriptor becomes a stream through libstdc++'s stdio_filebuf; elsewhere (Windows, the web
+// page's libc++, which never reads a path) the stream opens the path itself.
+#if defined(_WIN32) || !defined(__GLIBCXX__)
 ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& payload,
-                           std::string* reason) {
+                           std::string* reason, const IInflater& inflater) {
     // Some systems open a directory for reading and only fail on the first read; a directory
     // is not a file that could be opened, whatever the system lets through.
     std::error_code ignored;
@@ -108,11 +109,11 @@ ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& 
         return Refuse(ReadResults::OpenFailed, reason,
                       error != 0 ? std::strerror(error) : "cannot open the file");
     }
-    return ReadSourceStream(file, payload, reason);
+    return ReadSourceStream(file, payload, reason, inflater);
 }
 #else
 ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& payload,
-                           std::string* reason) {
+                           std::string* reason, const IInflater& inflater) {
     // A FIFO (or a link to a terminal, /dev/stdin) would block a plain open until a writer
     // comes, for ever, and the files after it would never be converted: the open does not
     // wait, and only a regular file is read.
@@ -131,7 +132,7 @@ ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& 
     // The buffer owns the descriptor and closes it.
     __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios_base::in | std::ios_base::binary);
     std::istream file(&buffer);
-    return ReadSourceStream(file, payload, reason);
+    return ReadSourceStream(file, payload, reason, inflater);
 }
 #endif
 

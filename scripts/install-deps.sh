@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for a job ("build", "test", "fuzz", "bench",
-# "screenshots" or "windows").
+# "screenshots", "windows" or "web").
 # Runs as root on a fresh Debian 12 machine; does nothing when all are there.
 set -euo pipefail
 job=${1:-build}
@@ -8,6 +8,8 @@ pkgs=(cmake ninja-build g++ make zlib1g-dev libdeflate-dev)
 if [ "$job" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3 python3-psd-tools imagemagick
          qt6-base-dev xvfb xauth xdotool fonts-noto-cjk)
+  # ag-psd, a reader of the tests, comes from npm; a machine may have Node.js from elsewhere.
+  command -v npm >/dev/null || pkgs+=(nodejs npm)
 fi
 if [ "$job" = bench ]; then
   pkgs+=(time)  # /usr/bin/time for peak memory
@@ -23,6 +25,13 @@ if [ "$job" = windows ]; then
   pkgs+=(libgtest-dev g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 fonts-wine locales
          xvfb xauth xdotool imagemagick fonts-noto-cjk)
 fi
+if [ "$job" = web ]; then
+  # The page: emscripten builds it, chromium runs its tests (driven by puppeteer-core from npm),
+  # python3 serves it, the Japanese font draws its screenshot.
+  pkgs+=(emscripten chromium python3 fonts-noto-cjk)
+  command -v node >/dev/null || pkgs+=(nodejs)
+  command -v npm >/dev/null || pkgs+=(npm)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -34,4 +43,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq -o DPkg::Lock::Timeout=900
   "${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends "${missing[@]}"
+fi
+if [ "$job" = test ]; then
+  agpsd="$(cd "$(dirname "$0")/.." && pwd)/tests/agpsd"
+  [ -d "$agpsd/node_modules/ag-psd" ] || npm ci --prefix "$agpsd" --no-audit --no-fund --loglevel=error
 fi

@@ -286,7 +286,9 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: mrv2psd [OPTION]... [--] FILE...\n", 0), 0u);
     for (const char* option : {"--transparent", "--output-dir DIR", "--recursive", "--verbose",
-                               "--quiet", "--jobs N", "--sync", "--help", "--version"}) {
+                               "--quiet", "--jobs N", "--sync", "--unicode-names",
+                               "--name-encoding CODESET", "--preview", "--rle", "--help",
+                               "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "PSDTestSupport.h"
@@ -86,6 +87,89 @@ TEST(PSDWriterGolden, MatchesFilesLaidOutByHand) {
         for (const auto& layer : document.layers) {
             EXPECT_EQ(layer->channels.size(), 4u);
         }
+    }
+}
+
+// A 130 x 2 layer "runs" whose rows pack into a run of 128 and one of 2, a literal and a run,
+// literals of 128 and 2, and plain runs; and a 1 x 1 layer "dot" at (5, 1).
+CPSDDocument RleDocument() {
+    CPSDDocument document;
+    document.width = 130;
+    document.height = 2;
+    auto runs = document.AddLayer({0, 0, 130, 2}, PSDLayerKind::Normal, 1, "runs");
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 130; ++x) {
+            unsigned char* pixel =
+                runs->pixels.data() + (y * 130 + x) * 4;  // blue, green, red, alpha
+            pixel[2] = y == 0 ? 0x11 : x < 3 ? static_cast<unsigned char>(x + 1) : 0x44;
+            pixel[1] = 0;
+            pixel[0] = y == 0 ? static_cast<unsigned char>(x) : 0x22;
+            pixel[3] = 0xFF;
+        }
+    }
+    document.AddLayer({5, 1, 6, 2}, PSDLayerKind::Normal, 1, "dot")->pixels = {0x77, 0x88, 0x99,
+                                                                               0xFF};
+    return document;
+}
+
+// The layers of a CPSDDocument, each with a Unicode name.
+class UnicodeNamedSource final : public IPSDLayerSource {
+public:
+    UnicodeNamedSource(CPSDDocument& document, std::vector<std::u16string> names)
+        : inner_(document), names_(std::move(names)) {}
+    std::int32_t Width() const override { return inner_.Width(); }
+    std::int32_t Height() const override { return inner_.Height(); }
+    std::size_t LayerCount() const override { return inner_.LayerCount(); }
+    LayerHeader Header(std::size_t index) const override {
+        LayerHeader header = inner_.Header(index);
+        header.unicodeName = &names_.at(index);
+        return header;
+    }
+    void WriteChannelData(std::size_t index, IPSDSink& sink) override {
+        inner_.WriteChannelData(index, sink);
+    }
+
+private:
+    PSDDocumentSource inner_;
+    std::vector<std::u16string> names_;
+};
+
+// A group "P" of three 1 x 1 layers: "𠮷野家" (Pascal name: the code-page bytes of "?野家"),
+// a hidden "A" and an empty name.
+CPSDDocument UnicodeNamesDocument() {
+    CPSDDocument document;
+    document.width = 1;
+    document.height = 1;
+    document.AddLayer({}, PSDLayerKind::SectionDivider, 1, kDivider);
+    document.AddLayer({0, 0, 1, 1}, PSDLayerKind::Normal, 1, "?\x96\xEC\x89\xC6")->pixels = {
+        0x30, 0x20, 0x10, 0xFF};
+    document.AddLayer({0, 0, 1, 1}, PSDLayerKind::Normal, 0, "A")->pixels = {0x60, 0x50, 0x40,
+                                                                             0x80};
+    document.AddLayer({0, 0, 1, 1}, PSDLayerKind::Normal, 1, "")->pixels = {0x90, 0x80, 0x70, 0};
+    document.AddLayer({}, PSDLayerKind::OpenFolder, 1, "P");
+    return document;
+}
+
+TEST(PSDWriterGolden, RleAndUnicodeNamesMatchFilesLaidOutByHand) {
+    const auto golden = [](const char* file) {
+        return Hex(testfiles::ReadBytes(std::string(MRV2PSD_SOURCE_DIR "/tests/golden/") + file));
+    };
+    {
+        CPSDDocument document = RleDocument();
+        PSDDocumentSource source(document);
+        MemorySink sink;
+        PSDWriteOptions options;
+        options.compression = PSDCompression::Rle;
+        WritePSD(sink, source, options);
+        EXPECT_EQ(Hex(sink.Bytes()), golden("rle-130x2.psd"));
+    }
+    {
+        CPSDDocument document = UnicodeNamesDocument();
+        UnicodeNamedSource source(document,
+                                  {u"</Layer group>", u"\U00020BB7野家", u"A", u"", u"P"});
+        MemorySink sink;
+        WritePSD(sink, source);
+        EXPECT_EQ(Hex(sink.Bytes()), golden("luni-names.psd"));
     }
 }
 
@@ -375,11 +459,15 @@ TEST(PSDWriterLimits, LargestDocumentsStillWrite) {
 }
 
 TEST(PSDWriterLimits, ProducerWritingTheWrongAmountIsCaught) {
-    for (std::int64_t extra : {-1, 1}) {
-        HeaderSource source = WithLayers(2, {0, 0, 2, 2});
-        source.extraBytes = extra;
-        MemorySink sink;
-        EXPECT_THROW(WritePSD(sink, source), base::Error) << extra;
+    for (const auto compression : {PSDCompression::Raw, PSDCompression::Rle}) {
+        for (std::int64_t extra : {-1, 1}) {
+            HeaderSource source = WithLayers(2, {0, 0, 2, 2});
+            source.extraBytes = extra;
+            MemorySink sink;
+            PSDWriteOptions options;
+            options.compression = compression;
+            EXPECT_THROW(WritePSD(sink, source, options), base::Error) << extra;
+        }
     }
 }
 

@@ -12,11 +12,14 @@
 #include "app/cli/FileList.h"
 #include "app/cli/QuotedName.h"
 #include "app/common/OptionParser.h"
+#include "base/CodePageDecoder.h"
+#include "base/Error.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/DocumentInfo.h"
 #include "convert/FailureMessage.h"
 #include "convert/IBatchProgress.h"
 #include "convert/IMessageSink.h"
+#include "convert/OutputChoices.h"
 #include "convert/ITransparencyOption.h"
 #include "convert/ProcessSignals.h"
 #ifdef _WIN32
@@ -56,6 +59,7 @@ struct Settings {
     std::string outputFolder;
     int jobs = 1;
     bool sync = false;
+    OutputChoices choices;
 };
 
 // A job count: a whole number from 1 up (more than kMaxJobs counts as kMaxJobs); 0 when the
@@ -174,10 +178,27 @@ std::vector<cli::OptionSpec> Options(Settings& settings) {
          "flush each output to the disk before giving it its name (no partial file after a "
          "power cut)",
          set(settings.sync)},
-        {'\0', "sync", nullptr,
-         "flush each output to the disk before giving it its name (no partial file after a "
-         "power cut)",
-         set(settings.sync)},
+        {'\0', "unicode-names", nullptr,
+         "also store each layer's name in Unicode, decoded from the document's code page, for "
+         "editors outside Japanese Windows",
+         set(settings.choices.unicodeNames)},
+        {'\0', "name-encoding", "CODESET",
+         "the code page of the names (default CP932): any name iconv knows, or a Windows code "
+         "page number",
+         [&settings](const std::string& value) {
+             try {
+                 base::CodePageDecoder check(value);
+             } catch (const base::Error&) {
+                 throw cli::UsageError("unknown name encoding '" + value + "'");
+             }
+             settings.choices.nameEncoding = value;
+         }},
+        {'\0', "preview", nullptr,
+         "store the composite of the visible layers, on white, as the merged image that viewers "
+         "and thumbnails show (default black)",
+         set(settings.choices.preview)},
+        {'\0', "rle", nullptr, "compress every channel with RLE (PackBits): much smaller files",
+         set(settings.choices.rle)},
         {'\0', "info", nullptr, "print each FILE's structure as a line of JSON; convert nothing",
          set(settings.info)},
         {'\0', "help", nullptr, "show this help and exit", set(settings.help)},
@@ -283,6 +304,7 @@ int main(int argc, char** argv) {
     CMRV2PSDDlg dialog(messages, option, codePage);
     dialog.SetProgress(&progress);
     dialog.SetOutputFolder(settings.outputFolder);
+    dialog.SetOutputChoices(settings.choices);
     dialog.SetJobs(settings.jobs);
     dialog.SetSync(settings.sync);
     const CMRV2PSDDlg::DropResult result = dialog.OnDropFiles(files);

@@ -23,6 +23,7 @@ MainDialog::MainDialog(IMessageSink* messages, QWidget* parent)
     : QDialog(parent),
       transparent_(new QCheckBox(QStringLiteral("背景色を透過する(&T) "), this)),
       about_(new QAction(QStringLiteral("MRV2PSDについて(&A)..."), this)),
+      choices_(new OutputChoiceActions(this)),
       boxes_(this),
       progressLine_(new QLabel(this)),
       progressBar_(new QProgressBar(this)),
@@ -98,6 +99,7 @@ void MainDialog::StartPendingDrop() {
 
 void MainDialog::RunBatch(const std::vector<std::string>& paths) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    core_.SetOutputChoices(choices_->Choices());  // read once per drop, like the check box
     const CMRV2PSDDlg::DropResult result = core_.OnDropFiles(paths);
     progress_.BatchFinished();
     QApplication::restoreOverrideCursor();
@@ -171,6 +173,8 @@ void MainDialog::ShowMenu(const QPoint& globalPosition) {
     if (busy_) return;
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("contextMenu"));
+    choices_->AddTo(menu);
+    menu.addSeparator();
     menu.addAction(about_);
     menu.exec(globalPosition);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputChoiceActions.h"
 #include "QtMessageSink.h"
 #include "QtProgressView.h"
 #include "convert/CMRV2PSDDlg.h"
@@ -61,6 +62,7 @@ private:
 
     QCheckBox* transparent_;
     QAction* about_;
+    OutputChoiceActions* choices_;
     QtMessageSink boxes_;
     QLabel* progressLine_;
     QProgressBar* progressBar_;

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -154,6 +155,7 @@ class MainDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void dropConvertsMrvFilesInDropOrder();
     void failingFileIsReportedBetweenConversions();
     void checkBoxIsReadOncePerDrop();
@@ -173,7 +175,14 @@ private slots:
     void progressShowsFileOfFilesWhenTheBatchTakesLong();
     void quickDropShowsNoProgress();
     void aboutBoxSaysWhatTheWindowsOneSays();
+    void outputChoicesAreOffFirstThenRememberedAndUsed();
 };
+
+void MainDialogTest::initTestCase() {
+    // The output choices are remembered in the user's settings: never in the real ones here.
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+}
 
 // One program, one About text: the Qt box shows the lines of the Windows resource's box.
 void MainDialogTest::aboutBoxSaysWhatTheWindowsOneSays() {
@@ -464,7 +473,10 @@ void MainDialogTest::aboutBoxOpensAnewEachTime() {
     }
     QCOMPARE(boxes, QStringList(2, "AboutDialog: MRV2PSD について"));
     if (how != "F1") {
-        QCOMPARE(menuItems, QStringList({"MRV2PSDについて(&A)...", "MRV2PSDについて(&A)..."}));
+        const QStringList items = {"レイヤー名をUnicodeでも書き込む(&U)",
+                                   "プレビュー画像を書き込む(&P)", "RLE圧縮する(&R)", "",
+                                   "MRV2PSDについて(&A)..."};
+        QCOMPARE(menuItems, items + items);
     }
     QVERIFY(h.CheckBox()->isChecked());
     QVERIFY(h.dialog.isVisible());
@@ -572,6 +584,46 @@ void MainDialogTest::aboutBoxShowsItsTextUnclipped() {
     }
     QVERIFY(notice->geometry().top() > version->geometry().bottom());
     QVERIFY(ok->geometry().top() > notice->geometry().bottom());
+}
+
+// The merged image's compression code: after the layer and mask section, whose length is at 34.
+int MergedImageCompression(const QByteArray& psd) {
+    const auto byte = [&psd](int at) { return static_cast<unsigned char>(psd.at(at)); };
+    const int section = byte(34) << 24 | byte(35) << 16 | byte(36) << 8 | byte(37);
+    return byte(38 + section) << 8 | byte(39 + section);
+}
+
+void MainDialogTest::outputChoicesAreOffFirstThenRememberedAndUsed() {
+    QSettings(QStringLiteral("MRV2PSD"), QStringLiteral("mrv2psd-gui")).clear();
+    const QStringList names = {"unicodeNames", "preview", "rle"};
+    QByteArray plain;
+    {
+        Harness h;
+        for (const QString& name : names) {
+            QAction* action = h.dialog.findChild<QAction*>(name);
+            QVERIFY(action != nullptr);
+            QVERIFY(action->isCheckable());
+            QVERIFY(!action->isChecked());
+        }
+        h.WriteMrv("plain.mrv");
+        QCOMPARE(h.DropAndWait({"plain.mrv"}), 1);
+        plain = ReadAll(h.Path("plain.psd"));
+        QCOMPARE(MergedImageCompression(plain), 0);
+        h.dialog.findChild<QAction*>("rle")->trigger();  // as the menu item does
+    }
+    Harness h;
+    QVERIFY(h.dialog.findChild<QAction*>("rle")->isChecked());
+    QVERIFY(!h.dialog.findChild<QAction*>("preview")->isChecked());
+    QVERIFY(!h.dialog.findChild<QAction*>("unicodeNames")->isChecked());
+    h.WriteMrv("rle.mrv");
+    QCOMPARE(h.DropAndWait({"rle.mrv"}), 1);
+    const QByteArray rle = ReadAll(h.Path("rle.psd"));
+    QCOMPARE(MergedImageCompression(rle), 1);
+    QVERIFY(rle != plain);
+    h.dialog.findChild<QAction*>("rle")->trigger();
+    QVERIFY(!QSettings(QStringLiteral("MRV2PSD"), QStringLiteral("mrv2psd-gui"))
+                 .value(QStringLiteral("output/rle"))
+                 .toBool());
 }
 
 QTEST_MAIN(MainDialogTest)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/common/SystemCodePage.h"
@@ -72,9 +73,11 @@ CliRun RunCommand(std::string command) {
     return run;
 }
 
-// Runs the console program with `argument` and collects what it prints.
-CliRun RunCli(const std::string& argument) {
-    return RunCommand(std::string("\"") + MRV2PSD_CLI_PATH + "\" \"" + argument + "\"");
+// Runs the console program with `options` (as they stand) and `argument` (quoted) and collects
+// what it prints.
+CliRun RunCli(const std::string& argument, const std::string& options = "") {
+    return RunCommand(std::string("\"") + MRV2PSD_CLI_PATH + "\" " + options + "\"" + argument +
+                      "\"");
 }
 
 std::string TempFolder() {
@@ -93,12 +96,12 @@ void WriteNarrow(const std::string& path, const mrvtest::Bytes& bytes) {
                static_cast<std::streamsize>(bytes.size()));
 }
 
-mrvtest::Bytes SmallDocument() {
+mrvtest::Bytes SmallDocument(const std::string& layerName = "l") {
     mrvtest::MrvDocument document;
     document.palettes.push_back({0, {mrvtest::Color::Rgb(1, 2, 3)}, {}});
     mrvtest::MrvPage page;
     page.name = "p";
-    page.layers.push_back({"l", true, {0}, {}});
+    page.layers.push_back({layerName, true, {0}, {}});
     document.pages.push_back(page);
     return mrvtest::MrvFile(document).ToBytes();
 }
@@ -173,6 +176,19 @@ TEST_F(ConsoleProgramTest, SlashQuestionMarkShowsHelpUnderTheRealName) {
     const CliRun wrong = RunCli("--bogus");
     EXPECT_EQ(wrong.exitCode, 2u);
     EXPECT_NE(wrong.err.find("Try 'mrv2psd-cli --help'"), std::string::npos) << wrong.err;
+}
+
+TEST_F(ConsoleProgramTest, OutputChoicesDecodeShiftJisNamesWithTheSystemConverter) {
+    const std::string source = folder_ + "\x95\x5C.mrv";
+    // "レイヤー" and a lead byte cut off at the end.
+    WriteNarrow(source, SmallDocument("\x83\x8C\x83\x43\x83\x84\x81\x5B\x83"));
+    const CliRun run = RunCli(source, "--unicode-names --preview --rle ");
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    std::ifstream file(folder_ + "\x95\x5C.psd", std::ios_base::binary);
+    const std::string psd((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string luni = std::string("8BIMluni", 8) + std::string("\0\0\0\x10\0\0\0\x05", 8) +
+                             "\x30\xEC\x30\xA4\x30\xE4\x30\xFC\xFF\xFD" + std::string(2, '\0');
+    EXPECT_NE(psd.find(luni), std::string::npos);
 }
 
 }  // namespace

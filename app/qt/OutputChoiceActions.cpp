@@ -1,0 +1,45 @@
+#include "OutputChoiceActions.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSettings>
+#include <QWidget>
+
+namespace {
+constexpr char kOrganization[] = "MRV2PSD";
+constexpr char kApplication[] = "mrv2psd-gui";
+}  // namespace
+
+OutputChoiceActions::OutputChoiceActions(QWidget* parent)
+    : QObject(parent),
+      unicodeNames_(MakeAction(parent, QStringLiteral("レイヤー名をUnicodeでも書き込む(&U)"),
+                               "output/unicodeNames")),
+      preview_(
+          MakeAction(parent, QStringLiteral("プレビュー画像を書き込む(&P)"), "output/preview")),
+      rle_(MakeAction(parent, QStringLiteral("RLE圧縮する(&R)"), "output/rle")) {}
+
+QAction* OutputChoiceActions::MakeAction(QWidget* parent, const QString& text, const char* key) {
+    auto* action = new QAction(text, parent);
+    action->setObjectName(QString::fromLatin1(key).section(QLatin1Char('/'), 1));
+    action->setCheckable(true);
+    const QString settingsKey = QString::fromLatin1(key);
+    action->setChecked(QSettings(kOrganization, kApplication).value(settingsKey, false).toBool());
+    connect(action, &QAction::toggled, this, [settingsKey](bool checked) {
+        QSettings(kOrganization, kApplication).setValue(settingsKey, checked);
+    });
+    return action;
+}
+
+void OutputChoiceActions::AddTo(QMenu& menu) const {
+    menu.addAction(unicodeNames_);
+    menu.addAction(preview_);
+    menu.addAction(rle_);
+}
+
+OutputChoices OutputChoiceActions::Choices() const {
+    OutputChoices choices;
+    choices.unicodeNames = unicodeNames_->isChecked();
+    choices.preview = preview_->isChecked();
+    choices.rle = rle_->isChecked();
+    return choices;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+#include "convert/OutputChoices.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+
+// The output choices of the right-click menu: three checkable items, off until the user turns
+// them on, remembered between runs in the user's settings (QSettings).
+class OutputChoiceActions : public QObject {
+    Q_OBJECT
+public:
+    // The actions belong to `parent`; their states are read from the settings.
+    explicit OutputChoiceActions(QWidget* parent);
+
+    void AddTo(QMenu& menu) const;
+    // As checked now; the name encoding is always the default one.
+    OutputChoices Choices() const;
+
+    QAction* unicodeNames() const { return unicodeNames_; }
+    QAction* preview() const { return preview_; }
+    QAction* rle() const { return rle_; }
+
+private:
+    QAction* MakeAction(QWidget* parent, const QString& text, const char* key);
+
+    QAction* unicodeNames_;
+    QAction* preview_;
+    QAction* rle_;
+};

@@ -1,0 +1,149 @@
+#include "app/web/WebConverter.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "app/web/WebOutputSink.h"
+#include "base/MemoryBudget.h"
+#include "convert/ConversionError.h"
+#include "convert/ConvertDocument.h"
+#include "convert/FailureMessage.h"
+#include "convert/IConversionIO.h"
+#include "convert/Messages.h"
+#include "convert/OutputPath.h"
+#include "model/Data.h"
+#include "psd/IPSDLayerSource.h"
+#include "psd/PSDWriter.h"
+
+namespace {
+
+// The file as the loader reads it: the header, and the length of the compressed stream that
+// follows (the stream itself the browser has inflated).
+std::istringstream FileStream(const unsigned char* file, std::size_t size) {
+    return std::istringstream(std::string(reinterpret_cast<const char*>(file), size),
+                              std::ios_base::in | std::ios_base::binary);
+}
+
+// No less than the length of the file with raw channels, from the layer headers alone: the
+// output's buffer is reserved at this size so that it never moves while it is written. (A
+// layer record is at most 338 bytes: 66 fixed, a name field of 256, a divider block of 16;
+// the header, the lengths and the paddings take less than 64 more.)
+std::uint64_t RawLengthBound(const IPSDLayerSource& layers) {
+    constexpr std::uint64_t kRecordBound = 338;
+    constexpr std::uint64_t kRestBound = 64;
+    std::uint64_t length = kRestBound + std::uint64_t{3} *
+                                            static_cast<std::uint64_t>(layers.Width()) *
+                                            static_cast<std::uint64_t>(layers.Height());
+    for (std::size_t i = 0; i < layers.LayerCount(); ++i) {
+        const PSDRect rect = layers.Header(i).rect;
+        const std::uint64_t area =
+            static_cast<std::uint64_t>(std::max<std::int64_t>(rect.Width(), 0)) *
+            static_cast<std::uint64_t>(std::max<std::int64_t>(rect.Height(), 0));
+        length += kRecordBound + 4 * (2 + area);
+    }
+    return length;
+}
+
+// Stands in for the inflater to learn what the loader would ask of it: the declared size,
+// once the header has passed and the budget has let the payload in. Refuses every payload.
+class PayloadRoomProbe final : public morva::IInflater {
+public:
+    bool Inflate(std::istream&, std::uint32_t payloadSize,
+                 std::vector<unsigned char>&) const override {
+        if (payloadSize == 0) return false;
+        base::MemoryBudget::Charge(payloadSize);  // throws past the budget: no room
+        room_ = payloadSize;
+        return false;
+    }
+
+    std::uint32_t Room() const { return room_; }
+
+private:
+    mutable std::uint32_t room_ = 0;
+};
+
+// One dropped file: its bytes from the worker, the payload from the browser, the output into
+// memory under the name the desktop would give it beside its source.
+class WebConversion final : public IConversionIO {
+public:
+    WebConversion(const std::string& name, const unsigned char* file, std::size_t size,
+                  const BrowserInflater& inflater, const std::set<std::string>& givenNames,
+                  const WebConverter::Progress& progress, WebConverter::Result& result)
+        : name_(name),
+          file_(file),
+          size_(size),
+          inflater_(inflater),
+          givenNames_(givenNames),
+          progress_(progress),
+          result_(result) {}
+
+    morva::ReadResults Load(morva::Data& data, std::string& reason) override {
+        std::istringstream stream = FileStream(file_, size_);
+        return data.Load(stream, &reason, inflater_);
+    }
+
+    void Prepare(const morva::Data& data) override {
+        // A browser keeps no folder, but the files of one drop share one download list and
+        // one archive, where two of the same name must not meet.
+        result_.outputName =
+            MakeOutputPath(name_, PathCodePage::Utf8, DefaultPathLimits(),
+                           [this](const std::string& path) { return givenNames_.count(path) > 0; });
+        if (result_.outputName.empty()) {
+            throw ConversionError(messages::kNoOutputPath, "no usable name for the output");
+        }
+        if (data.pageFixedPalette) result_.notice = messages::kPageFixedPalette;
+    }
+
+    void Write(IPSDLayerSource& layers, const PSDWriteOptions& options) override {
+        // A document the format refuses must not first take a buffer of its size.
+        CheckPSDLimits(layers, options);
+        WebOutputSink sink(RawLengthBound(layers), progress_);
+        WritePSD(sink, layers, options);
+        result_.output.swap(sink.Finish());
+    }
+
+private:
+    const std::string& name_;
+    const unsigned char* file_;
+    std::size_t size_;
+    const BrowserInflater& inflater_;
+    const std::set<std::string>& givenNames_;
+    const WebConverter::Progress& progress_;
+    WebConverter::Result& result_;
+};
+
+}  // namespace
+
+void WebConverter::BeginDrop(std::uint64_t budgetBytes) {
+    budgetBytes_ = budgetBytes;
+    givenNames_.clear();
+}
+
+std::uint32_t WebConverter::PayloadRoom(const unsigned char* file, std::size_t size) {
+    const base::MemoryBudget::LimitOverride limit(budgetBytes_);
+    PayloadRoomProbe probe;
+    std::istringstream stream = FileStream(file, size);
+    morva::Data data;
+    data.Load(stream, nullptr, probe);
+    return probe.Room();
+}
+
+bool WebConverter::Convert(const std::string& name, const unsigned char* file, std::size_t size,
+                           double inflated, bool transparent) {
+    last_ = Result();
+    inflater_.Delivered(inflated);
+    const base::MemoryBudget::LimitOverride limit(budgetBytes_);
+    WebConversion conversion(name, file, size, inflater_, givenNames_, progress_, last_);
+    bool converted = false;
+    try {
+        ConvertDocument(conversion, transparent);
+        converted = true;
+    } catch (...) {
+        const FailureMessage failure = DescribeFailure(std::current_exception());
+        last_.message = failure.text;
+        last_.detail = failure.detail;
+    }
+    inflater_.Clear();
+    if (converted) givenNames_.insert(last_.outputName);
+    return converted;
+}

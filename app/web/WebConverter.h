@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/web/BrowserInflater.h"
+
+// The converter as the page's worker drives it: one drop at a time, one file after the other,
+// each read by the worker, inflated by the browser and converted here into memory. Converts
+// the way the desktop's drop does, with the page's memory budget.
+class WebConverter {
+public:
+    // What one file's conversion leaves for the worker to pick up.
+    struct Result {
+        std::string outputName;  // the download's name, as the desktop would name the file
+        std::string message;     // the failure's message; empty when converted
+        std::string detail;      // what was wrong, in a few English words; may be empty
+        std::string notice;      // a message the user must read even when converted
+        std::vector<unsigned char> output;  // the Photoshop file
+    };
+
+    // Told how far the output's write has come (bytes written, file length).
+    using Progress = std::function<void(std::uint64_t written, std::uint64_t length)>;
+
+    explicit WebConverter(Progress progress) : progress_(std::move(progress)) {}
+
+    // A new drop: conversions that follow get `budgetBytes` of memory each, and output names
+    // given in earlier drops are free again.
+    void BeginDrop(std::uint64_t budgetBytes);
+
+    // The payload size that the file's header declares, when it is a header the loader
+    // accepts and the budget has room for that payload; 0 otherwise (the conversion then
+    // refuses the file without a payload, as it would have anyway).
+    std::uint32_t PayloadRoom(const unsigned char* file, std::size_t size);
+
+    // Memory for the browser to inflate the payload into; see BrowserInflater.
+    unsigned char* PayloadBuffer(std::uint32_t size) { return inflater_.Room(size); }
+
+    // Converts the file `name` whose bytes are `file`, with the payload the browser
+    // inflated into PayloadBuffer: `inflated` bytes of it, or negative when it refused the
+    // stream. True when converted; either way Last() tells the rest.
+    bool Convert(const std::string& name, const unsigned char* file, std::size_t size,
+                 double inflated, bool transparent);
+
+    const Result& Last() const { return last_; }
+
+    // Frees what the last conversion left.
+    void Release() { last_ = Result(); }
+
+private:
+    Progress progress_;
+    std::uint64_t budgetBytes_ = 0;
+    std::set<std::string> givenNames_;
+    BrowserInflater inflater_;
+    Result last_;
+};

@@ -1,0 +1,89 @@
+// The functions the page's worker calls (see worker.js): a thin C face over WebConverter.
+// Sizes travel as doubles, which hold every size a 32-bit address space has.
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/web/WebConverter.h"
+#include "convert/Messages.h"
+#include "convert/OutputPath.h"
+
+namespace {
+
+// clang-format off
+EM_JS(void, ReportWriteProgress, (double written, double length), {
+    if (self.mrv2psdWriteProgress) self.mrv2psdWriteProgress(written, length);
+});
+// clang-format on
+
+WebConverter converter([](std::uint64_t written, std::uint64_t length) {
+    ReportWriteProgress(static_cast<double>(written), static_cast<double>(length));
+});
+std::string convertedText;
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void mrv2psd_begin_drop(double budgetBytes) {
+    converter.BeginDrop(static_cast<std::uint64_t>(budgetBytes));
+}
+
+EMSCRIPTEN_KEEPALIVE int mrv2psd_is_mrv(const char* name) {
+    return HasMrvExtension(name, PathCodePage::Utf8) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double mrv2psd_payload_room(const unsigned char* file, std::size_t size) {
+    return converter.PayloadRoom(file, size);
+}
+
+EMSCRIPTEN_KEEPALIVE unsigned char* mrv2psd_payload_buffer(double size) {
+    return converter.PayloadBuffer(static_cast<std::uint32_t>(size));
+}
+
+EMSCRIPTEN_KEEPALIVE int mrv2psd_convert(const char* name, const unsigned char* file,
+                                         std::size_t size, double inflated, int transparent) {
+    return converter.Convert(name, file, size, inflated, transparent != 0) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* mrv2psd_output_name() {
+    return converter.Last().outputName.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* mrv2psd_message() {
+    return converter.Last().message.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* mrv2psd_detail() {
+    return converter.Last().detail.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* mrv2psd_notice() {
+    return converter.Last().notice.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const unsigned char* mrv2psd_output_data() {
+    return converter.Last().output.data();
+}
+
+EMSCRIPTEN_KEEPALIVE double mrv2psd_output_size() {
+    return static_cast<double>(converter.Last().output.size());
+}
+
+EMSCRIPTEN_KEEPALIVE void mrv2psd_release() {
+    converter.Release();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* mrv2psd_load_failed_text() {
+    return messages::kLoadFailed;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* mrv2psd_converted_text(int count) {
+    char text[128];
+    std::snprintf(text, sizeof text, messages::kConvertedFormat, count);
+    convertedText = text;
+    return convertedText.c_str();
+}
+
+}  // extern "C"

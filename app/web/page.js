@@ -1,0 +1,152 @@
+'use strict';
+// The page: takes dropped or picked files, hands each drop to the worker, shows one line per
+// .mrv file with its result, and offers the outputs for download, alone or as one .zip.
+
+// What one conversion may allocate. A tab gets far less memory than a desktop program; a
+// document that asks for more is refused with the desktop's message, before anything is
+// allocated for it.
+const kMemoryBudgetBytes = 1024 * 1024 * 1024;
+const kStoragePrefix = 'mrv2psd.';
+
+const worker = new Worker('worker.js');
+const results = document.getElementById('results');
+const summary = document.getElementById('summary');
+const all = document.getElementById('all');
+const zipLink = document.getElementById('zip');
+const optionBoxes = Array.from(document.querySelectorAll('[data-option]'));
+
+// One drop at a time, as in the desktop dialog; drops made meanwhile wait their turn.
+const queue = [];
+let busy = false;
+let lines = new Map();      // file index of the running drop -> its line
+let urls = [];              // object URLs to revoke when their lines go
+
+// Check boxes keep their state between visits.
+for (const box of optionBoxes) {
+  const key = kStoragePrefix + box.dataset.option;
+  box.checked = localStorage.getItem(key) === '1';
+  box.addEventListener('change', () => localStorage.setItem(key, box.checked ? '1' : '0'));
+}
+
+function readOptions() {
+  const options = {};
+  for (const box of optionBoxes) options[box.dataset.option] = box.checked;
+  return options;
+}
+
+function element(tag, className, text) {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+function objectUrl(blob) {
+  const url = URL.createObjectURL(blob);
+  urls.push(url);
+  return url;
+}
+
+function startDrop(files) {
+  if (files.length === 0) return;
+  queue.push(files);
+  if (!busy) nextDrop();
+}
+
+function nextDrop() {
+  const files = queue.shift();
+  if (!files) return;
+  busy = true;
+  document.body.dataset.state = 'busy';
+  for (const url of urls) URL.revokeObjectURL(url);
+  urls = [];
+  lines = new Map();
+  results.replaceChildren();
+  summary.textContent = '';
+  all.hidden = true;
+  // The options are read once per drop: every file of it gets the same ones.
+  worker.postMessage({ files, options: readOptions(), budget: kMemoryBudgetBytes });
+}
+
+function onStart(message) {
+  const line = element('li', 'running');
+  line.dataset.file = message.name;
+  line.append(element('span', 'name', message.name));
+  const bar = element('progress');
+  bar.max = 1;
+  bar.value = 0;
+  line.append(bar);
+  results.append(line);
+  lines.set(message.index, line);
+}
+
+function onProgress(message) {
+  const bar = lines.get(message.index)?.querySelector('progress');
+  if (!bar) return;
+  // Reading and inflating is the first half, writing the output the second.
+  bar.value = message.phase === 'inflate' ? message.fraction / 2 : 0.5 + message.fraction / 2;
+}
+
+function onResult(message) {
+  const line = lines.get(message.index);
+  if (!line) return;
+  line.querySelector('progress')?.remove();
+  line.classList.remove('running');
+  if (message.notice) line.append(element('span', 'notice', message.notice));
+  if (message.ok) {
+    line.classList.add('ok');
+    const link = element('a', 'download', message.outputName);
+    link.href = objectUrl(message.psd);
+    link.download = message.outputName;
+    line.append(link);
+  } else {
+    line.classList.add('failed');
+    const text = element('span', 'message', message.message);
+    if (message.detail) text.append(' ', element('span', 'detail', `(${message.detail})`));
+    line.append(text);
+  }
+}
+
+function onDone(message) {
+  summary.textContent = message.text;
+  if (message.zip) {
+    zipLink.href = objectUrl(message.zip);
+    all.hidden = false;
+  }
+  busy = false;
+  document.body.dataset.state = 'idle';
+  nextDrop();
+}
+
+worker.onmessage = (event) => {
+  const message = event.data;
+  switch (message.type) {
+    case 'start': return onStart(message);
+    case 'progress': return onProgress(message);
+    case 'result': return onResult(message);
+    case 'done': return onDone(message);
+    case 'fatal':
+      summary.textContent = `変換プログラムを起動できませんでした。(${message.detail})`;
+      return undefined;
+    default: return undefined;
+  }
+};
+
+const drop = document.getElementById('drop');
+const picker = document.getElementById('files');
+// Files dropped anywhere on the page count, as anywhere on the desktop dialog's window.
+document.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  event.dataTransfer.dropEffect = 'copy';
+  drop.classList.add('over');
+});
+document.addEventListener('dragleave', () => drop.classList.remove('over'));
+document.addEventListener('drop', (event) => {
+  event.preventDefault();
+  drop.classList.remove('over');
+  startDrop(Array.from(event.dataTransfer.files));
+});
+picker.addEventListener('change', () => {
+  startDrop(Array.from(picker.files));
+  picker.value = '';
+});

@@ -1,0 +1,191 @@
+// The page's converter (app/web) without its WebAssembly face: the payload the browser would
+// inflate is handed over here as the worker hands it, and every outcome must be the desktop's
+// for the same file: the same bytes, the same message.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "app/web/WebConverter.h"
+#include "base/MemoryBudget.h"
+#include "convert/CMRV2PSDDlg.h"
+#include "convert/IMessageSink.h"
+#include "convert/ITransparencyOption.h"
+#include "convert/Messages.h"
+#include "mrvwriter/MrvWriter.h"
+
+namespace {
+
+using mrvtest::Bytes;
+using mrvtest::Color;
+using mrvtest::MrvDocument;
+using mrvtest::MrvFile;
+
+constexpr std::uint64_t kBudget = std::uint64_t{64} << 20;
+
+MrvDocument Document(std::int32_t width, std::int32_t height) {
+    MrvDocument doc;
+    doc.backColorPlain = 1;
+    doc.palettes.push_back({7, {Color::Rgb(10, 20, 30), Color::Rgb(200, 100, 0)}, {}});
+    mrvtest::MrvPage page;
+    page.name = "page";
+    page.width = width;
+    page.height = height;
+    page.paletteId = 7;
+    Bytes pixels(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i % 3);
+    page.layers.push_back({"layer", true, pixels, {}});
+    doc.pages.push_back(page);
+    return doc;
+}
+
+// What the desktop writes beside the file, or the message it shows.
+struct DesktopResult {
+    Bytes psd;
+    std::string message;
+};
+
+class Recorder final : public IMessageSink, public ITransparencyOption {
+public:
+    explicit Recorder(bool transparent) : transparent_(transparent) {}
+    void ShowMessage(const std::string& text, Kind kind, const std::string&,
+                     const std::string&) override {
+        if (kind == Kind::Error) error = text;
+    }
+    bool IsTransparentBackColor() override { return transparent_; }
+    std::string error;
+
+private:
+    bool transparent_;
+};
+
+// With the page's budget: the machine's might let the desktop spend seconds on a 4 GiB payload
+// that the page refuses at once, with the same message.
+DesktopResult Desktop(const Bytes& file, bool transparent) {
+    const base::MemoryBudget::LimitOverride budget(kBudget);
+    testfiles::TempDir dir;
+    const std::string path = dir.Write("doc.mrv", file).string();
+    Recorder recorder(transparent);
+    CMRV2PSDDlg dialog(recorder, recorder, PathCodePage::Utf8);
+    dialog.OnDropFiles({path});
+    if (!recorder.error.empty()) return {{}, recorder.error};
+    return {testfiles::ReadBytes(dir.Path("doc.psd")), std::string()};
+}
+
+// The worker's steps: the room the header asks for, the payload into it (`delivered` bytes of
+// `payload`, or the browser's refusal when negative), then the conversion.
+bool ConvertAsThePage(WebConverter& converter, const std::string& name, const Bytes& file,
+                      const Bytes& payload, double delivered, bool transparent) {
+    const std::uint32_t room = converter.PayloadRoom(file.data(), file.size());
+    if (room > 0 && delivered >= 0) {
+        unsigned char* buffer = converter.PayloadBuffer(room);
+        EXPECT_NE(buffer, nullptr);
+        std::memcpy(
+            buffer, payload.data(),
+            std::min<std::size_t>({room, payload.size(), static_cast<std::size_t>(delivered)}));
+    }
+    return converter.Convert(name, file.data(), file.size(), room > 0 ? delivered : -1,
+                             transparent);
+}
+
+TEST(WebConverter, ConvertsToTheDesktopsBytesAndNamesWithinADrop) {
+    std::vector<std::uint64_t> progress;
+    WebConverter converter([&](std::uint64_t written, std::uint64_t length) {
+        progress.push_back(written);
+        EXPECT_LE(written, length);
+    });
+    MrvDocument doc = Document(3, 2);
+    doc.pageFixedPalette = true;
+    const MrvFile mrv(doc);
+    const Bytes file = mrv.ToBytes();
+    for (const bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent);
+        converter.BeginDrop(kBudget);
+        const DesktopResult desktop = Desktop(file, transparent);
+        ASSERT_TRUE(desktop.message.empty()) << desktop.message;
+        progress.clear();
+        ASSERT_TRUE(ConvertAsThePage(converter, "doc.mrv", file, mrv.payload,
+                                     static_cast<double>(mrv.payload.size()), transparent))
+            << converter.Last().message;
+        EXPECT_EQ(converter.Last().output, desktop.psd);
+        EXPECT_EQ(converter.Last().outputName, "doc.psd");
+        EXPECT_EQ(converter.Last().notice, messages::kPageFixedPalette);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), desktop.psd.size());
+        // A second file of the same name in the same drop must not meet the first in the
+        // downloads or the archive.
+        ASSERT_TRUE(ConvertAsThePage(converter, "doc.mrv", file, mrv.payload,
+                                     static_cast<double>(mrv.payload.size()), transparent));
+        EXPECT_EQ(converter.Last().outputName, "doc (0).psd");
+    }
+}
+
+struct RefusalCase {
+    const char* name;
+    Bytes file;
+    Bytes payload;
+    double delivered;
+    // The desktop's message for a file that inflates to other than its declared size, which
+    // a valid file stands in for here: the browser's count is what is wrong. Null: the
+    // desktop's own result for the file.
+    const char* expected = nullptr;
+};
+
+TEST(WebConverter, RefusesWithTheDesktopsMessage) {
+    const MrvFile valid(Document(4, 4));
+    const double size = static_cast<double>(valid.payload.size());
+    MrvFile badSignature = valid;
+    badSignature.signature = "MORVB";
+    MrvFile emptyPayload = valid;
+    emptyPayload.payloadSize = 0;
+    MrvFile huge = valid;
+    huge.payloadSize = 0xFFFFFFFFu;
+    const Bytes validBytes = valid.ToBytes();
+    MrvDocument fullColor = Document(2, 2);
+    fullColor.colorDepth = 24;
+    const std::vector<RefusalCase> cases = {
+        {"one_byte_short", validBytes, valid.payload, size - 1, messages::kLoadFailed},
+        {"one_byte_over", validBytes, valid.payload, size + 1, messages::kLoadFailed},
+        {"damaged_stream", validBytes, valid.payload, -1, messages::kLoadFailed},
+        {"bad_signature", badSignature.ToBytes(), valid.payload, size},
+        {"empty_payload", emptyPayload.ToBytes(), {}, 0},
+        {"past_the_budget", huge.ToBytes(), valid.payload, size},
+        {"header_cut_short", Bytes(validBytes.begin(), validBytes.begin() + 7), {}, 0},
+        {"full_colour", MrvFile(fullColor).ToBytes(), MrvFile(fullColor).payload,
+         static_cast<double>(MrvFile(fullColor).payload.size())},
+    };
+    WebConverter converter(nullptr);
+    converter.BeginDrop(kBudget);
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string expected = c.expected ? c.expected : Desktop(c.file, false).message;
+        ASSERT_FALSE(expected.empty());
+        EXPECT_FALSE(ConvertAsThePage(converter, "doc.mrv", c.file, c.payload, c.delivered, false));
+        EXPECT_EQ(converter.Last().message, expected);
+        EXPECT_TRUE(converter.Last().output.empty());
+    }
+}
+
+TEST(WebConverter, ASmallBudgetRefusesBeforeAllocating) {
+    // A 600 x 600 page: its payload and pixel store fit in 2 MiB, its output does not.
+    const MrvFile file(Document(600, 600));
+    WebConverter converter(nullptr);
+    converter.BeginDrop(std::uint64_t{2} << 20);
+    EXPECT_FALSE(ConvertAsThePage(converter, "doc.mrv", file.ToBytes(), file.payload,
+                                  static_cast<double>(file.payload.size()), false));
+    EXPECT_STREQ(converter.Last().message.c_str(), messages::kUnexpected);
+    // The payload alone past the budget: no room is made, and the load fails.
+    converter.BeginDrop(file.payload.size() / 2);
+    const Bytes bytes = file.ToBytes();
+    EXPECT_EQ(converter.PayloadRoom(bytes.data(), bytes.size()), 0u);
+    EXPECT_FALSE(ConvertAsThePage(converter, "doc.mrv", bytes, file.payload,
+                                  static_cast<double>(file.payload.size()), false));
+    EXPECT_STREQ(converter.Last().message.c_str(), messages::kLoadFailed);
+}
+
+}  // namespace

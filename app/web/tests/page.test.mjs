@@ -1,0 +1,369 @@
+// The page in a real browser: Debian's chromium, headless, driven by puppeteer-core. The page
+// is served by `python3 -m http.server` from the built folder, and every request the browser
+// makes goes through a proxy of this test that records it and forwards only to that server.
+// Each file is also converted by the command line; the page's downloads must be the same bytes
+// and its failure lines the same messages.
+//
+//   MRV2PSD_SITE        the built page (scripts/build-web.sh)
+//   MRV2PSD_CLI         the command line, build/app/cli/mrv2psd
+//   MRV2PSD_EXAMPLES    the example documents, examples/
+//   MRV2PSD_MAKE_DOC    bench/make_bench_doc, which writes a document of many compressed pieces
+//   MRV2PSD_SCREENSHOT  optional: where to save a picture of the page after a drop
+
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { unzipSync } from 'fflate';
+import puppeteer from 'puppeteer-core';
+
+const site = path.resolve(process.env.MRV2PSD_SITE ?? 'build-web/site');
+const cli = path.resolve(process.env.MRV2PSD_CLI ?? 'build/app/cli/mrv2psd');
+const examples = path.resolve(process.env.MRV2PSD_EXAMPLES ?? 'examples');
+const makeDoc = path.resolve(process.env.MRV2PSD_MAKE_DOC ?? 'build/bench/make_bench_doc');
+const screenshot = process.env.MRV2PSD_SCREENSHOT;
+
+const kLoadFailed = 'MORVAファイルの読み込みに失敗しました。';
+const kHeaderBytes = 12;
+const kHugeName = 'huge.mrv';
+const kTimeoutMs = 60000;
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'mrv2psd-web-'));
+const inputs = path.join(work, 'inputs');
+const downloads = path.join(work, 'downloads');
+fs.mkdirSync(inputs);
+fs.mkdirSync(downloads);
+
+// --- the files -------------------------------------------------------------------------
+
+function exampleBytes(name) {
+  return fs.readFileSync(path.join(examples, name));
+}
+
+function withPayloadSize(bytes, change) {
+  const copy = Buffer.from(bytes);
+  copy.writeUInt32LE(copy.readUInt32LE(8) + change, 8);
+  return copy;
+}
+
+// A document of 6 MB of pixels whose compressed stream spans many of the pieces the page's
+// inflater feeds the browser; made once.
+let largeDocument = null;
+function largeBytes() {
+  if (!largeDocument) {
+    const file = path.join(work, 'large.mrv');
+    execFileSync(makeDoc, ['2', '3', '1000', file]);
+    largeDocument = fs.readFileSync(file);
+  }
+  return largeDocument;
+}
+
+// Every example, plus files that take the other roads through the page's inflater: bytes
+// after the stream (ignored), a stream cut short, a broken checksum, a declared size one off
+// either way, a declared payload far past the page's memory budget, not a document at all;
+// and a large document, alone and followed by bytes that are not its stream.
+function inputFiles() {
+  const files = {};
+  for (const name of fs.readdirSync(examples).filter((n) => n.endsWith('.mrv')).sort()) {
+    files[name] = exampleBytes(name);
+  }
+  const sample = exampleBytes('sprites.mrv');
+  files['風景 コピー.mrv'] = exampleBytes('landscape.mrv');
+  files['trailing.MRV'] = Buffer.concat([sample, Buffer.alloc(100, 0x5a)]);
+  files['cut.mrv'] = sample.subarray(0, sample.length - 7);
+  const checksum = Buffer.from(sample);
+  checksum[checksum.length - 1] ^= 0x01;
+  files['checksum.mrv'] = checksum;
+  files['size-minus-one.mrv'] = withPayloadSize(sample, -1);
+  files['size-plus-one.mrv'] = withPayloadSize(sample, +1);
+  const huge = Buffer.from(sample.subarray(0, kHeaderBytes));
+  huge.writeUInt32LE(0xffffffff, 8);
+  files[kHugeName] = Buffer.concat([huge, sample.subarray(kHeaderBytes)]);
+  files['not-a-document.mrv'] = Buffer.from('This is not a Morva document.\n');
+  files['large.mrv'] = largeBytes();
+  files['large-trailing.mrv'] = Buffer.concat([largeBytes(), Buffer.alloc(5000, 0x78)]);
+  return files;
+}
+
+// What the command line makes of the same file: its output bytes, or its message.
+const cliResults = new Map();
+function cliResult(name, bytes, transparent) {
+  const key = `${transparent}:${name}`;
+  if (!cliResults.has(key)) cliResults.set(key, runCli(name, bytes, transparent));
+  return cliResults.get(key);
+}
+
+function runCli(name, bytes, transparent) {
+  // The command line's budget is what this machine can give, which may well hold the 4 GiB
+  // this file declares: it then takes its time to find the payload too short. The page has
+  // far less; its refusal is the same message.
+  if (name === kHugeName) return { message: kLoadFailed };
+  const dir = fs.mkdtempSync(path.join(work, 'cli-'));
+  const file = path.join(dir, name);
+  fs.writeFileSync(file, bytes);
+  const args = transparent ? ['-t', file] : [file];
+  let stderr = '';
+  try {
+    execFileSync(cli, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  } catch (error) {
+    stderr = error.stderr.toString();
+  }
+  const outputs = fs.readdirSync(dir).filter((n) => n.endsWith('.psd'));
+  if (outputs.length === 1) return { psd: fs.readFileSync(path.join(dir, outputs[0])) };
+  const prefix = `mrv2psd: ${file}: `;
+  const line = stderr.split('\n').find((l) => l.startsWith(prefix) && !l.includes(': note: '));
+  assert.ok(line, `the command line gave neither an output nor a message: ${stderr}`);
+  return { message: line.slice(prefix.length).replace(/ \(.*\)$/, '') };
+}
+
+// --- the server, the proxy, the browser --------------------------------------------------
+
+let server;
+let proxy;
+let origin;
+const requests = [];      // what reached the proxy
+const pageRequests = [];  // what the page and its worker asked for, as the browser tells
+let browser;
+let page;
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const child = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1',
+                                    '--directory', site, '0'],
+                        { stdio: ['ignore', 'pipe', 'pipe'] });
+    child.on('error', reject);
+    child.stdout.on('data', (data) => {
+      const match = /port (\d+)/.exec(data.toString());
+      if (match) resolve({ child, port: Number(match[1]) });
+    });
+  });
+}
+
+// Records every request the browser makes and forwards only those for the page's server;
+// anything else (and every tunnel, such as an HTTPS connection) is refused. Requests of web
+// content carry fetch metadata (Sec-Fetch-*); the browser's own services (its updater, its
+// clock, its sign-in) send none and are no part of the page.
+function startProxy(port) {
+  const proxyServer = http.createServer((request, response) => {
+    requests.push({ url: request.url, fromContent: 'sec-fetch-site' in request.headers });
+    const target = new URL(request.url);
+    if (target.host !== `127.0.0.1:${port}`) {
+      response.writeHead(403).end();
+      return;
+    }
+    const forward = http.request({ host: '127.0.0.1', port, path: target.pathname + target.search,
+                                   method: request.method, headers: request.headers },
+                                 (answer) => {
+                                   response.writeHead(answer.statusCode, answer.headers);
+                                   answer.pipe(response);
+                                 });
+    forward.on('error', () => response.writeHead(502).end());
+    request.pipe(forward);
+  });
+  proxyServer.on('connect', (request, socket) => {
+    requests.push({ url: `CONNECT ${request.url}`, fromContent: false });
+    socket.end('HTTP/1.1 403 Forbidden\r\n\r\n');
+  });
+  return new Promise((resolve) => {
+    proxyServer.listen(0, '127.0.0.1', () => resolve(proxyServer));
+  });
+}
+
+before(async () => {
+  server = await startServer();
+  origin = `http://127.0.0.1:${server.port}`;
+  proxy = await startProxy(server.port);
+  browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    userDataDir: path.join(work, 'profile'),
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           `--proxy-server=http://127.0.0.1:${proxy.address().port}`,
+           // Loopback too goes through the proxy, so that it sees the page's own requests.
+           '--proxy-bypass-list=<-loopback>'],
+  });
+  page = await browser.newPage();
+  page.on('request', (request) => pageRequests.push(request.url()));
+  await page.setViewport({ width: 900, height: 900 });
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+                     { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+  await page.goto(`${origin}/index.html`, { waitUntil: 'load' });
+});
+
+after(async () => {
+  await browser?.close();
+  proxy?.close();
+  server?.child.kill();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// --- the page ----------------------------------------------------------------------------
+
+async function waitForDrop() {
+  await page.waitForFunction(() => document.body.dataset.state === 'idle',
+                             { timeout: kTimeoutMs });
+}
+
+// Hands the files to the page's file input, as a person picking them would.
+async function pick(files) {
+  for (const name of fs.readdirSync(inputs)) fs.rmSync(path.join(inputs, name));
+  const paths = Object.entries(files).map(([name, bytes]) => {
+    fs.writeFileSync(path.join(inputs, name), bytes);
+    return path.join(inputs, name);
+  });
+  await page.evaluate(() => { document.body.dataset.state = 'picking'; });
+  const input = await page.$('#files');
+  await input.uploadFile(...paths);
+  await waitForDrop();
+}
+
+async function resultLines() {
+  return page.$$eval('#results li', (items) => items.map((item) => ({
+    file: item.dataset.file,
+    ok: item.classList.contains('ok'),
+    failed: item.classList.contains('failed'),
+    link: item.querySelector('a.download')?.textContent ?? null,
+    message: item.querySelector('.message')?.firstChild?.textContent ?? null,
+    notice: item.querySelector('.notice')?.textContent ?? null,
+  })));
+}
+
+// Clicks a link and waits for the browser to save what it points to; returns the bytes.
+async function download(selector, name) {
+  const saved = path.join(downloads, name);
+  fs.rmSync(saved, { force: true });
+  await page.click(selector);
+  const deadline = Date.now() + kTimeoutMs;
+  while (!fs.existsSync(saved) || fs.existsSync(`${saved}.crdownload`)) {
+    assert.ok(Date.now() < deadline, `no download of ${name}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  return fs.readFileSync(saved);
+}
+
+async function setTransparent(on) {
+  const checked = await page.$eval('#transparent', (box) => box.checked);
+  if (checked !== on) await page.click('#transparent');
+}
+
+// Converts every input with the page and compares each line and download with the command
+// line's result for the same file and option.
+async function convertAndCompare(transparent) {
+  const files = inputFiles();
+  await setTransparent(transparent);
+  await pick({ ...files, 'notes.txt': Buffer.from('not converted') });
+  const lines = await resultLines();
+  assert.deepEqual(lines.map((l) => l.file).sort(), Object.keys(files).sort(),
+                   'one line per .mrv file, none for other files');
+  let converted = 0;
+  for (const [index, line] of lines.entries()) {
+    const expected = cliResult(line.file, files[line.file], transparent);
+    if (expected.psd) {
+      assert.ok(line.ok, `${line.file}: ${line.message}`);
+      const name = line.file.replace(/\.mrv$/i, '.psd');
+      assert.equal(line.link, name);
+      const bytes = await download(`#results li:nth-child(${index + 1}) a.download`, name);
+      assert.ok(bytes.equals(expected.psd), `${line.file}: the download differs from the command line's output`);
+      ++converted;
+    } else {
+      assert.ok(line.failed, `${line.file} converted, the command line refused it`);
+      assert.equal(line.message, expected.message, line.file);
+    }
+  }
+  assert.equal(await page.$eval('#summary', (node) => node.textContent),
+               `${converted}個のファイルを変換しました。`);
+  return { files, lines, converted };
+}
+
+describe('the page', () => {
+  test('converts like the command line, transparency off and on', async () => {
+    for (const transparent of [false, true]) {
+      const { lines } = await convertAndCompare(transparent);
+      const failed = lines.filter((line) => line.failed).map((line) => line.file).sort();
+      assert.deepEqual(failed, ['checksum.mrv', 'cut.mrv', 'huge.mrv', 'not-a-document.mrv',
+                                'size-minus-one.mrv', 'size-plus-one.mrv']);
+      for (const line of lines.filter((l) => l.failed)) assert.equal(line.message, kLoadFailed);
+    }
+  });
+
+  test('offers every output in one .zip, the same bytes as each download', async () => {
+    const { files } = await convertAndCompare(false);
+    const zip = await download('#zip', 'mrv2psd.zip');
+    const entries = unzipSync(new Uint8Array(zip));
+    const converted = Object.keys(files).filter((name) => cliResult(name, files[name], false).psd);
+    assert.deepEqual(Object.keys(entries).sort(),
+                     converted.map((name) => name.replace(/\.mrv$/i, '.psd')).sort());
+    for (const name of converted) {
+      const entry = entries[name.replace(/\.mrv$/i, '.psd')];
+      assert.ok(Buffer.from(entry).equals(cliResult(name, files[name], false).psd), name);
+    }
+  });
+
+  test('names two outputs of the same name apart, as the desktop would beside each other',
+       async () => {
+    const sample = exampleBytes('sprites.mrv');
+    for (const name of fs.readdirSync(inputs)) fs.rmSync(path.join(inputs, name));
+    const first = path.join(inputs, 'sprites.mrv');
+    const second = path.join(work, 'elsewhere', 'sprites.mrv');
+    fs.mkdirSync(path.dirname(second), { recursive: true });
+    fs.writeFileSync(first, sample);
+    fs.writeFileSync(second, sample);
+    await page.evaluate(() => { document.body.dataset.state = 'picking'; });
+    await (await page.$('#files')).uploadFile(first, second);
+    await waitForDrop();
+    assert.deepEqual((await resultLines()).map((line) => line.link),
+                     ['sprites.psd', 'sprites (0).psd']);
+  });
+
+  test('remembers its check boxes', async () => {
+    await setTransparent(true);
+    await page.reload({ waitUntil: 'load' });
+    assert.equal(await page.$eval('#transparent', (box) => box.checked), true);
+    await setTransparent(false);
+    await page.reload({ waitUntil: 'load' });
+    assert.equal(await page.$eval('#transparent', (box) => box.checked), false);
+  });
+
+  test('takes files dropped on it', async () => {
+    await setTransparent(false);
+    const paths = ['landscape.mrv', 'sprites.mrv', 'fixed-palette.mrv']
+      .map((name) => path.join(examples, name));
+    const damaged = path.join(work, 'damaged.mrv');
+    fs.writeFileSync(damaged, exampleBytes('sprites.mrv').subarray(0, 40));
+    paths.push(damaged);
+    await page.evaluate(() => { document.body.dataset.state = 'dropping'; });
+    const area = await page.$('#drop');
+    const box = await area.boundingBox();
+    const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    const session = await page.createCDPSession();
+    const data = { items: [], files: paths, dragOperationsMask: 1 };
+    await session.send('Input.dispatchDragEvent', { type: 'dragEnter', ...at, data });
+    await session.send('Input.dispatchDragEvent', { type: 'dragOver', ...at, data });
+    await session.send('Input.dispatchDragEvent', { type: 'drop', ...at, data });
+    await waitForDrop();
+    const lines = await resultLines();
+    assert.deepEqual(lines.map((line) => line.ok), [true, true, true, false]);
+    assert.equal(lines[3].message, kLoadFailed);
+    assert.match(lines[2].notice ?? '', /^ページ固定パレット/);
+    if (screenshot) await page.screenshot({ path: screenshot });
+  });
+
+  test('sends nothing anywhere but asks its own server for its own files', async () => {
+    const files = new Set(fs.readdirSync(site).map((name) => `${origin}/${name}`));
+    // Downloads are blob: URLs of the page's own origin: memory, not network.
+    const own = (url) => files.has(url) || url.startsWith(`blob:${origin}/`);
+    for (const url of pageRequests) assert.ok(own(url), `the page asked for ${url}`);
+    assert.ok(pageRequests.includes(`${origin}/mrv2psd-core.wasm`), 'the converter was loaded');
+    const fromContent = requests.filter((request) => request.fromContent);
+    for (const { url } of fromContent) assert.ok(files.has(url), `a request left the page: ${url}`);
+    assert.ok(fromContent.some(({ url }) => url === `${origin}/mrv2psd-core.wasm`),
+              'the page\'s requests went through the proxy');
+  });
+});

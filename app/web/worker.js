@@ -1,0 +1,131 @@
+'use strict';
+// Converts the files of one drop, one after the other, away from the page's thread, with the
+// converter compiled to WebAssembly. Messages to the page:
+//   {type: 'start', index, name}                      a .mrv file's conversion begins
+//   {type: 'progress', index, phase, fraction}        phase 'inflate' or 'write', 0 to 1
+//   {type: 'result', index, ok, outputName, psd, message, detail, notice, preview}
+//   {type: 'done', converted, text, zip}              the drop is over; text: the count,
+//                                                     zip: every output in one .zip when
+//                                                     there are several
+//   {type: 'fatal', detail}                           the converter could not be started
+
+importScripts('mrv2psd-core.js', 'inflate.js', 'fflate.js');
+
+const corePromise = createMrv2psdCore({
+  // Every file the worker loads comes from the page's own folder.
+  locateFile: (file) => new URL(file, self.location.href).href,
+});
+
+// The converter reads the file's header itself and measures the stream after it; the stream
+// it gets inflated, from the browser.
+const kHeaderBytes = 12;
+
+let reportProgress = null;
+// Called by the converter while it writes the output.
+self.mrv2psdWriteProgress = (written, total) => {
+  if (reportProgress) reportProgress('write', total > 0 ? written / total : 1);
+};
+
+// Runs `use` (async) with a copy of `bytes` in the converter's memory, freed afterwards.
+async function withBytes(core, bytes, use) {
+  const pointer = core._malloc(Math.max(1, bytes.length));
+  if (pointer === 0) throw new Error('out of memory');
+  try {
+    core.HEAPU8.set(bytes, pointer);
+    return await use(pointer);
+  } finally {
+    core._free(pointer);
+  }
+}
+
+async function convertFile(core, file, options, progress) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  return withBytes(core, bytes, (pointer) => convertBytes(core, file.name, bytes, pointer,
+                                                          options, progress));
+}
+
+// `pointer`: where a copy of `bytes` stands in the converter's memory.
+async function convertBytes(core, name, bytes, pointer, options, progress) {
+  const room = core._mrv2psd_payload_room(pointer, bytes.length);
+  // -1: no payload was inflated; the converter then refuses the file as the desktop would.
+  let inflated = -1;
+  if (room > 0) {
+    const buffer = core._mrv2psd_payload_buffer(room);
+    if (buffer !== 0) {
+      const compressed = bytes.subarray(kHeaderBytes);
+      const out = core.HEAPU8.subarray(buffer, buffer + room);
+      inflated = await inflatePayload(compressed, out, (fed) =>
+        progress('inflate', compressed.length > 0 ? fed / compressed.length : 1));
+    }
+  }
+  reportProgress = progress;
+  const converted = core.ccall('mrv2psd_convert', 'number',
+                               ['string', 'number', 'number', 'number', 'number'],
+                               [name, pointer, bytes.length, inflated, options.transparent ? 1 : 0]);
+  reportProgress = null;
+  const result = {
+    ok: converted === 1,
+    outputName: core.UTF8ToString(core._mrv2psd_output_name()),
+    message: core.UTF8ToString(core._mrv2psd_message()),
+    detail: core.UTF8ToString(core._mrv2psd_detail()),
+    notice: core.UTF8ToString(core._mrv2psd_notice()),
+    psd: null,
+  };
+  if (result.ok) {
+    const data = core._mrv2psd_output_data();
+    const size = core._mrv2psd_output_size();
+    result.psd = new Blob([core.HEAPU8.subarray(data, data + size)],
+                          { type: 'image/vnd.adobe.photoshop' });
+  }
+  core._mrv2psd_release();
+  return result;
+}
+
+// The outputs of a drop in one archive, under the names of their own download links (which
+// the converter keeps apart within a drop). Photoshop files of pixel art shrink well.
+async function zipOutputs(outputs) {
+  const names = Object.keys(outputs);
+  if (names.length < 2) return null;
+  const entries = {};
+  for (const name of names) entries[name] = new Uint8Array(await outputs[name].arrayBuffer());
+  return new Blob([fflate.zipSync(entries, { level: 6 })], { type: 'application/zip' });
+}
+
+self.onmessage = async (event) => {
+  let core;
+  try {
+    core = await corePromise;
+  } catch (error) {
+    self.postMessage({ type: 'fatal', detail: String(error) });
+    return;
+  }
+  const { files, options, budget } = event.data;
+  core._mrv2psd_begin_drop(budget);
+  let converted = 0;
+  const outputs = {};
+  for (let index = 0; index < files.length; ++index) {
+    const file = files[index];
+    const isMrv = core.ccall('mrv2psd_is_mrv', 'number', ['string'], [file.name]);
+    if (!isMrv) continue;
+    self.postMessage({ type: 'start', index, name: file.name });
+    let result;
+    try {
+      result = await convertFile(core, file, options, (phase, fraction) =>
+        self.postMessage({ type: 'progress', index, phase, fraction }));
+    } catch (error) {
+      // The file could not be read (removed after the drop, or a permission refused).
+      result = {
+        ok: false,
+        message: core.UTF8ToString(core._mrv2psd_load_failed_text()),
+        detail: String(error && error.message ? error.message : error),
+      };
+    }
+    if (result.ok) {
+      ++converted;
+      outputs[result.outputName] = result.psd;
+    }
+    self.postMessage({ type: 'result', index, ...result });
+  }
+  const text = converted > 0 ? core.UTF8ToString(core._mrv2psd_converted_text(converted)) : '';
+  self.postMessage({ type: 'done', converted, text, zip: await zipOutputs(outputs) });
+};

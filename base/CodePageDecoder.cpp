@@ -1,0 +1,176 @@
+#include "base/CodePageDecoder.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include "base/Error.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
+namespace base {
+namespace {
+
+constexpr char16_t kReplacement = u'\uFFFD';
+
+bool AllDigits(const std::string& text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// "932" and "CP932" name the same code page on every system.
+std::string DigitsAfterCp(const std::string& codeSet) {
+    const std::string upper = Upper(codeSet);
+    if (AllDigits(upper)) return upper;
+    if (upper.size() > 2 && upper.compare(0, 2, "CP") == 0 && AllDigits(upper.substr(2))) {
+        return upper.substr(2);
+    }
+    return {};
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+unsigned CodePageNumber(const std::string& codeSet) {
+    const std::string digits = DigitsAfterCp(codeSet);
+    if (!digits.empty() && digits.size() <= 5) return static_cast<unsigned>(std::stoul(digits));
+    const std::string upper = Upper(codeSet);
+    if (upper == "UTF-8" || upper == "UTF8") return CP_UTF8;
+    if (upper == "SHIFT_JIS" || upper == "SJIS" || upper == "WINDOWS-31J") return 932;
+    return 0;
+}
+
+// The bytes of the character that starts at `at`, as the code page frames it.
+std::size_t CharBytes(unsigned codePage, unsigned maxCharBytes, std::string_view bytes,
+                      std::size_t at) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    std::size_t size = 1;
+    if (codePage == CP_UTF8) {
+        size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    } else if (maxCharBytes == 2 && ::IsDBCSLeadByteEx(codePage, lead)) {
+        size = 2;
+    }
+    return std::min(size, bytes.size() - at);
+}
+
+}  // namespace
+
+CodePageDecoder::CodePageDecoder(const std::string& codeSet) : codePage_(CodePageNumber(codeSet)) {
+    CPINFO info{};
+    if (codePage_ == 0 || !::GetCPInfo(codePage_, &info)) {
+        throw base::Error("unknown code set: " + codeSet);
+    }
+    maxCharBytes_ = info.MaxCharSize;
+}
+
+CodePageDecoder::~CodePageDecoder() = default;
+
+std::u16string CodePageDecoder::Decode(std::string_view bytes) const {
+    std::u16string out;
+    if (bytes.empty()) return out;
+    // Whole names first: nearly all of them decode without a fault.
+    const auto convert = [this](const char* from, std::size_t size, wchar_t* to, int room) {
+        return ::MultiByteToWideChar(codePage_, MB_ERR_INVALID_CHARS, from, static_cast<int>(size),
+                                     to, room);
+    };
+    std::vector<wchar_t> wide(bytes.size() * 2 + 2);
+    if (bytes.size() <= static_cast<std::size_t>(INT32_MAX / 2)) {
+        const int count =
+            convert(bytes.data(), bytes.size(), wide.data(), static_cast<int>(wide.size()));
+        if (count > 0) return std::u16string(wide.begin(), wide.begin() + count);
+    }
+    // A fault somewhere: character by character, U+FFFD for each one that does not decode.
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t size = CharBytes(codePage_, maxCharBytes_, bytes, at);
+        wchar_t unit[4];
+        const int count = convert(bytes.data() + at, size, unit, 4);
+        if (count > 0) {
+            out.append(unit, unit + count);
+            at += size;
+        } else {
+            out.push_back(kReplacement);
+            at += 1;
+        }
+    }
+    return out;
+}
+
+#else
+
+namespace {
+iconv_t Handle(void* converter) {
+    return static_cast<iconv_t>(converter);
+}
+}  // namespace
+
+CodePageDecoder::CodePageDecoder(const std::string& codeSet) {
+    const std::string digits = DigitsAfterCp(codeSet);
+    const std::string name = digits.empty() ? codeSet : "CP" + digits;
+    iconv_t handle = ::iconv_open("UTF-16BE", name.c_str());
+    if (handle == reinterpret_cast<iconv_t>(-1)) {
+        throw base::Error("unknown code set: " + codeSet);
+    }
+    converter_ = handle;
+}
+
+CodePageDecoder::~CodePageDecoder() {
+    ::iconv_close(Handle(converter_));
+}
+
+std::u16string CodePageDecoder::Decode(std::string_view bytes) const {
+    std::u16string out;
+    iconv_t handle = Handle(converter_);
+    ::iconv(handle, nullptr, nullptr, nullptr, nullptr);  // the initial shift state
+    // One input byte gives at most one UTF-16 unit in nearly every code set; the few that
+    // give more make the loop go round again.
+    std::vector<char> buffer(bytes.size() * 2 + 16);
+    auto* in = const_cast<char*>(bytes.data());  // iconv's signature; it only reads
+    std::size_t inLeft = bytes.size();
+    const auto take = [&](char* end) {
+        for (const char* p = buffer.data(); p + 1 < end; p += 2) {
+            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) << 8 |
+                                                static_cast<unsigned char>(p[1])));
+        }
+    };
+    bool flushing = false;  // every byte is in: ask for what a shift state still holds
+    for (;;) {
+        char* outAt = buffer.data();
+        std::size_t outLeft = buffer.size();
+        const std::size_t result = flushing ? ::iconv(handle, nullptr, nullptr, &outAt, &outLeft)
+                                            : ::iconv(handle, &in, &inLeft, &outAt, &outLeft);
+        const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
+        take(outAt);
+        if (error == E2BIG) continue;
+        if (error != 0 && !flushing && inLeft > 0) {
+            // EILSEQ, or EINVAL for a sequence cut off by the end of the name.
+            out.push_back(kReplacement);
+            ++in;
+            --inLeft;
+            ::iconv(handle, nullptr, nullptr, nullptr, nullptr);
+            continue;
+        }
+        if (flushing || error != 0) break;
+        flushing = inLeft == 0;
+    }
+    return out;
+}
+
+#endif
+
+}  // namespace base

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "psd/IPSDMergedImage.h"
+
+// The document's composite, built while the layers stream out: each visible layer is blended
+// "over" what lies below as its turn comes, bottom-most first, onto an opaque white ground.
+// Over is associative, so this equals the composite of the layers (straight alpha) matted on
+// white afterwards, which is what a merged image without an alpha channel holds; and it needs
+// only the three colour planes of the document, never a layer's pixels after its turn.
+class CompositeImage : public IPSDMergedImage {
+public:
+    // Red, green, blue, alpha of each palette index.
+    using Colors = std::array<std::array<std::uint8_t, 4>, 256>;
+
+    // Charges the three planes to the memory budget.
+    CompositeImage(std::int32_t width, std::int32_t height);
+
+    std::int32_t Width() const { return width_; }
+    std::int32_t Height() const { return height_; }
+
+    // Blends `count` pixels, the palette indices at `indices` (index 0 for all when null), over
+    // row y from its left edge.
+    void BlendIndices(std::int32_t y, const std::uint8_t* indices, std::size_t count,
+                      const Colors& colors);
+
+    const std::uint8_t* Row(std::size_t channel, std::int32_t y) override;
+
+private:
+    std::int32_t width_;
+    std::int32_t height_;
+    std::array<std::vector<std::uint8_t>, 3> planes_;
+};

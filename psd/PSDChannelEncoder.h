@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "psd/PSDCompression.h"
+
+class IPSDSink;
+
+// Writes channel image data as its rows are produced, so that no plane needs to be held:
+// raw rows as they come, or PackBits rows behind the table of their 16-bit byte counts, which
+// is written as a placeholder and patched once the rows it covers are written.
+//
+// Two layouts: a layer's channels each start with their own compression code and table; the
+// merged image has one compression code and one table for the rows of all its channels. A
+// channel without pixels is the two bytes of compression 0 alone, as readers expect of the
+// empty channels of group markers.
+class PSDChannelEncoder {
+public:
+    enum class Layout { LayerChannels, MergedImage };
+
+    // `channels` planes of `height` rows of `width` bytes, written from the sink's position.
+    PSDChannelEncoder(IPSDSink& sink, PSDCompression compression, Layout layout,
+                      std::uint32_t width, std::uint32_t height, std::size_t channels);
+    PSDChannelEncoder(const PSDChannelEncoder&) = delete;
+    PSDChannelEncoder& operator=(const PSDChannelEncoder&) = delete;
+
+    std::uint32_t Width() const { return width_; }
+    std::uint32_t Height() const { return height_; }
+
+    // `rows` whole rows, `width` bytes apart, continuing where the last call ended: all rows
+    // of the first plane, then of the next. Throws base::Error past the last row.
+    void WriteRows(const std::uint8_t* rows, std::size_t count);
+
+    // Completes the data; throws base::Error unless every row was written. Returns each
+    // channel's length in the file (its compression code included, for a layer's channels).
+    const std::vector<std::uint64_t>& Finish();
+
+private:
+    void BeginPlane();
+    void EndPlane();
+    void FlushPacked();
+
+    IPSDSink& sink_;
+    PSDCompression compression_;
+    Layout layout_;
+    std::uint32_t width_;
+    std::uint32_t height_;
+    std::size_t channels_;
+    bool empty_;
+
+    std::size_t channel_ = 0;  // the plane being written
+    std::uint32_t row_ = 0;    // its next row
+    std::uint64_t channelStart_ = 0;
+    std::uint64_t tableStart_ = 0;      // file position of the current byte-count table
+    std::vector<std::uint8_t> table_;   // big-endian row byte counts, as written
+    std::size_t tableRow_ = 0;          // next entry of table_
+    std::vector<std::uint8_t> packed_;  // PackBits output waiting for the sink
+    std::size_t packedUsed_ = 0;
+    std::vector<std::uint64_t> lengths_;
+    bool finished_ = false;
+};

@@ -1,0 +1,43 @@
+#include "psd/PSDUnicodeName.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "psd/IPSDSink.h"
+#include "psd/PSDBigEndian.h"
+
+namespace psdluni {
+namespace {
+
+constexpr std::uint64_t kKeyAndLengthBytes = 12;
+
+std::uint64_t DataBytes(const std::u16string& name) {
+    return (4 + std::uint64_t{2} * name.size() + 3) / 4 * 4;
+}
+
+}  // namespace
+
+std::uint64_t BlockBytes(const std::u16string& name) {
+    return kKeyAndLengthBytes + DataBytes(name);
+}
+
+void WriteBlock(IPSDSink& sink, const std::u16string& name) {
+    const std::uint64_t dataBytes = DataBytes(name);
+    psdbe::PutKey(sink, "8BIM");
+    psdbe::PutKey(sink, "luni");
+    psdbe::PutU32(sink, static_cast<std::uint32_t>(dataBytes));
+    psdbe::PutU32(sink, static_cast<std::uint32_t>(name.size()));
+    unsigned char chunk[512];
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t count = std::min(name.size() - at, sizeof chunk / 2);
+        for (std::size_t i = 0; i < count; ++i) {
+            chunk[2 * i] = static_cast<unsigned char>(name[at + i] >> 8);
+            chunk[2 * i + 1] = static_cast<unsigned char>(name[at + i] & 0xFF);
+        }
+        sink.Write(chunk, 2 * count);
+        at += count;
+    }
+    psdbe::PutZeros(sink, dataBytes - 4 - std::uint64_t{2} * name.size());
+}
+
+}  // namespace psdluni

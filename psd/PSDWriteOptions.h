@@ -1,0 +1,14 @@
+#pragma once
+
+#include "psd/PSDCompression.h"
+
+class IPSDMergedImage;
+
+// Output choices beyond the plain file: how channels are compressed and what the merged
+// image shows. The defaults give the plain file, byte for byte.
+struct PSDWriteOptions {
+    PSDCompression compression = PSDCompression::Raw;
+    // Asked for the merged image's rows once every layer is written; without one the merged
+    // image is black.
+    IPSDMergedImage* mergedImage = nullptr;
+};

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the page into build-web/site: the converter compiled to WebAssembly with Debian's
+# emscripten, and the page's static files beside it. Any static host serves that folder as it
+# is, for instance:
+#   python3 -m http.server --directory build-web/site 8000    # then open http://localhost:8000/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh web
+# The page's one library (fflate) and the browser tests' driver (puppeteer-core, which here
+# drives Debian's chromium and downloads no browser of its own).
+(cd app/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts)
+# emscripten's optimiser looks for Debian's node-acorn there.
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build-web -j "$(nproc)"
+echo "The page is in build-web/site"

@@ -1,0 +1,84 @@
+// The output choices on the command line: every combination of --unicode-names, --preview and
+// --rle with -t gives the very file the dialogs' core writes for the same choices.
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+
+#include <string>
+#include <vector>
+
+#include "CliSupport.h"
+#include "ConvertSupport.h"
+#include "TestFiles.h"
+#include "convert/CMRV2PSDDlg.h"
+
+namespace {
+
+using clitest::CliRun;
+using clitest::RunCli;
+
+// A page and a layer with Shift-JIS names ("ページ", "レイヤー") and the background colour.
+mrvtest::MrvDocument JapaneseDocument() {
+    mrvtest::MrvDocument document = converttest::TwoPageDocument();
+    document.pages[0].name = "\x83\x79\x81\x5B\x83\x57";
+    document.pages[0].layers[0].name = "\x83\x8C\x83\x43\x83\x84\x81\x5B";
+    return document;
+}
+
+TEST(CliOutputChoices, EveryCombinationWritesTheCoresFile) {
+    const testfiles::Bytes mrv = mrvtest::MrvFile(JapaneseDocument()).ToBytes();
+    for (int bits = 0; bits < 16; ++bits) {
+        const bool transparent = bits & 1;
+        OutputChoices choices;
+        choices.unicodeNames = bits & 2;
+        choices.preview = bits & 4;
+        choices.rle = bits & 8;
+        std::vector<std::string> args;
+        if (transparent) args.push_back("-t");
+        if (choices.unicodeNames) args.push_back("--unicode-names");
+        if (choices.preview) args.push_back("--preview");
+        if (choices.rle) args.push_back("--rle");
+        args.push_back("pic.mrv");
+
+        testfiles::TempDir cli, core;
+        cli.Write("pic.mrv", mrv);
+        const CliRun run = RunCli(cli.path(), args);
+        EXPECT_EQ(run.status, 0) << bits << run.err;
+
+        core.Write("pic.mrv", mrv);
+        converttest::RecordingSink messages;
+        converttest::CountingOption option;
+        option.checked = transparent;
+        CMRV2PSDDlg dialog(messages, option);
+        dialog.SetOutputChoices(choices);
+        ASSERT_EQ(dialog.OnDropFiles({core.Path("pic.mrv").string()}).converted, 1);
+
+        const testfiles::Bytes written = testfiles::ReadBytes(cli.Path("pic.psd"));
+        EXPECT_EQ(written, testfiles::ReadBytes(core.Path("pic.psd"))) << bits;
+        const std::string text(written.begin(), written.end());
+        EXPECT_EQ(text.find("8BIMluni") != std::string::npos, choices.unicodeNames) << bits;
+    }
+}
+
+TEST(CliOutputChoices, NameEncodingChoosesTheCodePage) {
+    mrvtest::MrvDocument document = converttest::TwoPageDocument();
+    document.pages[0].layers[0].name = "caf\xE9";
+    testfiles::TempDir dir;
+    dir.Write("pic.mrv", mrvtest::MrvFile(document).ToBytes());
+    const CliRun run = RunCli(dir.path(), {"--unicode-names", "--name-encoding=CP1252", "pic.mrv"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const testfiles::Bytes psd = testfiles::ReadBytes(dir.Path("pic.psd"));
+    // "café" as a luni block: 4 code units, é is U+00E9.
+    const std::string luni = std::string("8BIMluni") + std::string("\0\0\0\x0c\0\0\0\x04", 8) +
+                             std::string("\0c\0a\0f\0\xE9", 8);
+    EXPECT_NE(std::string(psd.begin(), psd.end()).find(luni), std::string::npos);
+
+    const CliRun unknown = RunCli(dir.path(), {"--name-encoding=NO-SUCH-CODESET", "pic.mrv"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("unknown name encoding"), std::string::npos) << unknown.err;
+}
+
+}  // namespace
+
+#endif  // _WIN32

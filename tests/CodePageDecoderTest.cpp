@@ -1,0 +1,71 @@
+// Names in a narrow code page decoded to UTF-16, the same on Linux (iconv) and Windows.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/CodePageDecoder.h"
+#include "base/Error.h"
+
+namespace {
+
+struct DecodeCase {
+    const char* what;
+    const char* codeSet;
+    std::string bytes;
+    std::u16string text;
+};
+
+class CodePageDecoding : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(CodePageDecoding, Decodes) {
+    const DecodeCase& c = GetParam();
+    const base::CodePageDecoder decoder(c.codeSet);
+    EXPECT_EQ(decoder.Decode(c.bytes), c.text) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CodePageDecoding,
+    ::testing::Values(DecodeCase{"empty", "CP932", "", u""},
+                      DecodeCase{"ascii", "CP932", "Layer 1", u"Layer 1"},
+                      DecodeCase{"shift_jis page name", "CP932",
+                                 "\x83\x79\x81\x5B\x83\x57"
+                                 "1",
+                                 u"ページ1"},
+                      DecodeCase{"half-width katakana", "CP932", "\xB1\xB2", u"ｱｲ"},
+                      DecodeCase{"code page 932 wave dash and backslash", "932", "\x81\x60\x81\x5F",
+                                 u"～＼"},
+                      DecodeCase{"lead byte cut off at the end", "CP932", "A\x83", u"A\uFFFD"},
+                      DecodeCase{"lead byte alone", "CP932", "\x83", u"\uFFFD"},
+                      DecodeCase{"lead byte before a byte that cannot follow", "CP932",
+                                 "\x81\x20"
+                                 "B",
+                                 u"\uFFFD B"},
+                      DecodeCase{"undefined single byte", "CP932",
+                                 "a\xA0"
+                                 "b",
+                                 u"a\uFFFDb"},
+                      DecodeCase{"utf-8 outside the BMP is a surrogate pair", "UTF-8",
+                                 "\xF0\xA0\xAE\xB7", u"\U00020BB7"},
+                      DecodeCase{"latin code page", "CP1252", "caf\xE9", u"café"}),
+    [](const ::testing::TestParamInfo<DecodeCase>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p) name += std::isalnum(*p) ? *p : '_';
+        return name;
+    });
+
+TEST(CodePageDecoder, UnknownCodeSetIsRefused) {
+    EXPECT_THROW(base::CodePageDecoder("NO-SUCH-CODESET"), base::Error);
+}
+
+TEST(CodePageDecoder, LongNamesDecodeWhole) {
+    std::string bytes;
+    std::u16string text;
+    for (int i = 0; i < 400; ++i) {
+        bytes += "\x83\x8C";  // レ
+        text += u"レ";
+    }
+    EXPECT_EQ(base::CodePageDecoder().Decode(bytes), text);
+}
+
+}  // namespace

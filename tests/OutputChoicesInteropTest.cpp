@@ -1,0 +1,286 @@
+// The output choices read back by readers we did not write: psd-tools (default name encoding),
+// ag-psd and ImageMagick, for every combination of Unicode names, preview, RLE and the
+// transparent background.
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliSupport.h"
+#include "ConvertSupport.h"
+#include "PSDTestSupport.h"
+#include "convert/CMRV2PSDDlg.h"
+#include "mrvwriter/MrvWriter.h"
+
+using psdtest::Hex;
+using clitest::RunCommand;
+
+namespace {
+
+// Shift-JIS names and what they read as.
+const std::string kPage1 =
+    "\x83\x79\x81\x5B\x83\x57"
+    "1";                                                      // ページ1
+const std::string kTop = "\x83\x8C\x83\x43\x83\x84\x81\x5B";  // レイヤー
+const std::string kHidden = "\x89\x42\x82\xB7";               // 隠す
+const std::string kBottom = "\x94\x77\x8C\x69";               // 背景
+const std::string kPage2 = "B\x83";                           // a lead byte cut off
+const std::string kEmptyPage = "\x8B\xF3";                    // 空
+
+std::string LongName() {  // 名 x 150: 300 bytes, the Pascal name cut inside a character
+    std::string name;
+    for (int i = 0; i < 150; ++i) name += "\x96\xBC";
+    return name;
+}
+
+std::string LongNameUtf8() {
+    std::string name;
+    for (int i = 0; i < 150; ++i) name += "名";
+    return name;
+}
+
+// Three pages: a 40 x 6 page whose top layer is mostly background colour over a hidden layer
+// and a striped bottom layer; a smaller 20 x 8 page (the document is 40 x 8) with a long and an
+// empty layer name; a page without layers. Index 1 is the background colour.
+mrvtest::MrvDocument ChoicesDocument() {
+    using mrvtest::Color;
+    mrvtest::MrvDocument document;
+    document.palettes.push_back(
+        {0,
+         {Color::Rgb(0, 0, 0), Color::Rgb(0xC0, 0xC0, 0xC0), Color::Rgb(0xE0, 0x20, 0x20),
+          Color::Rgb(0x20, 0xE0, 0x20), Color::Rgb(0x20, 0x20, 0xE0), Color::Rgb(0xF0, 0xF0, 0x10)},
+         {}});
+    document.backColorPlain = 1;
+
+    mrvtest::MrvPage page1;
+    page1.name = kPage1;
+    page1.width = 40;
+    page1.height = 6;
+    mrvtest::Bytes top(40 * 6, 1), hidden(40 * 6, 5), bottom;
+    for (int x = 10; x < 14; ++x) top[2 * 40 + x] = top[3 * 40 + x] = 2;
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            // Runs, a background band and a noisy row that does not compress.
+            bottom.push_back(static_cast<unsigned char>(y == 4   ? (x * 7 + 3) % 5
+                                                        : x < 16 ? 3
+                                                        : x < 24 ? 1
+                                                                 : 4));
+        }
+    }
+    page1.layers = {
+        {kTop, true, top, {}}, {kHidden, false, hidden, {}}, {kBottom, true, bottom, {}}};
+
+    mrvtest::MrvPage page2;
+    page2.name = kPage2;
+    page2.width = 20;
+    page2.height = 8;
+    mrvtest::Bytes column(20 * 8, 1);
+    for (int y = 0; y < 8; ++y) column[y * 20 + 5] = 4;
+    page2.layers = {{LongName(), true, column, {}}, {"", true, mrvtest::Bytes(20 * 8, 0), {}}};
+
+    mrvtest::MrvPage empty;
+    empty.name = kEmptyPage;
+    empty.width = 1;
+    empty.height = 1;
+    document.pages = {page1, page2, empty};
+    return document;
+}
+
+struct Combination {
+    bool transparent, unicodeNames, preview, rle;
+    std::string Name() const {
+        return std::string("t") + (transparent ? "1" : "0") + "u" + (unicodeNames ? "1" : "0") +
+               "p" + (preview ? "1" : "0") + "r" + (rle ? "1" : "0");
+    }
+};
+
+std::vector<Combination> AllCombinations() {
+    std::vector<Combination> all;
+    for (int bits = 0; bits < 16; ++bits) {
+        all.push_back({(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0});
+    }
+    return all;
+}
+
+// A reader's output for several files, split at its "file PATH" lines.
+std::map<std::string, std::string> ByFile(const std::string& dump) {
+    std::map<std::string, std::string> files;
+    std::istringstream lines(dump);
+    std::string line, current;
+    while (std::getline(lines, line)) {
+        if (line.rfind("file ", 0) == 0) {
+            current = line.substr(5);
+        } else {
+            files[current] += line + "\n";
+        }
+    }
+    return files;
+}
+
+// The names of a dump's layer lines, in order: what stands between the kind and " visible=" (a
+// hex string for psd-tools) or " hidden=" (a JSON string for ag-psd, quotes dropped).
+std::vector<std::string> Names(const std::string& dump) {
+    std::vector<std::string> names;
+    std::istringstream lines(dump);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t start = line.find_first_not_of(' ');
+        const std::size_t space = line.find(' ', start);
+        const std::string kind = line.substr(start, space - start);
+        if (kind != "group" && kind != "pixel" && kind != "layer") continue;
+        std::size_t end = line.find(" visible=");
+        if (end == std::string::npos) end = line.find(" hidden=");
+        std::string name = line.substr(space + 1, end - space - 1);
+        if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.size() - 2);
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string Field(const std::string& dump, const std::string& key) {
+    const std::size_t at = dump.find(key + "=");
+    if (at == std::string::npos) return "";
+    const std::size_t start = at + key.size() + 1;
+    return dump.substr(start, dump.find_first_of(" \n", start) - start);
+}
+
+class OutputChoicesInterop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new testfiles::TempDir("mrv2psd-choices");
+        const mrvtest::Bytes mrv = mrvtest::MrvFile(ChoicesDocument()).ToBytes();
+        std::string files;
+        for (const Combination& c : AllCombinations()) {
+            dir_->Write(c.Name() + ".mrv", mrv);
+            converttest::RecordingSink messages;
+            converttest::CountingOption option;
+            option.checked = c.transparent;
+            CMRV2PSDDlg dialog(messages, option);
+            OutputChoices choices;
+            choices.unicodeNames = c.unicodeNames;
+            choices.preview = c.preview;
+            choices.rle = c.rle;
+            dialog.SetOutputChoices(choices);
+            const auto result = dialog.OnDropFiles({dir_->Path(c.Name() + ".mrv").string()});
+            ASSERT_EQ(result.converted, 1) << c.Name();
+            files += " '" + Psd(c) + "'";
+        }
+        psdTools_ = new std::map<std::string, std::string>(ByFile(
+            RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_choices.py" + files)));
+        agPsd_ = new std::map<std::string, std::string>(
+            ByFile(RunCommand("node " MRV2PSD_SOURCE_DIR "/tests/agpsd/dump.js" + files)));
+    }
+    static void TearDownTestSuite() {
+        delete psdTools_;
+        delete agPsd_;
+        delete dir_;
+    }
+
+    static std::string Psd(const Combination& c) { return dir_->Path(c.Name() + ".psd").string(); }
+    static Combination WithRle(Combination c, bool rle) {
+        c.rle = rle;
+        return c;
+    }
+
+    static testfiles::TempDir* dir_;
+    static std::map<std::string, std::string>* psdTools_;
+    static std::map<std::string, std::string>* agPsd_;
+};
+
+testfiles::TempDir* OutputChoicesInterop::dir_ = nullptr;
+std::map<std::string, std::string>* OutputChoicesInterop::psdTools_ = nullptr;
+std::map<std::string, std::string>* OutputChoicesInterop::agPsd_ = nullptr;
+
+// Bottom-most first, as the file stores them; the dividers are not listed.
+const std::vector<std::string> kDecodedNames = {"空",      "B\uFFFD", "",     LongNameUtf8(),
+                                                "ページ1", "背景",    "隠す", "レイヤー"};
+
+std::vector<std::string> Utf8Hex(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (const std::string& name : names) out.push_back(Hex(name));
+    return out;
+}
+
+TEST_F(OutputChoicesInterop, UnicodeNamesReadInPsdToolsAndAgPsd) {
+    for (const Combination& c : AllCombinations()) {
+        const std::vector<std::string> psdTools = Names((*psdTools_)[Psd(c)]);
+        const std::vector<std::string> agPsd = Names((*agPsd_)[Psd(c)]);
+        if (c.unicodeNames) {
+            EXPECT_EQ(psdTools, Utf8Hex(kDecodedNames)) << c.Name();
+            EXPECT_EQ(agPsd, kDecodedNames) << c.Name();
+        } else {
+            // Without them, the readers guess a code page and get the Japanese names wrong.
+            ASSERT_EQ(psdTools.size(), kDecodedNames.size()) << c.Name();
+            EXPECT_NE(psdTools[4], Hex(kDecodedNames[4])) << c.Name();
+        }
+    }
+}
+
+TEST_F(OutputChoicesInterop, RleFilesReadAsTheRawOnesPixelForPixel) {
+    for (const Combination& c : AllCombinations()) {
+        if (c.rle) continue;
+        const std::string raw = Psd(c), rle = Psd(WithRle(c, true));
+        EXPECT_EQ((*psdTools_)[raw], (*psdTools_)[rle]) << c.Name();
+        EXPECT_EQ((*agPsd_)[raw], (*agPsd_)[rle]) << c.Name();
+        const std::string frames = "/usr/bin/identify -format '%s %l %wx%h%X%Y %[compose]\\n' ";
+        EXPECT_EQ(RunCommand(frames + "'" + raw + "'"), RunCommand(frames + "'" + rle + "'"));
+        const auto magick = [](const std::string& path) {
+            return RunCommand("/usr/bin/convert '" + path + "' -depth 8 rgba:- | sha256sum");
+        };
+        EXPECT_EQ(magick(raw), magick(rle)) << c.Name();
+        EXPECT_GT(testfiles::ReadBytes(raw).size(), testfiles::ReadBytes(rle).size() * 2);
+    }
+}
+
+TEST_F(OutputChoicesInterop, PreviewIsTheCompositeOfTheVisibleLayersOnWhite) {
+    for (const Combination& c : AllCombinations()) {
+        const std::string& psdTools = (*psdTools_)[Psd(c)];
+        if (!c.preview) {
+            EXPECT_EQ(Field(psdTools, "black"), "1") << c.Name();
+            continue;
+        }
+        EXPECT_EQ(Field(psdTools, "black"), "0") << c.Name();
+        EXPECT_EQ(Field(psdTools, "composite-diff"), "0") << c.Name();
+        // ImageMagick's first frame is the merged image: the same pixels.
+        const std::string merged = RunCommand("/usr/bin/convert '" + Psd(c) +
+                                              "[0]' -depth 8 rgb:- | sha256sum | cut -c1-16");
+        EXPECT_EQ(merged, Field(psdTools, "merged rgb") + "\n") << c.Name();
+        // ag-psd's composite: the top-left pixel is the top layer's background colour, or
+        // where that is transparent the bottom layer's green; the hidden yellow never shows.
+        EXPECT_EQ(Field((*agPsd_)[Psd(c)], "first"), c.transparent ? "20e020ff" : "c0c0c0ff")
+            << c.Name();
+    }
+}
+
+TEST_F(OutputChoicesInterop, TransparentBackgroundUnderThePreviewIsWhite) {
+    struct Spot {
+        int x, y;
+        const char* opaque;       // without -t
+        const char* transparent;  // with -t
+    };
+    // (21, 0): background colour in both visible layers of page 1, outside page 2.
+    // (30, 7): below page 1 and right of page 2: no layer covers it.
+    // (5, 7): page 2's blue column over its black bottom layer.
+    const Spot spots[] = {{21, 0, " c0 c0 c0\n", " ff ff ff\n"},
+                          {30, 7, " ff ff ff\n", " ff ff ff\n"},
+                          {5, 7, " 20 20 e0\n", " 20 20 e0\n"}};
+    for (const bool transparent : {false, true}) {
+        const Combination c{transparent, false, true, false};
+        for (const Spot& spot : spots) {
+            const std::string pixel = RunCommand(
+                "/usr/bin/convert '" + Psd(c) + "[0]' -crop 1x1+" + std::to_string(spot.x) + "+" +
+                std::to_string(spot.y) + " -depth 8 rgb:- | od -An -tx1");
+            EXPECT_EQ(pixel, transparent ? spot.transparent : spot.opaque)
+                << c.Name() << " at " << spot.x << "," << spot.y;
+        }
+    }
+}
+
+}  // namespace
+
+#endif  // _WIN32

@@ -1,0 +1,240 @@
+// PackBits rows and the channel encoder that lays them out with their byte-count tables.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "PSDTestSupport.h"
+#include "base/Error.h"
+#include "psd/MemorySink.h"
+#include "psd/PSDChannelEncoder.h"
+#include "psd/PackBits.h"
+
+using psdtest::Bytes;
+using psdtest::FromHex;
+using psdtest::Hex;
+
+namespace {
+
+// The decoder of the format, written from its description: the test's independent reading.
+Bytes Unpack(const Bytes& packed) {
+    Bytes out;
+    for (std::size_t at = 0; at < packed.size();) {
+        const auto header = static_cast<std::int8_t>(packed[at++]);
+        if (header >= 0) {
+            out.insert(out.end(), packed.begin() + at, packed.begin() + at + header + 1);
+            at += header + 1;
+        } else if (header != -128) {
+            out.insert(out.end(), static_cast<std::size_t>(1 - header), packed.at(at++));
+        }
+    }
+    return out;
+}
+
+Bytes Pack(const Bytes& row) {
+    Bytes out(packbits::Bound(row.size()));
+    out.resize(packbits::Encode(row.data(), row.size(), out.data()));
+    return out;
+}
+
+Bytes Repeat(std::size_t count, unsigned char value) {
+    return Bytes(count, value);
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct PackCase {
+    const char* what;
+    Bytes row;
+    std::string packed;
+};
+
+class PackBitsRows : public ::testing::TestWithParam<PackCase> {};
+
+TEST_P(PackBitsRows, EncodeAsLaidOut) {
+    const PackCase& c = GetParam();
+    EXPECT_EQ(Hex(Pack(c.row)), c.packed) << c.what;
+    EXPECT_EQ(Unpack(Pack(c.row)), c.row) << c.what;
+}
+
+Bytes Counting(std::size_t count) {
+    Bytes out;
+    for (std::size_t i = 0; i < count; ++i) out.push_back(static_cast<unsigned char>(i));
+    return out;
+}
+
+std::string HexCounting(std::size_t from, std::size_t count) {
+    Bytes b;
+    for (std::size_t i = from; i < from + count; ++i) b.push_back(static_cast<unsigned char>(i));
+    return Hex(b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackBitsRows,
+    ::testing::Values(PackCase{"empty row", {}, ""}, PackCase{"one pixel", {0x42}, "0042"},
+                      PackCase{"two equal bytes are a run", {7, 7}, "ff07"},
+                      PackCase{"a run", Repeat(5, 0xAB), "fcab"},
+                      PackCase{"a literal", {1, 2, 3}, "02010203"},
+                      PackCase{"a pair inside a literal stays literal", {1, 2, 2, 3}, "0301020203"},
+                      PackCase{
+                          "literal then run then literal", {1, 2, 9, 9, 9, 9, 3}, "010102fd090003"},
+                      PackCase{"a run of 128", Repeat(128, 0), "8100"},
+                      PackCase{"a run of 129 is two packets", Repeat(129, 0x11),
+                               "8111"
+                               "0011"},
+                      PackCase{"a run of 300", Repeat(300, 0x22),
+                               "8122"
+                               "8122"
+                               "d522"},
+                      PackCase{"a literal of 129 does not compress", Counting(129),
+                               "7f" + HexCounting(0, 128) + "00" + "80"},
+                      PackCase{"run, literal of one, run", Join({Repeat(3, 1), {2}, Repeat(3, 1)}),
+                               "fe01"
+                               "0002"
+                               "fe01"}),
+    [](const ::testing::TestParamInfo<PackCase>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p) name += std::isalnum(*p) ? *p : '_';
+        return name;
+    });
+
+TEST(PackBits, RandomRowsRoundTripWithinTheBound) {
+    std::mt19937 random(12345);
+    for (int round = 0; round < 3000; ++round) {
+        const std::size_t size = random() % 700;
+        const unsigned alphabet = 1 + random() % (round % 3 == 0 ? 256 : 3);
+        const unsigned stickiness = random() % 10;  // long runs as pixel art has them
+        Bytes row;
+        unsigned char value = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            if (random() % 10 >= stickiness)
+                value = static_cast<unsigned char>(random() % alphabet);
+            row.push_back(value);
+        }
+        const Bytes packed = Pack(row);
+        ASSERT_LE(packed.size(), packbits::Bound(size));
+        ASSERT_EQ(Unpack(packed), row) << Hex(row);
+    }
+}
+
+// Feeds `rows` (all planes, row after row) to an encoder in bands of `band` rows.
+Bytes Encode(PSDCompression compression, PSDChannelEncoder::Layout layout, std::uint32_t width,
+             std::uint32_t height, std::size_t channels, const Bytes& rows, std::size_t band,
+             std::vector<std::uint64_t>* lengths = nullptr) {
+    MemorySink sink;
+    PSDChannelEncoder encoder(sink, compression, layout, width, height, channels);
+    const std::size_t total = height * channels;
+    for (std::size_t row = 0; row < total; row += band) {
+        encoder.WriteRows(rows.data() + row * width, std::min(band, total - row));
+    }
+    const auto& written = encoder.Finish();
+    if (lengths) *lengths = written;
+    return sink.Bytes();
+}
+
+TEST(PSDChannelEncoder, LayerChannelsEachCarryCompressionAndTable) {
+    // Two planes of 3 x 2: a run row and a literal row each.
+    const Bytes rows = {5, 5, 5, 1, 2, 3, 0, 0, 0, 9, 8, 7};
+    for (std::size_t band : {1, 2, 4}) {
+        std::vector<std::uint64_t> lengths;
+        const Bytes rle = Encode(PSDCompression::Rle, PSDChannelEncoder::Layout::LayerChannels, 3,
+                                 2, 2, rows, band, &lengths);
+        EXPECT_EQ(Hex(rle),
+                  "0001"
+                  "0002"
+                  "0004"
+                  "fe05"
+                  "02010203"
+                  "0001"
+                  "0002"
+                  "0004"
+                  "fe00"
+                  "02090807")
+            << band;
+        EXPECT_EQ(lengths, (std::vector<std::uint64_t>{12, 12}));
+        const Bytes raw = Encode(PSDCompression::Raw, PSDChannelEncoder::Layout::LayerChannels, 3,
+                                 2, 2, rows, band, &lengths);
+        EXPECT_EQ(Hex(raw),
+                  "0000"
+                  "050505010203"
+                  "0000"
+                  "000000090807");
+        EXPECT_EQ(lengths, (std::vector<std::uint64_t>{8, 8}));
+    }
+}
+
+TEST(PSDChannelEncoder, MergedImageSharesOneCodeAndOneTable) {
+    const Bytes rows = {5, 5, 1, 2, 7, 7};  // three planes of 2 x 1
+    std::vector<std::uint64_t> lengths;
+    const Bytes rle = Encode(PSDCompression::Rle, PSDChannelEncoder::Layout::MergedImage, 2, 1, 3,
+                             rows, 2, &lengths);
+    EXPECT_EQ(Hex(rle),
+              "0001"
+              "0002"
+              "0003"
+              "0002"
+              "ff05"
+              "010102"
+              "ff07");
+    EXPECT_EQ(lengths, (std::vector<std::uint64_t>{rle.size()}));
+}
+
+TEST(PSDChannelEncoder, ChannelsWithoutPixelsAreTheRawCodeAlone) {
+    for (const auto compression : {PSDCompression::Raw, PSDCompression::Rle}) {
+        std::vector<std::uint64_t> lengths;
+        // A group marker: no rows at all.
+        EXPECT_EQ(Hex(Encode(compression, PSDChannelEncoder::Layout::LayerChannels, 0, 0, 4, {}, 1,
+                             &lengths)),
+                  "0000000000000000");
+        EXPECT_EQ(lengths, (std::vector<std::uint64_t>{2, 2, 2, 2}));
+        // Rows of no bytes.
+        EXPECT_EQ(
+            Hex(Encode(compression, PSDChannelEncoder::Layout::LayerChannels, 0, 3, 2, {}, 2)),
+            "00000000");
+        EXPECT_EQ(Hex(Encode(compression, PSDChannelEncoder::Layout::MergedImage, 0, 0, 3, {}, 1)),
+                  "0000");
+    }
+}
+
+TEST(PSDChannelEncoder, IncompressibleWideRowsGrowAndKeepTheirCounts) {
+    const std::uint32_t width = 30000;
+    Bytes rows;
+    for (std::uint32_t i = 0; i < width * 2; ++i)
+        rows.push_back(static_cast<unsigned char>(i * 7 + i / 3));
+    const Bytes rle =
+        Encode(PSDCompression::Rle, PSDChannelEncoder::Layout::LayerChannels, width, 1, 2, rows, 1);
+    std::size_t at = 0;
+    for (int channel = 0; channel < 2; ++channel) {
+        ASSERT_EQ(psdtest::U16At(rle, at), 1);
+        const std::size_t count = psdtest::U16At(rle, at + 2);
+        EXPECT_GT(count, width);
+        EXPECT_LE(count, packbits::Bound(width));
+        const Bytes packed(rle.begin() + at + 4, rle.begin() + at + 4 + count);
+        EXPECT_EQ(Unpack(packed),
+                  Bytes(rows.begin() + channel * width, rows.begin() + (channel + 1) * width));
+        at += 4 + count;
+    }
+    EXPECT_EQ(at, rle.size());
+}
+
+TEST(PSDChannelEncoder, WrongRowCountsAreCaught) {
+    MemorySink sink;
+    const Bytes row(4, 0);
+    PSDChannelEncoder few(sink, PSDCompression::Rle, PSDChannelEncoder::Layout::LayerChannels, 4, 2,
+                          1);
+    few.WriteRows(row.data(), 1);
+    EXPECT_THROW(few.Finish(), base::Error);
+    PSDChannelEncoder many(sink, PSDCompression::Raw, PSDChannelEncoder::Layout::LayerChannels, 4,
+                           1, 1);
+    many.WriteRows(row.data(), 1);
+    EXPECT_THROW(many.WriteRows(row.data(), 1), base::Error);
+}
+
+}  // namespace
