@@ -73,13 +73,17 @@ TEST(OptionParser, RefusesWhatItDoesNotKnowWithGetoptsWords) {
     for (const auto& c : cases) EXPECT_EQ(Parsed(c.arguments), c.log) << c.log;
 }
 
-TEST(OptionParser, DescribesEachOptionOnAnAlignedLine) {
-    const OptionParser parser({{'t', "transparent", nullptr, "clear background", nullptr},
-                               {'o', "output-dir", "DIR", "where to", nullptr},
-                               {'\0', "help", nullptr, "this", nullptr}});
+TEST(OptionParser, DescribesEachOptionOnAnAlignedLineWrappedToEightyColumns) {
+    const OptionParser parser(
+        {{'t', "transparent", nullptr, "clear background", nullptr},
+         {'o', "output-dir", "DIR",
+          "where to write the outputs when they should not go beside their sources at all",
+          nullptr},
+         {'\0', "help", nullptr, "this", nullptr}});
     EXPECT_EQ(parser.Describe(),
               "  -t, --transparent     clear background\n"
-              "  -o, --output-dir DIR  where to\n"
+              "  -o, --output-dir DIR  where to write the outputs when they should not go\n"
+              "                        beside their sources at all\n"
               "      --help            this\n");
 }
 

@@ -36,16 +36,16 @@ constexpr int kMaxJobs = 256;
 constexpr char kAbout[] =
     "Convert .mrv documents to layered Photoshop (.psd) files beside them.\n"
     "\n"
-    "Each FILE whose extension is .mrv (case ignored) is converted to NAME.psd in its folder;\n"
-    "when that name is taken, NAME (0).psd ... NAME (998).psd is used. Nothing existing is\n"
-    "ever replaced. Other FILEs are skipped with a note.\n"
+    "Each FILE whose extension is .mrv (case ignored) is converted to NAME.psd in\n"
+    "its folder; when that name is taken, NAME (0).psd ... NAME (998).psd is used.\n"
+    "Nothing existing is ever replaced. Other FILEs are skipped with a note.\n"
     "\n";
 constexpr char kClosing[] =
     "\n"
-    "Failures are reported on stderr as 'mrv2psd: FILE: MESSAGE'; the number of converted\n"
-    "files is printed on stdout.\n"
-    "Exit status: 0 when every .mrv FILE was converted, 1 when any failed or when no FILE was\n"
-    "a .mrv file, 2 for a usage error.\n";
+    "Failures are reported on stderr as 'mrv2psd: FILE: MESSAGE (REASON)'; the\n"
+    "number of converted files is printed on stdout.\n"
+    "Exit status: 0 when every .mrv FILE was converted, 1 when any failed or when no\n"
+    "FILE was a .mrv file, 2 for a usage error.\n";
 constexpr char kVersion[] = "mrv2psd 1.0\n";
 
 struct Settings {

@@ -1,6 +1,7 @@
 #include "app/common/OptionParser.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace cli {
@@ -9,6 +10,8 @@ namespace {
 
 constexpr std::size_t kHelpIndent = 2;
 constexpr std::size_t kHelpGap = 2;
+// Help lines are wrapped to fit an 80-column terminal.
+constexpr std::size_t kHelpColumns = 79;
 
 std::string Spellings(const OptionSpec& option) {
     std::string text;
@@ -99,11 +102,34 @@ std::vector<std::string> OptionParser::Parse(const std::vector<std::string>& arg
 std::string OptionParser::Describe() const {
     std::size_t width = 0;
     for (const OptionSpec& option : options_) width = std::max(width, Spellings(option).size());
+    const std::size_t column = kHelpIndent + width + kHelpGap;
+    // Too wide a spelling column leaves no room to wrap in: the help then runs on unwrapped.
+    const std::size_t room = column + 20 <= kHelpColumns ? kHelpColumns - column : SIZE_MAX;
     std::string text;
     for (const OptionSpec& option : options_) {
         std::string line = std::string(kHelpIndent, ' ') + Spellings(option);
-        line.resize(kHelpIndent + width + kHelpGap, ' ');
-        text += line + option.help + "\n";
+        line.resize(column, ' ');
+        // Words go on while they fit; a longer word than the room gets a line of its own.
+        const std::string help = option.help;
+        std::size_t used = 0;
+        for (std::size_t at = 0; at < help.size();) {
+            const std::size_t space = help.find(' ', at);
+            const std::size_t end = space == std::string::npos ? help.size() : space;
+            const std::string word = help.substr(at, end - at);
+            if (used > 0 && used + 1 + word.size() > room) {
+                text += line + "\n";
+                line.assign(column, ' ');
+                used = 0;
+            }
+            if (used > 0) {
+                line += ' ';
+                ++used;
+            }
+            line += word;
+            used += word.size();
+            at = end == help.size() ? end : end + 1;
+        }
+        text += line + "\n";
     }
     return text;
 }

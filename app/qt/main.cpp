@@ -17,8 +17,8 @@ constexpr char kVersion[] = "mrv2psd-gui 1.0\n";
 constexpr char kUsage[] = "Usage: mrv2psd-gui [OPTION]... [--] [FILE]...\n";
 constexpr char kAbout[] =
     "Open the MRV2PSD window: .mrv documents dropped on it are converted to layered\n"
-    "Photoshop (.psd) files beside them. FILEs given here are converted as one drop as soon\n"
-    "as the window shows.\n"
+    "Photoshop (.psd) files beside them. FILEs given here are converted as one drop\n"
+    "as soon as the window shows.\n"
     "\n";
 constexpr char kQtOptions[] =
     "\n"
