@@ -27,15 +27,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     mrvtest::MrvDocument document;
-    document.palettes.push_back({0, {mrvtest::Color::Rgb(40, 90, 200)}, {}});
+    document.palettes.push_back(
+        {0, {mrvtest::Color::Rgb(40, 90, 200), mrvtest::Color::Rgb(250, 200, 30)}, {}});
     mrvtest::MrvPage page;
+    page.width = 2;
+    const mrvtest::Bytes pixels = {0, 1};
     page.name = "\x83\x79\x81\x5B\x83\x57\x81";  // ページ, then a lead byte the name cuts off
     std::string singles;
     for (int byte = 1; byte < 256; ++byte) {
         singles += static_cast<char>(byte);
         singles += kSeparator;
     }
-    page.layers.push_back({singles, true, {0}, {}});
+    page.layers.push_back({singles, true, pixels, {}});
     for (int lead = 0x81; lead < 256; ++lead) {
         if (!IsLead(lead)) continue;
         std::string pairs;
@@ -44,7 +47,7 @@ int main(int argc, char** argv) {
             pairs += static_cast<char>(trail);
             pairs += kSeparator;
         }
-        page.layers.push_back({pairs, true, {0}, {}});
+        page.layers.push_back({pairs, true, pixels, {}});
     }
     document.pages.push_back(page);
     try {
