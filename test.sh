@@ -1,21 +1,46 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build, once more under ASan and UBSan, the web page in
-# headless chromium, then the Windows build under wine.
+# headless chromium, the Windows build under wine, and last ./run.sh followed by ./test.sh normal
+# in a fresh clone of the committed tree. Every build folder gets its options set here, whatever
+# configured it before, and a build in which CTest finds no test fails.
+# Usage: ./test.sh [normal] [asan] [web] [windows] [fresh]   (all five when none is named)
 set -euo pipefail
 cd "$(dirname "$0")"
+stages=("$@")
+[ ${#stages[@]} -gt 0 ] || stages=(normal asan web windows fresh)
 scripts/install-deps.sh test
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
-
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMRV2PSD_SANITIZE=ON
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
-
-# The web page, built with emscripten and tested in chromium against the command line above.
-scripts/web-tests.sh
-
-# The Windows programs, cross-built with mingw-w64 and tested under wine.
-scripts/windows-tests.sh
+for stage in "${stages[@]}"; do
+  case $stage in
+    normal)
+      cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRV2PSD_SANITIZE=OFF \
+        -DMRV2PSD_BUILD_TESTS=ON -DMRV2PSD_BUILD_QT=ON -DMRV2PSD_FUZZ=OFF
+      cmake --build build -j "$jobs"
+      ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
+      ;;
+    asan)
+      cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMRV2PSD_SANITIZE=ON \
+        -DMRV2PSD_BUILD_TESTS=ON -DMRV2PSD_BUILD_QT=ON -DMRV2PSD_FUZZ=OFF
+      cmake --build build-asan -j "$jobs"
+      ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure \
+        --no-tests=error -j "$jobs"
+      ;;
+    web)
+      # The web page, built with emscripten and tested in chromium against the command line.
+      scripts/web-tests.sh
+      ;;
+    windows)
+      # The Windows programs, cross-built with mingw-w64 and tested under wine.
+      scripts/windows-tests.sh
+      ;;
+    fresh)
+      # What a new user does first: ./run.sh, then ./test.sh, in a clone of their own.
+      scripts/fresh-clone-test.sh
+      ;;
+    *)
+      echo "test.sh: unknown stage '$stage' (normal, asan, web, windows, fresh)" >&2
+      exit 2
+      ;;
+  esac
+done

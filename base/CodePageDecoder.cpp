@@ -7,9 +7,9 @@
 
 #include "base/Error.h"
 
-#ifdef _WIN32
+#if defined(_WIN32)
 #include <windows.h>
-#else
+#elif !defined(__EMSCRIPTEN__)
 #include <iconv.h>
 #endif
 
@@ -43,7 +43,7 @@ std::string DigitsAfterCp(const std::string& codeSet) {
 
 }  // namespace
 
-#ifdef _WIN32
+#if defined(_WIN32)
 
 namespace {
 
@@ -107,6 +107,50 @@ std::u16string CodePageDecoder::Decode(std::string_view bytes) const {
             out.push_back(kReplacement);
             at += 1;
         }
+    }
+    return out;
+}
+
+#elif defined(__EMSCRIPTEN__)
+
+namespace {
+namespace cp932 {
+#include "base/Cp932Table.inc"
+}  // namespace cp932
+}  // namespace
+
+CodePageDecoder::CodePageDecoder(const std::string& codeSet) {
+    if (DigitsAfterCp(codeSet) != "932" && Upper(codeSet) != "WINDOWS-31J") {
+        throw base::Error("unknown code set: " + codeSet);
+    }
+}
+
+CodePageDecoder::~CodePageDecoder() = default;
+
+// As iconv decodes on the desktop: a byte that starts no character, or a lead byte without a
+// byte that completes it, becomes U+FFFD and decoding goes on at the next byte.
+std::u16string CodePageDecoder::Decode(std::string_view bytes) const {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        char16_t unit = cp932::kSingle[byte];
+        std::size_t size = 1;
+        if (unit == cp932::kLead) {
+            unit = kReplacement;
+            if (at + 1 < bytes.size()) {
+                const char16_t pair =
+                    cp932::kPairs[cp932::kLeadRow[byte]][static_cast<unsigned char>(bytes[at + 1])];
+                if (pair != cp932::kInvalid) {
+                    unit = pair;
+                    size = 2;
+                }
+            }
+        } else if (unit == cp932::kInvalid) {
+            unit = kReplacement;
+        }
+        out.push_back(unit);
+        at += size;
     }
     return out;
 }

@@ -6,7 +6,9 @@
 namespace base {
 
 // Turns text in a narrow code page (names as another system stored them) into UTF-16, through
-// the system's converter: iconv, or MultiByteToWideChar on Windows. Decoding never fails:
+// the system's converter: iconv, or MultiByteToWideChar on Windows. In the web page, whose C
+// library has no code page 932, only code page 932, by a table of what glibc's iconv gives
+// for every byte and pair of bytes, made when the page is built. Decoding never fails:
 // every byte sequence the code page does not define becomes U+FFFD and decoding goes on after
 // its first byte, so a double-byte character cut at the end of a name costs one character.
 class CodePageDecoder {
@@ -24,9 +26,11 @@ public:
     std::u16string Decode(std::string_view bytes) const;
 
 private:
-#ifdef _WIN32
+#if defined(_WIN32)
     unsigned codePage_ = 0;
     unsigned maxCharBytes_ = 1;
+#elif defined(__EMSCRIPTEN__)
+    // Nothing: the table is the converter.
 #else
     void* converter_ = nullptr;  // iconv_t
 #endif

@@ -5,11 +5,13 @@
 #include "convert/ConversionError.h"
 #include "convert/ConvertDocument.h"
 #include "convert/FailureMessage.h"
+#include "convert/IBatchProgress.h"
 #include "convert/IConversionIO.h"
 #include "convert/IMessageSink.h"
 #include "convert/ITransparencyOption.h"
 #include "convert/Messages.h"
 #include "convert/OrderedBatch.h"
+#include "convert/ProgressLayerSource.h"
 #include "model/Data.h"
 #include "psd/PSDWriter.h"
 
@@ -19,9 +21,15 @@ namespace {
 // a temporary that only a complete write moves into place.
 class FileConversion final : public IConversionIO {
 public:
-    FileConversion(const std::string& path, PathCodePage codePage, bool sync,
-                   IMessageSink& messages)
-        : path_(path), names_(path, codePage), sync_(sync), messages_(messages) {}
+    FileConversion(const std::string& path, PathCodePage codePage, const std::string& folder,
+                   bool sync, IMessageSink& messages, IBatchProgress* progress)
+        : path_(path),
+          names_(folder.empty() ? path : PathInFolder(folder, path, codePage), codePage),
+          sync_(sync),
+          messages_(messages),
+          progress_(progress) {}
+
+    const std::string& OutputPath() const { return outputPath_; }
 
     morva::Data::ReadResults Load(morva::Data& data, std::string& reason) override {
         return data.Load(path_, &reason);
@@ -42,9 +50,18 @@ public:
         PSDFileOptions options;
         // Another conversion of the same document may take the name while this one writes:
         // the output then takes the next free name instead of failing.
-        options.nextPath = [this] { return names_.Next(); };
+        // outputPath_ follows it: it is the name the file ends up with.
+        options.nextPath = [this] {
+            outputPath_ = names_.Next();
+            return outputPath_;
+        };
         options.sync = sync_;
-        WritePSDFile(outputPath_, layers, std::move(options), writeOptions);
+        if (progress_ == nullptr) {
+            WritePSDFile(outputPath_, layers, std::move(options), writeOptions);
+            return;
+        }
+        ProgressLayerSource counted(layers, *progress_);
+        WritePSDFile(outputPath_, counted, std::move(options), writeOptions);
     }
 
 private:
@@ -52,6 +69,7 @@ private:
     OutputPathChooser names_;
     bool sync_;
     IMessageSink& messages_;
+    IBatchProgress* progress_;
     std::string outputPath_;
 };
 
@@ -68,17 +86,50 @@ void CMRV2PSDDlg::UpdateData() {
 CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>& paths) {
     UpdateData();  // once per drop: every file of the drop gets the same setting
     DropResult result;
+    std::vector<std::size_t> positions;  // in `paths`, of each file converted
     std::vector<std::string> keys;
-    std::vector<OrderedBatch::Conversion> conversions;
-    for (const std::string& path : paths) {
-        if (!HasMrvExtension(path, pathCodePage_)) continue;
-        ++result.mrvFiles;
-        keys.push_back(OutputKey(path, pathCodePage_));
-        conversions.push_back([this, &path](IMessageSink& sink) { return Convert(path, sink); });
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        if (!HasMrvExtension(paths[p], pathCodePage_)) continue;
+        positions.push_back(p);
+        // Outputs into one folder may meet there even when their sources are far apart.
+        keys.push_back(OutputKey(
+            outputFolder_.empty() ? paths[p] : PathInFolder(outputFolder_, paths[p], pathCodePage_),
+            pathCodePage_));
     }
-    for (const bool converted : OrderedBatch(jobs_).Run(keys, conversions, messages_)) {
+    result.mrvFiles = static_cast<int>(positions.size());
+
+    // Within a file, progress is told only when the files convert here, one after the other.
+    IBatchProgress* const live = jobs_ <= 1 ? progress_ : nullptr;
+    std::vector<std::string> outputs(positions.size());
+    std::vector<OrderedBatch::Conversion> conversions;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        conversions.push_back([this, &paths, &outputs, &positions, live, i](IMessageSink& sink) {
+            return Convert(paths[positions[i]], sink, live, outputs[i]);
+        });
+    }
+
+    // The listener hears of every path in drop order, here, whatever thread converted it.
+    std::size_t told = 0;  // paths told so far
+    const auto tellSkipped = [&](std::size_t end) {
+        for (; told < end; ++told) progress_->FileSkipped(paths[told]);
+    };
+    OrderedBatch::Turn turn;
+    if (progress_ != nullptr) {
+        progress_->BatchStarted(result.mrvFiles);
+        turn = [&](std::size_t i, bool starting) {
+            if (starting) {
+                tellSkipped(positions[i]);
+                progress_->FileStarted(static_cast<int>(i), paths[positions[i]]);
+            } else {
+                progress_->FileFinished(paths[positions[i]], outputs[i]);
+                told = positions[i] + 1;
+            }
+        };
+    }
+    for (const bool converted : OrderedBatch(jobs_).Run(keys, conversions, messages_, turn)) {
         if (converted) ++result.converted;
     }
+    if (progress_ != nullptr) tellSkipped(paths.size());
     if (result.converted > 0) {
         char text[128];
         std::snprintf(text, sizeof text, messages::kConvertedFormat, result.converted);
@@ -88,17 +139,21 @@ CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>&
 }
 
 bool CMRV2PSDDlg::ConvertFile(std::string path) {
-    return Convert(path, messages_);
+    std::string output;
+    return Convert(path, messages_, progress_, output);
 }
 
-bool CMRV2PSDDlg::Convert(const std::string& path, IMessageSink& messages) {
+bool CMRV2PSDDlg::Convert(const std::string& path, IMessageSink& messages, IBatchProgress* progress,
+                          std::string& output) {
     try {
-        FileConversion file(path, pathCodePage_, sync_, messages);
+        FileConversion file(path, pathCodePage_, outputFolder_, sync_, messages, progress);
         ConvertDocument(file, m_bTransparentBackColor != 0, choices_);
+        output = file.OutputPath();
         return true;
     } catch (...) {
         const FailureMessage failure = DescribeFailure(std::current_exception());
         messages.ShowMessage(failure.text, IMessageSink::Kind::Error, path, failure.detail);
     }
+    output.clear();
     return false;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/OutputChoices.h"
 #include "convert/OutputPath.h"
 
+class IBatchProgress;
 class IMessageSink;
 class ITransparencyOption;
 
@@ -27,11 +29,17 @@ public:
     // the closing count when at least one file was converted.
     DropResult OnDropFiles(const std::vector<std::string>& paths);
 
-    // Converts one file beside itself. Shows its own failure message; false after one.
+    // Converts one file beside itself (or into the output folder). Shows its own failure
+    // message; false after one.
     bool ConvertFile(std::string path);
 
     PathCodePage PathCodePageInUse() const { return pathCodePage_; }
 
+    // Who hears of the batch's progress; nullptr (the default) for nobody. Not owned.
+    void SetProgress(IBatchProgress* progress) { progress_ = progress; }
+    // The folder outputs go to, in the path code page; empty (the default) for beside the source.
+    // The naming rules stay the same there.
+    void SetOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
     // What the outputs of the next drops offer beyond the plain file (none by default).
     void SetOutputChoices(const OutputChoices& choices) { choices_ = choices; }
 
@@ -48,11 +56,16 @@ public:
 
 private:
     void UpdateData();
-    bool Convert(const std::string& path, IMessageSink& messages);
+    // One file, its messages to `messages`, its bytes to `progress` (may be nullptr); `output`
+    // gets the file written, empty after a failure.
+    bool Convert(const std::string& path, IMessageSink& messages, IBatchProgress* progress,
+                 std::string& output);
 
     PathCodePage pathCodePage_;
     IMessageSink& messages_;
     ITransparencyOption& option_;
+    IBatchProgress* progress_ = nullptr;
+    std::string outputFolder_;
     OutputChoices choices_;
     int jobs_ = 1;
     bool sync_ = false;

@@ -54,11 +54,15 @@ std::vector<std::size_t> OrderedBatch::Chains(const std::vector<std::string>& ke
 
 std::vector<bool> OrderedBatch::Run(const std::vector<std::string>& keys,
                                     const std::vector<Conversion>& conversions,
-                                    IMessageSink& messages) {
+                                    IMessageSink& messages, const Turn& turn) {
     const std::size_t count = conversions.size();
     std::vector<bool> converted(count, false);
     if (jobs_ <= 1 || count <= 1) {
-        for (std::size_t i = 0; i < count; ++i) converted[i] = conversions[i](messages);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (turn) turn(i, true);
+            converted[i] = conversions[i](messages);
+            if (turn) turn(i, false);
+        }
         return converted;
     }
 
@@ -115,7 +119,9 @@ std::vector<bool> OrderedBatch::Run(const std::vector<std::string>& keys,
             std::unique_lock<std::mutex> guard(lock);
             finished.wait(guard, [&] { return done[i]; });
         }
+        if (turn) turn(i, true);
         recorded[i].Replay(messages);
+        if (turn) turn(i, false);
     }
     return converted;
 }

@@ -21,13 +21,19 @@ public:
     // Converts with the messages it shows; true when it converted. Must not throw.
     using Conversion = std::function<bool(IMessageSink& messages)>;
 
+    // Called on the calling thread at each conversion's turn in order, `starting` before its
+    // messages and again after them: live around the conversion when they run one after the
+    // other, around the replay of its messages otherwise.
+    using Turn = std::function<void(std::size_t index, bool starting)>;
+
     // At most `jobs` conversions at a time (1 or less: one after the other on this thread).
     explicit OrderedBatch(int jobs) : jobs_(jobs) {}
 
     // Runs conversions[i] (keyed keys[i]; both of one length) and shows their messages through
     // `messages` on this thread in order. Returns whether each converted.
     std::vector<bool> Run(const std::vector<std::string>& keys,
-                          const std::vector<Conversion>& conversions, IMessageSink& messages);
+                          const std::vector<Conversion>& conversions, IMessageSink& messages,
+                          const Turn& turn = nullptr);
 
     // The chains the keys fall into: for each key, the number of its chain (the index of the
     // chain's first key). The conversions of one chain run one after the other.

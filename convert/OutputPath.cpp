@@ -122,6 +122,25 @@ bool PathExists(const std::string& path) {
 #endif
 }
 
+std::string PathInFolder(const std::string& folder, const std::string& path,
+                         PathCodePage codePage) {
+#ifdef _WIN32
+    constexpr char kSeparator = '\\';
+#else
+    constexpr char kSeparator = '/';
+#endif
+    std::size_t nameStart = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+    const Scan scan = ScanPath(path, nameStart, codePage);
+    if (scan.lastSeparator != std::string::npos) nameStart = scan.lastSeparator + 1;
+    std::string joined = folder;
+    // The folder's last byte may be the trail byte 0x5C of a double-byte character: only a
+    // scan tells whether it is a separator.
+    const bool endsInSeparator =
+        !folder.empty() && ScanPath(folder, 0, codePage).lastSeparator == folder.size() - 1;
+    if (!folder.empty() && !endsInSeparator) joined += kSeparator;
+    return joined + path.substr(nameStart);
+}
+
 OutputPathChooser::OutputPathChooser(const std::string& sourcePath, PathCodePage codePage,
                                      const PathLimits& limits, ExistsFunction exists)
     : exists_(std::move(exists)) {

@@ -41,6 +41,10 @@ bool HasMrvExtension(const std::string& path, PathCodePage codePage);
 // exists there, or the name is longer than the file system takes.
 bool PathExists(const std::string& path);
 
+// `path`'s last component (its file name) in `folder`, joined by a separator when the folder
+// does not end in one.
+std::string PathInFolder(const std::string& folder, const std::string& path, PathCodePage codePage);
+
 using ExistsFunction = std::function<bool(const std::string&)>;
 
 // The names an output beside `sourcePath` may take, in order: base name + ".psd", then

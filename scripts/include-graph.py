@@ -19,7 +19,7 @@ ALLOWED = {
     "convert": {"base", "reader", "model", "psd"},
     "app/common": {"base", "convert"},
     "app/cli": {"base", "convert", "app/common"},
-    "app/qt": {"base", "convert"},
+    "app/qt": {"base", "convert", "app/common"},
     "app/win": {"base", "convert", "app/common"},
     "app/web": {"base", "reader", "model", "psd", "convert"},
     "fuzz": {"base", "reader", "model", "psd", "convert"},

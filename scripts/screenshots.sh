@@ -5,6 +5,7 @@
 #   docs/messagebox.png        the closing count after a real drag and drop of two documents
 #   docs/messagebox-error.png  the message for a file given on the command line that is not a
 #                              Morva document
+#   docs/progress.png          the progress line and bar during a drop of three large documents
 # A window manager (openbox) draws the title bars, so the captions show.
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default: build-screenshots)
 set -euo pipefail
@@ -14,7 +15,8 @@ if [ -z "${MRV2PSD_IN_XVFB:-}" ]; then
   scripts/install-deps.sh screenshots
   build=${1:-build-screenshots}
   cmake -S . -B "$build" -G Ninja >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target mrv2psd-gui mrv2psd_qt_sample mrv2psd_qt_dragsource
+  cmake --build "$build" -j "$(nproc)" --target mrv2psd-gui mrv2psd_qt_sample mrv2psd_qt_dragsource \
+    make_bench_doc
   export MRV2PSD_IN_XVFB=1 MRV2PSD_BUILD_DIR=$build
   exec xvfb-run -a -s "-screen 0 1024x768x24 -br -dpi 96" "$0"
 fi
@@ -22,6 +24,7 @@ fi
 gui=$MRV2PSD_BUILD_DIR/app/qt/mrv2psd-gui
 sample=$MRV2PSD_BUILD_DIR/app/qt/tests/mrv2psd_qt_sample
 dragsource=$MRV2PSD_BUILD_DIR/app/qt/tests/mrv2psd_qt_dragsource
+benchdoc=$MRV2PSD_BUILD_DIR/tools/mrvwriter/make_bench_doc
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -85,5 +88,20 @@ box=$(window '^mrv2psd-gui$')
 shot docs/messagebox-error.png
 xdotool windowactivate --sync "$box" key Return
 dialog=$(window 'コンバータ')
+xdotool windowactivate --sync "$dialog" key Escape
+wait "$gui_pid"
+
+# A drop that takes a while: three documents of 64 layers of 1536 x 1536 pixels (about 600 MB
+# of output each). After half a second the line and the bar show; the picture is taken while
+# the second file converts, before the closing box.
+for name in castle forest harbour; do "$benchdoc" 4 16 1536 "$work/$name.mrv"; done
+"$gui" "$work/castle.mrv" "$work/forest.mrv" "$work/harbour.mrv" &
+gui_pid=$!
+pids+=("$gui_pid")
+dialog=$(window 'コンバータ')
+until [ -e "$work/castle.psd" ]; do sleep 0.1; done
+shot docs/progress.png
+box=$(window '^mrv2psd-gui$')
+xdotool windowactivate --sync "$box" key Return
 xdotool windowactivate --sync "$dialog" key Escape
 wait "$gui_pid"

@@ -20,4 +20,19 @@ jobs=${MRV2PSD_JOBS:-$(nproc)}
 LC_ALL=C.UTF-8 cmake -S . -B build-win -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
 LC_ALL=C.UTF-8 cmake --build build-win -j "$jobs"
-ctest --test-dir build-win --output-on-failure -j "$jobs" "$@"
+ctest --test-dir build-win --output-on-failure --no-tests=error -j "$jobs" "$@"
+
+# The package for Windows users: the two programs and the read-me, nothing else.
+if [ $# -eq 0 ]; then
+  (cd build-win && LC_ALL=C.UTF-8 cpack -G ZIP >/dev/null)
+  zip=build-win/mrv2psd-1.0.0-windows-x64.zip
+  listed=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
+  expected=$(printf '%s\n' mrv2psd-1.0.0-windows-x64/MRV2PSD.exe \
+    mrv2psd-1.0.0-windows-x64/README.txt mrv2psd-1.0.0-windows-x64/mrv2psd-cli.exe)
+  if [ "$listed" != "$expected" ]; then
+    echo "unexpected contents of $zip:" >&2
+    echo "$listed" >&2
+    exit 1
+  fi
+  echo "packed $zip"
+fi

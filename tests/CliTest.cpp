@@ -6,7 +6,10 @@
 #ifndef _WIN32
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -148,12 +151,97 @@ TEST(Cli, ConvertsReportsAndExits) {
          count1,
          "",
          {"-t.psd"}},
-        {"only other files",
+        {"only other files: a script must hear that nothing was done",
          [](const fs::path& d) { testfiles::WriteBytes(d / "a.txt", {}); },
          {"a.txt"},
-         0,
+         1,
          "",
          "mrv2psd: a.txt: skipped (not a .mrv file)\n",
+         {}},
+        {"notes and failures in FILE order",
+         [](const fs::path& d) {
+             testfiles::WriteBytes(d / "bad.mrv", {'M'});
+             testfiles::WriteBytes(d / "b.txt", {});
+             Valid(d / "c.mrv");
+         },
+         {"bad.mrv", "b.txt", "c.mrv", "x.mvr"},
+         1,
+         count1,
+         Error("bad.mrv", messages::kLoadFailed, "the document ends early") +
+             "mrv2psd: b.txt: skipped (not a .mrv file)\n" +
+             "mrv2psd: x.mvr: skipped (not a .mrv file)\n",
+         {"c.psd"}},
+        {"verbose: the name each file got",
+         [](const fs::path& d) {
+             Valid(d / "a.mrv");
+             Valid(d / "b.mrv");
+             fs::create_directory(d / "b.psd");
+         },
+         {"-v", "a.mrv", "b.mrv"},
+         0,
+         "a.mrv -> a.psd\nb.mrv -> b (0).psd\n" + count2,
+         "",
+         {"a.psd", "b (0).psd"}},
+        {"quiet: no count, failures still told",
+         [](const fs::path& d) { Valid(d / "a.mrv"); },
+         {"-q", "a.mrv", "gone.mrv"},
+         1,
+         "",
+         Error("gone.mrv", messages::kLoadFailed, "No such file or directory"),
+         {"a.psd"}},
+        {"output folder, created with its parents",
+         [](const fs::path& d) {
+             fs::create_directory(d / "in");
+             Valid(d / "in" / "a.mrv");
+         },
+         {"-qv", "--output-dir=out/deep", "in/a.mrv"},
+         0,
+         "in/a.mrv -> out/deep/a.psd\n",
+         "",
+         {"out"}},
+        {"one output folder for same-named sources: numbered in FILE order, even in parallel",
+         [](const fs::path& d) {
+             fs::create_directory(d / "a");
+             fs::create_directory(d / "b");
+             Valid(d / "a" / "x.mrv");
+             Valid(d / "b" / "x.mrv");
+         },
+         {"-qv", "-j2", "-o", "out", "a/x.mrv", "b/x.mrv"},
+         0,
+         "a/x.mrv -> out/x.psd\nb/x.mrv -> out/x (0).psd\n",
+         "",
+         {"out"}},
+        {"output folder that cannot be made",
+         [](const fs::path& d) {
+             Valid(d / "a.mrv");
+             testfiles::WriteBytes(d / "file", {});
+         },
+         {"-o", "file/out", "a.mrv"},
+         1,
+         "",
+         "mrv2psd: file/out: cannot create the folder (Not a directory)\n",
+         {}},
+        {"recursive: the .mrv files below, in name order",
+         [](const fs::path& d) {
+             fs::create_directories(d / "d" / "sub");
+             Valid(d / "d" / "b.mrv");
+             Valid(d / "d" / "a.MRV");
+             Valid(d / "d" / "sub" / "c.mrv");
+             testfiles::WriteBytes(d / "d" / "z.txt", {});
+             Valid(d / "top.mrv");
+         },
+         {"-rvq", "d", "top.mrv"},
+         0,
+         "d/a.MRV -> d/a.psd\nd/b.mrv -> d/b.psd\nd/sub/c.mrv -> d/sub/c.psd\n"
+         "top.mrv -> top.psd\n",
+         "",
+         {"top.psd"}},
+        {"a folder without -r is a FILE like any other",
+         [](const fs::path& d) { fs::create_directory(d / "d"); },
+         {"d"},
+         1,
+         "",
+         "mrv2psd: d: skipped (not a .mrv file)\n",
          {}},
         {"version", [](const fs::path&) {}, {"--version"}, 0, "mrv2psd 1.0\n", "", {}},
     };
@@ -178,6 +266,8 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
                                                          {"--bogus", "pic.mrv"},
                                                          {"-x", "pic.mrv"},
                                                          {"--transparent=yes", "pic.mrv"},
+                                                         {"-o"},
+                                                         {"pic.mrv", "-o"},
                                                          {"-j", "0", "pic.mrv"},
                                                          {"-j2x", "pic.mrv"},
                                                          {"--jobs=", "pic.mrv"},
@@ -194,10 +284,53 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
     testfiles::TempDir dir;
     const CliRun help = RunCli(dir.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(
-        help.out.rfind(
-            "Usage: mrv2psd [-t|--transparent] [-j N|--jobs=N] [--sync] [--unicode-names]", 0),
-        0u);
+    EXPECT_EQ(help.out.rfind("Usage: mrv2psd [OPTION]... [--] FILE...\n", 0), 0u);
+    for (const char* option : {"--transparent", "--output-dir DIR", "--recursive", "--verbose",
+                               "--quiet", "--jobs N", "--sync", "--unicode-names",
+                               "--name-encoding CODESET", "--preview", "--rle", "--help",
+                               "--version"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(Cli, InfoPrintsOneJsonLinePerFileAndConvertsNothing) {
+    testfiles::TempDir dir;
+    Valid(dir.Path("pic.mrv"));
+    const CliRun run = RunCli(dir.path(), {"--info", "pic.mrv", "gone.mrv", "pic.mrv"});
+    EXPECT_EQ(run.status, 1);
+    const std::string line = run.out.substr(0, run.out.find('\n') + 1);
+    EXPECT_EQ(line.rfind("{\"file\":\"pic.mrv\",\"settings\":{\"colorDepth\":8,", 0), 0u) << line;
+    EXPECT_EQ(run.out, line + line);
+    EXPECT_EQ(run.err, Error("gone.mrv", messages::kLoadFailed, "No such file or directory"));
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
+}
+
+// Every option of --help is in the man page and in the README: a new one cannot be forgotten.
+TEST(Cli, EveryOptionIsInTheManPageAndTheReadme) {
+    testfiles::TempDir dir;
+    const std::string help = RunCli(dir.path(), {"--help"}).out;
+    const auto text = [](const char* file) {
+        const testfiles::Bytes b = testfiles::ReadBytes(fs::path(MRV2PSD_SOURCE_DIR) / file);
+        std::string t(b.begin(), b.end());
+        // roff writes a dash as "\-"
+        for (std::size_t at; (at = t.find("\\-")) != std::string::npos;) t.erase(at, 1);
+        return t;
+    };
+    const std::string man = text("app/cli/mrv2psd.1"), readme = text("README.md");
+    int options = 0;
+    for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < help.size() &&
+               (std::islower(static_cast<unsigned char>(help[end])) || help[end] == '-')) {
+            ++end;
+        }
+        const std::string option = help.substr(at, end - at);
+        if (option.size() <= 2) continue;  // "--" itself
+        ++options;
+        EXPECT_NE(man.find(option), std::string::npos) << option << " is not in mrv2psd.1";
+        EXPECT_NE(readme.find(option), std::string::npos) << option << " is not in README.md";
+    }
+    EXPECT_GT(options, 0);
 }
 
 // Several files at a time: the same files, bytes, names, messages, count and status as one by
@@ -222,7 +355,7 @@ TEST(Cli, JobsChangeNothingButTheTime) {
         "pic.mrv", "pic (0).mrv", "./pic.mrv", "fixed.mrv", "a.mrv",     "PIC.MRV"};
     testfiles::TempDir one;
     make(one.path());
-    std::vector<std::string> args = {"-j", "1"};
+    std::vector<std::string> args = {"-v", "-j", "1"};
     args.insert(args.end(), files.begin(), files.end());
     const CliRun sequential = RunCli(one.path(), args);
     EXPECT_EQ(sequential.status, 1);
@@ -230,7 +363,7 @@ TEST(Cli, JobsChangeNothingButTheTime) {
         SCOPED_TRACE(jobs);
         testfiles::TempDir many;
         make(many.path());
-        args = {jobs};
+        args = {"-v", jobs};
         args.insert(args.end(), files.begin(), files.end());
         const CliRun parallel = RunCli(many.path(), args);
         EXPECT_EQ(parallel.status, sequential.status);

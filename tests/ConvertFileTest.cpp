@@ -15,6 +15,7 @@
 #include "TestFiles.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/DocumentConverter.h"
+#include "convert/IBatchProgress.h"
 #include "convert/Messages.h"
 #include "convert/PaletteChoice.h"
 #include "psd/MemorySink.h"
@@ -273,6 +274,81 @@ TEST(DropBatch, ReadsTheCheckBoxOncePerDrop) {
     EXPECT_EQ(testfiles::ReadBytes(dir.Path("t1.psd")), ExpectedPsd(source, true));
     EXPECT_EQ(testfiles::ReadBytes(dir.Path("t2.psd")), ExpectedPsd(source, true));
     EXPECT_EQ(testfiles::ReadBytes(dir.Path("o1.psd")), ExpectedPsd(source, false));
+}
+
+// Every event as a line; the bytes of a file as one line when it ends, with a check that
+// they only grew.
+class RecordingProgress : public IBatchProgress {
+public:
+    std::vector<std::string> events;
+
+    void BatchStarted(int files) override { events.push_back("batch " + std::to_string(files)); }
+    void FileSkipped(const std::string& path) override { events.push_back("skip " + Name(path)); }
+    void FileStarted(int index, const std::string& path) override {
+        events.push_back("file " + std::to_string(index) + " " + Name(path));
+        written_ = expected_ = 0;
+    }
+    void BytesWritten(std::uint64_t written, std::uint64_t expected) override {
+        EXPECT_GT(written, written_);
+        EXPECT_LE(written, expected);
+        written_ = written;
+        expected_ = expected;
+    }
+    void FileFinished(const std::string& path, const std::string& output) override {
+        events.push_back("done " + Name(path) + " -> " + Name(output) + " " +
+                         std::to_string(written_) + "/" + std::to_string(expected_));
+    }
+
+private:
+    static std::string Name(const std::string& path) {
+        return path.empty() ? "-" : fs::path(path).filename().string();
+    }
+    std::uint64_t written_ = 0;
+    std::uint64_t expected_ = 0;
+};
+
+TEST(DropBatch, ReportsEveryFileInDropOrderWithItsBytesAndOutput) {
+    testfiles::TempDir dir;
+    const MrvDocument source = converttest::TwoPageDocument();
+    WriteDocument(dir.Path("a.mrv"), source);
+    dir.Write("b.txt", {});
+    dir.Write("bad.mrv", {'n', 'o'});
+    WriteDocument(dir.Path("c.MRV"), source);
+    fs::create_directory(dir.Path("c.psd"));
+
+    Host host;
+    RecordingProgress progress;
+    host.dialog.SetProgress(&progress);
+    host.dialog.OnDropFiles({dir.Path("a.mrv").string(), dir.Path("b.txt").string(),
+                             dir.Path("bad.mrv").string(), dir.Path("c.MRV").string()});
+    // Seven layers (two groups of a folder, a marker and their pixel layers), four channels
+    // of two bytes of compression each; the three pixel layers (3x2, 3x2, 2x3) add planes.
+    const std::string bytes = std::to_string(7 * 4 * 2 + 3 * 4 * 6);
+    EXPECT_EQ(progress.events,
+              (std::vector<std::string>{"batch 3", "file 0 a.mrv",
+                                        "done a.mrv -> a.psd " + bytes + "/" + bytes, "skip b.txt",
+                                        "file 1 bad.mrv", "done bad.mrv -> - 0/0", "file 2 c.MRV",
+                                        "done c.MRV -> c (0).psd " + bytes + "/" + bytes}));
+    // Counting passes every byte through unchanged.
+    EXPECT_EQ(testfiles::ReadBytes(dir.Path("a.psd")), ExpectedPsd(source, false));
+}
+
+TEST(DropBatch, AnOutputFolderTakesTheOutputsUnderTheSameNamingRules) {
+    testfiles::TempDir dir;
+    const MrvDocument source = converttest::TwoPageDocument();
+    fs::create_directory(dir.Path("in"));
+    fs::create_directory(dir.Path("out"));
+    WriteDocument(dir.Path("in") / "pic.mrv", source);
+    dir.Write("out/pic.psd", {'x'});
+    for (const std::string& folder : {dir.Path("out").string(), dir.Path("out").string() + "/"}) {
+        Host host;
+        host.dialog.SetOutputFolder(folder);
+        EXPECT_EQ(host.dialog.OnDropFiles({(dir.Path("in") / "pic.mrv").string()}).converted, 1);
+    }
+    EXPECT_EQ(NamesIn(dir.Path("in")), std::set<std::string>{"pic.mrv"});
+    EXPECT_EQ(NamesIn(dir.Path("out")),
+              (std::set<std::string>{"pic.psd", "pic (0).psd", "pic (1).psd"}));
+    EXPECT_EQ(testfiles::ReadBytes(dir.Path("out") / "pic (1).psd"), ExpectedPsd(source, false));
 }
 
 }  // namespace

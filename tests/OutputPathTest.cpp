@@ -194,4 +194,32 @@ TEST(Extension, OnlyTheLastDotOfTheLastComponentCounts) {
     EXPECT_EQ(FindExtension("a.b\x95\\c", PathCodePage::Utf8), "");
 }
 
+TEST(PathInFolder, PutsTheFileNameInTheFolder) {
+#ifdef _WIN32
+    const std::string sep = "\\";
+#else
+    const std::string sep = "/";
+#endif
+    const struct {
+        const char* folder;
+        const char* path;
+        PathCodePage codePage;
+        std::string expected;
+    } cases[] = {
+        {"out", "a.mrv", PathCodePage::Utf8, "out" + sep + "a.mrv"},
+        {"out", "x/y/a.mrv", PathCodePage::Utf8, "out" + sep + "a.mrv"},
+        {"out/", "x\\a.mrv", PathCodePage::Utf8, "out/a.mrv"},
+        {"out\\", "C:a.mrv", PathCodePage::Utf8, "out\\a.mrv"},
+        {"", "x/a.mrv", PathCodePage::Utf8, "a.mrv"},
+        // The folder ends in the trail byte 0x5C of a character, not in a separator.
+        {"\x95\\", "a.mrv", PathCodePage::ShiftJis, "\x95\\" + sep + "a.mrv"},
+        {"\x95\\", "a.mrv", PathCodePage::Utf8, "\x95\\a.mrv"},
+        // So may the file name.
+        {"out/", "x/\x95\\.mrv", PathCodePage::ShiftJis, "out/\x95\\.mrv"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PathInFolder(c.folder, c.path, c.codePage), c.expected) << c.folder << c.path;
+    }
+}
+
 }  // namespace

@@ -4,15 +4,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/cli/FileList.h"
 #include "app/cli/QuotedName.h"
+#include "app/common/OptionParser.h"
 #include "base/CodePageDecoder.h"
 #include "base/Error.h"
 #include "convert/CMRV2PSDDlg.h"
+#include "convert/DocumentInfo.h"
+#include "convert/FailureMessage.h"
+#include "convert/IBatchProgress.h"
 #include "convert/IMessageSink.h"
+#include "convert/OutputChoices.h"
 #include "convert/ITransparencyOption.h"
 #include "convert/ProcessSignals.h"
 #ifdef _WIN32
@@ -21,44 +28,79 @@
 
 namespace {
 
-constexpr char kProgram[] = "mrv2psd";
+constexpr char kProgram[] = "mrv2psd";  // the prefix of every message about a file
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kMaxJobs = 256;
 
-constexpr char kUsage[] =
-    "Usage: mrv2psd [-t|--transparent] [-j N|--jobs=N] [--sync] [--unicode-names]\n"
-    "               [--name-encoding=CODESET] [--preview] [--rle] [--] FILE...\n";
-constexpr char kHelp[] =
+constexpr char kAbout[] =
     "Convert .mrv documents to layered Photoshop (.psd) files beside them.\n"
     "\n"
-    "Each FILE whose extension is .mrv (case ignored) is converted to NAME.psd in its folder;\n"
-    "when that name is taken, NAME (0).psd ... NAME (998).psd is used. Nothing existing is\n"
-    "ever replaced. Other FILEs are skipped.\n"
+    "Each FILE whose extension is .mrv (case ignored) is converted to NAME.psd in\n"
+    "its folder; when that name is taken, NAME (0).psd ... NAME (998).psd is used.\n"
+    "Nothing existing is ever replaced. Other FILEs are skipped with a note.\n"
+    "\n";
+constexpr char kClosing[] =
     "\n"
-    "  -t, --transparent         make pixels of the background colour fully transparent\n"
-    "  -j, --jobs=N              convert N files at a time (default: one per processor); the\n"
-    "                            messages and output names are those of a run one by one\n"
-    "      --sync                flush each output to the disk before giving it its name, so\n"
-    "                            that a power cut never leaves a partial file under it\n"
-    "      --unicode-names       also store each layer's name in Unicode, decoded from the\n"
-    "                            document's code page, for editors outside Japanese Windows\n"
-    "      --name-encoding=CODESET  the code page of the names (default CP932); any name\n"
-    "                            iconv knows, or a Windows code page number\n"
-    "      --preview             store the composite of the visible layers, on white, as the\n"
-    "                            merged image that viewers and thumbnails show (default black)\n"
-    "      --rle                 compress every channel with RLE (PackBits): much smaller files\n"
-    "      --help                show this help and exit\n"
-    "      --version             show the version and exit\n"
-    "\n"
-    "Failures are reported on stderr as 'mrv2psd: FILE: MESSAGE'; the number of converted\n"
-    "files is printed on stdout.\n"
-    "Exit status: 0 when every .mrv FILE was converted, 1 when any failed, 2 for a usage error.\n";
+    "Failures are reported on stderr as 'mrv2psd: FILE: MESSAGE (REASON)'; the\n"
+    "number of converted files is printed on stdout.\n"
+    "Exit status: 0 when every .mrv FILE was converted, 1 when any failed or when no\n"
+    "FILE was a .mrv file, 2 for a usage error.\n";
 constexpr char kVersion[] = "mrv2psd 1.0\n";
+
+struct Settings {
+    bool transparent = false;
+    bool verbose = false;
+    bool quiet = false;
+    bool recursive = false;
+    bool info = false;
+    bool help = false;
+    bool version = false;
+    std::string outputFolder;
+    int jobs = 1;
+    bool sync = false;
+    OutputChoices choices;
+};
+
+// A job count: a whole number from 1 up (more than kMaxJobs counts as kMaxJobs); 0 when the
+// text is none.
+int ParseJobs(const std::string& text) {
+    if (text.empty()) return 0;
+    long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return 0;
+        value = std::min<long>(value * 10 + (c - '0'), kMaxJobs);
+    }
+    return static_cast<int>(value);
+}
+
+int DefaultJobs() {
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors == 0 ? 1 : static_cast<int>(std::min<unsigned>(processors, kMaxJobs));
+}
+
+// The program's name as it was started, without folder or ".exe": the name to type again.
+std::string ProgramName(const char* argv0) {
+    std::string name = argv0 != nullptr ? argv0 : "";
+    const std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    if (name.size() > 4) {
+        std::string extension = name.substr(name.size() - 4);
+        for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (extension == ".exe") name.resize(name.size() - 4);
+    }
+    return name.empty() ? std::string(kProgram) : name;
+}
+
+std::string Usage(const std::string& program) {
+    return "Usage: " + program + " [OPTION]... [--] FILE...\n";
+}
 
 // Messages about a file go to stderr, prefixed with it; the closing count goes to stdout.
 class ConsoleMessageSink : public IMessageSink {
 public:
+    explicit ConsoleMessageSink(bool quiet) : quiet_(quiet) {}
+
     void ShowMessage(const std::string& utf8Text, Kind kind, const std::string& path,
                      const std::string& detail) override {
 #ifdef _WIN32
@@ -68,6 +110,7 @@ public:
         const std::string& text = utf8Text;
 #endif
         if (path.empty()) {
+            if (quiet_) return;
             std::printf("%s\n", text.c_str());
             std::fflush(stdout);
         } else if (kind == Kind::Information) {
@@ -81,6 +124,28 @@ public:
                          text.c_str(), detail.c_str());
         }
     }
+
+private:
+    bool quiet_;
+};
+
+// The notes and lines of the batch itself, in FILE order among the failures.
+class ConsoleProgress : public IBatchProgress {
+public:
+    explicit ConsoleProgress(bool verbose) : verbose_(verbose) {}
+
+    void FileSkipped(const std::string& path) override {
+        std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram,
+                     QuotedName(path).c_str());
+    }
+    void FileFinished(const std::string& path, const std::string& output) override {
+        if (!verbose_ || output.empty()) return;
+        std::printf("%s -> %s\n", QuotedName(path).c_str(), QuotedName(output).c_str());
+        std::fflush(stdout);
+    }
+
+private:
+    bool verbose_;
 };
 
 class FixedOption : public ITransparencyOption {
@@ -92,10 +157,69 @@ private:
     bool transparent_;
 };
 
-int UsageError(const char* what, const char* argument) {
-    std::fprintf(stderr, "%s: %s '%s'\n%sTry '%s --help' for more information.\n", kProgram, what,
-                 argument, kUsage, kProgram);
-    return kExitUsage;
+std::vector<cli::OptionSpec> Options(Settings& settings) {
+    const auto set = [](bool& flag) { return [&flag](const std::string&) { flag = true; }; };
+    return {
+        {'t', "transparent", nullptr, "make pixels of the background colour fully transparent",
+         set(settings.transparent)},
+        {'o', "output-dir", "DIR", "write the outputs into DIR (created when missing)",
+         [&settings](const std::string& value) { settings.outputFolder = value; }},
+        {'r', "recursive", nullptr, "convert the .mrv files in the folders given, and below",
+         set(settings.recursive)},
+        {'v', "verbose", nullptr, "print 'FILE -> OUTPUT' on stdout for every converted file",
+         set(settings.verbose)},
+        {'q', "quiet", nullptr, "do not print the number of converted files", set(settings.quiet)},
+        {'j', "jobs", "N", "convert N files at a time (default: one per processor)",
+         [&settings](const std::string& value) {
+             settings.jobs = ParseJobs(value);
+             if (settings.jobs == 0) throw cli::UsageError("invalid job count '" + value + "'");
+         }},
+        {'\0', "sync", nullptr,
+         "flush each output to the disk before giving it its name (no partial file after a "
+         "power cut)",
+         set(settings.sync)},
+        {'\0', "unicode-names", nullptr,
+         "also store each layer's name in Unicode, decoded from the document's code page, for "
+         "editors outside Japanese Windows",
+         set(settings.choices.unicodeNames)},
+        {'\0', "name-encoding", "CODESET",
+         "the code page of the names (default CP932): any name iconv knows, or a Windows code "
+         "page number",
+         [&settings](const std::string& value) {
+             try {
+                 base::CodePageDecoder check(value);
+             } catch (const base::Error&) {
+                 throw cli::UsageError("unknown name encoding '" + value + "'");
+             }
+             settings.choices.nameEncoding = value;
+         }},
+        {'\0', "preview", nullptr,
+         "store the composite of the visible layers, on white, as the merged image that viewers "
+         "and thumbnails show (default black)",
+         set(settings.choices.preview)},
+        {'\0', "rle", nullptr, "compress every channel with RLE (PackBits): much smaller files",
+         set(settings.choices.rle)},
+        {'\0', "info", nullptr, "print each FILE's structure as a line of JSON; convert nothing",
+         set(settings.info)},
+        {'\0', "help", nullptr, "show this help and exit", set(settings.help)},
+        {'\0', "version", nullptr, "show the version and exit", set(settings.version)},
+    };
+}
+
+// --info: every FILE, whatever its extension; a failure is told as a conversion's would be.
+int PrintInfo(const std::vector<std::string>& files, IMessageSink& messages) {
+    int status = 0;
+    for (const std::string& file : files) {
+        try {
+            std::printf("%s\n", DescribeDocument(file).c_str());
+            std::fflush(stdout);
+        } catch (...) {
+            const FailureMessage failure = DescribeFailure(std::current_exception());
+            messages.ShowMessage(failure.text, IMessageSink::Kind::Error, file, failure.detail);
+            status = kExitFailure;
+        }
+    }
+    return status;
 }
 
 // A count that never reached its reader (a full disk, a closed pipe) is a failure too.
@@ -108,102 +232,83 @@ int CheckedStdout(int status) {
     return status;
 }
 
-// A job count: a whole number from 1 up; 0 when the text is none.
-int ParseJobs(const char* text) {
-    if (*text == '\0') return 0;
-    long value = 0;
-    for (; *text != '\0'; ++text) {
-        if (*text < '0' || *text > '9') return 0;
-        value = value * 10 + (*text - '0');
-        if (value > kMaxJobs) value = kMaxJobs;
-    }
-    return static_cast<int>(value);
-}
-
-int DefaultJobs() {
-    const unsigned processors = std::thread::hardware_concurrency();
-    return processors == 0 ? 1 : static_cast<int>(std::min<unsigned>(processors, kMaxJobs));
+int UsageError(const std::string& program, const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n%sTry '%s --help' for more information.\n", program.c_str(),
+                 what.c_str(), Usage(program).c_str(), program.c_str());
+    return kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     PrepareProcessSignals();
-    bool transparent = false;
-    OutputChoices choices;
-    constexpr char kNameEncoding[] = "--name-encoding=";
-    int jobs = DefaultJobs();
-    bool sync = false;
+    const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
+    Settings settings;
+    settings.jobs = DefaultJobs();
+    const cli::OptionParser parser(Options(settings));
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+#ifdef _WIN32
+    // The Windows way of asking for help; after "--" it is a file name like any other.
+    for (std::string& argument : arguments) {
+        if (argument == "--") break;
+        if (argument == "/?") argument = "--help";
+    }
+#endif
     std::vector<std::string> files;
-    bool optionsDone = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* argument = argv[i];
-        if (optionsDone || argument[0] != '-' || std::strcmp(argument, "-") == 0) {
-            files.emplace_back(argument);
-        } else if (std::strcmp(argument, "--") == 0) {
-            optionsDone = true;
-        } else if (std::strcmp(argument, "-t") == 0 ||
-                   std::strcmp(argument, "--transparent") == 0) {
-            transparent = true;
-        } else if (std::strcmp(argument, "--unicode-names") == 0) {
-            choices.unicodeNames = true;
-        } else if (std::strncmp(argument, kNameEncoding, sizeof kNameEncoding - 1) == 0) {
-            choices.nameEncoding = argument + sizeof kNameEncoding - 1;
-            try {
-                base::CodePageDecoder check(choices.nameEncoding);
-            } catch (const base::Error&) {
-                return UsageError("unknown name encoding", argument);
-            }
-        } else if (std::strcmp(argument, "--preview") == 0) {
-            choices.preview = true;
-        } else if (std::strcmp(argument, "--rle") == 0) {
-            choices.rle = true;
-        } else if (std::strcmp(argument, "-j") == 0 || std::strcmp(argument, "--jobs") == 0) {
-            if (i + 1 == argc) return UsageError("option requires an argument", argument);
-            jobs = ParseJobs(argv[++i]);
-            if (jobs == 0) return UsageError("invalid job count", argv[i]);
-        } else if (std::strncmp(argument, "--jobs=", 7) == 0 ||
-                   (std::strncmp(argument, "-j", 2) == 0 && argument[2] != '\0')) {
-            jobs = ParseJobs(argument + (argument[1] == '-' ? 7 : 2));
-            if (jobs == 0) return UsageError("invalid job count", argument);
-        } else if (std::strcmp(argument, "--sync") == 0) {
-            sync = true;
-        } else if (std::strcmp(argument, "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
-            return CheckedStdout(0);
-        } else if (std::strcmp(argument, "--version") == 0) {
-            std::fputs(kVersion, stdout);
-            return CheckedStdout(0);
-        } else if (argument[1] == '-') {
-            return UsageError("unrecognized option", argument);
-        } else {
-            return UsageError("invalid option", argument);
-        }
+    try {
+        files = parser.Parse(arguments);
+    } catch (const cli::UsageError& error) {
+        return UsageError(program, error.what());
     }
-    if (files.empty()) {
-        std::fprintf(stderr, "%s: missing FILE\n%sTry '%s --help' for more information.\n",
-                     kProgram, kUsage, kProgram);
-        return kExitUsage;
+    if (settings.help) {
+        std::fputs((Usage(program) + kAbout + parser.Describe() + kClosing).c_str(), stdout);
+        return CheckedStdout(0);
     }
+    if (settings.version) {
+        std::fputs(kVersion, stdout);
+        return CheckedStdout(0);
+    }
+    if (files.empty()) return UsageError(program, "missing FILE");
 
-    ConsoleMessageSink messages;
-    FixedOption option(transparent);
 #ifdef _WIN32
     const PathCodePage codePage = SystemPathCodePage();
+    files = cli::ExpandWildcards(files, codePage);
 #else
     const PathCodePage codePage = PathCodePage::Utf8;
 #endif
-    CMRV2PSDDlg dialog(messages, option, codePage);
-    dialog.SetOutputChoices(choices);
-    dialog.SetJobs(jobs);
-    dialog.SetSync(sync);
-    for (const std::string& file : files) {
-        if (!HasMrvExtension(file, codePage)) {
-            std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram,
-                         QuotedName(file).c_str());
+    if (settings.recursive) {
+        std::vector<std::string> expanded;
+        for (const std::string& file : files) {
+            if (!cli::IsFolder(file)) {
+                expanded.push_back(file);
+                continue;
+            }
+            const std::vector<std::string> under = cli::MrvFilesUnder(file, codePage);
+            expanded.insert(expanded.end(), under.begin(), under.end());
+        }
+        files = std::move(expanded);
+    }
+    ConsoleMessageSink messages(settings.quiet);
+    if (settings.info) return CheckedStdout(PrintInfo(files, messages));
+    if (!settings.outputFolder.empty()) {
+        const std::string reason = cli::MakeFolders(settings.outputFolder);
+        if (!reason.empty()) {
+            std::fprintf(stderr, "%s: %s: cannot create the folder (%s)\n", kProgram,
+                         settings.outputFolder.c_str(), reason.c_str());
+            return kExitFailure;
         }
     }
+
+    ConsoleProgress progress(settings.verbose);
+    FixedOption option(settings.transparent);
+    CMRV2PSDDlg dialog(messages, option, codePage);
+    dialog.SetProgress(&progress);
+    dialog.SetOutputFolder(settings.outputFolder);
+    dialog.SetOutputChoices(settings.choices);
+    dialog.SetJobs(settings.jobs);
+    dialog.SetSync(settings.sync);
     const CMRV2PSDDlg::DropResult result = dialog.OnDropFiles(files);
-    return CheckedStdout(result.converted == result.mrvFiles ? 0 : kExitFailure);
+    // A command that converted nothing at all did not do what it was asked.
+    return CheckedStdout(result.mrvFiles > 0 && result.converted == result.mrvFiles ? 0
+                                                                                    : kExitFailure);
 }

@@ -42,3 +42,7 @@ std::string Utf8FromWide(const std::wstring& text) {
 std::string AnsiFromUtf8(const std::string& text) {
     return Narrow(CP_ACP, Widen(CP_UTF8, text));
 }
+
+std::wstring WideFromAnsi(const std::string& text) {
+    return Widen(CP_ACP, text);
+}

@@ -21,3 +21,6 @@ std::string Utf8FromWide(const std::wstring& text);
 // UTF-8 to the system's narrow code page, for narrow output such as a console's. Characters
 // the code page lacks become its default character.
 std::string AnsiFromUtf8(const std::string& text);
+
+// The system's narrow code page (a path's) to UTF-16.
+std::wstring WideFromAnsi(const std::string& text);

@@ -23,7 +23,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     version->setTextFormat(Qt::PlainText);
     units.Place(*version, 42, 14, 114, 8);
 
-    auto* notice = new QLabel(QStringLiteral("Copyright (C) 2023 MRV2PSD developers"), this);
+    auto* notice = new QLabel(QStringLiteral("Copyright (C) 2023 Quenlow"), this);
     notice->setObjectName(QStringLiteral("notice"));
     notice->setTextFormat(Qt::PlainText);
     units.Place(*notice, 42, 26, 114, 8);

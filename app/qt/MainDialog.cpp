@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QUrl>
 
 #include "AboutDialog.h"
@@ -24,7 +25,12 @@ MainDialog::MainDialog(IMessageSink* messages, QWidget* parent)
       about_(new QAction(QStringLiteral("MRV2PSDについて(&A)..."), this)),
       choices_(new OutputChoiceActions(this)),
       boxes_(this),
+      progressLine_(new QLabel(this)),
+      progressBar_(new QProgressBar(this)),
+      progressView_(*progressLine_, *progressBar_),
+      progress_(progressView_, PathCodePage::Utf8),
       core_(messages != nullptr ? *messages : boxes_, *this) {
+    core_.SetProgress(&progress_);
     setWindowTitle(QStringLiteral(".mrv → .psd コンバータ v1.00 Quenlow"));
     setWindowIcon(AppIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -51,6 +57,13 @@ MainDialog::MainDialog(IMessageSink* messages, QWidget* parent)
     connect(about_, &QAction::triggered, this, &MainDialog::ShowAbout);
     addAction(about_);
 
+    // Below the template's controls, and hidden until a batch takes a while.
+    progressLine_->setObjectName(QStringLiteral("progressLine"));
+    progressLine_->setTextFormat(Qt::PlainText);
+    units.Place(*progressLine_, 7, 50, 211, 10);
+    progressBar_->setObjectName(QStringLiteral("progressBar"));
+    units.Place(*progressBar_, 7, 64, 211, 10);
+
     // Resizing leaves the controls where they are: no layout manages them.
     resize(units.ClientSize(*this, 225, 100, 7));
 }
@@ -61,16 +74,34 @@ bool MainDialog::IsTransparentBackColor() {
 
 void MainDialog::QueueDrop(std::vector<std::string> paths) {
     busy_ = true;
+    pendingDrop_ = std::move(paths);
+    dropPending_ = true;
+    if (painted_) StartPendingDrop();
+}
+
+void MainDialog::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    if (painted_) return;
+    painted_ = true;
+    // Files from the command line wait for this: the window is on the screen before the
+    // batch holds the thread.
+    if (dropPending_) StartPendingDrop();
+}
+
+void MainDialog::StartPendingDrop() {
+    dropPending_ = false;
     // The batch runs after the drop has been answered, so the program the files came from is
     // not kept waiting for the conversion and its message boxes.
     QMetaObject::invokeMethod(
-        this, [this, paths = std::move(paths)] { RunBatch(paths); }, Qt::QueuedConnection);
+        this, [this, paths = std::move(pendingDrop_)] { RunBatch(paths); }, Qt::QueuedConnection);
+    pendingDrop_.clear();
 }
 
 void MainDialog::RunBatch(const std::vector<std::string>& paths) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     core_.SetOutputChoices(choices_->Choices());  // read once per drop, like the check box
     const CMRV2PSDDlg::DropResult result = core_.OnDropFiles(paths);
+    progress_.BatchFinished();
     QApplication::restoreOverrideCursor();
     busy_ = false;
     emit batchFinished(result.converted);
@@ -80,8 +111,13 @@ std::vector<std::string> MainDialog::LocalPaths(const QMimeData* data) {
     std::vector<std::string> paths;
     if (data == nullptr || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls()) {
-        // The file system's own bytes: a name that is not valid in the locale must still open.
-        if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        // A file URL carries the name's bytes on disk, percent-encoded: a name that is not
+        // valid UTF-8 (Shift-JIS from a Windows archive) must open as it is, which its
+        // decoded text cannot promise.
+        if (url.isLocalFile()) {
+            paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+                                .toStdString());
+        }
     }
     return paths;
 }
@@ -106,6 +142,13 @@ void MainDialog::dropEvent(QDropEvent* event) {
 
 void MainDialog::keyPressEvent(QKeyEvent* event) {
     if (busy_) return;
+    // The keyboard's ways to the right-click menu.
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (shiftF10 || event->key() == Qt::Key_Menu) {
+        QWidget* at = focusWidget() != nullptr ? focusWidget() : this;
+        ShowMenu(at->mapToGlobal(at->rect().center()));
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         accept();
@@ -123,12 +166,17 @@ void MainDialog::closeEvent(QCloseEvent* event) {
 }
 
 void MainDialog::contextMenuEvent(QContextMenuEvent* event) {
+    ShowMenu(event->globalPos());
+}
+
+void MainDialog::ShowMenu(const QPoint& globalPosition) {
     if (busy_) return;
     QMenu menu(this);
+    menu.setObjectName(QStringLiteral("contextMenu"));
     choices_->AddTo(menu);
     menu.addSeparator();
     menu.addAction(about_);
-    menu.exec(event->globalPos());
+    menu.exec(globalPosition);
 }
 
 void MainDialog::ShowAbout() {

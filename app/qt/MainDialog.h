@@ -1,19 +1,24 @@
 #pragma once
 
 #include <QDialog>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "OutputChoiceActions.h"
 #include "QtMessageSink.h"
+#include "QtProgressView.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/ITransparencyOption.h"
+#include "convert/ProgressDisplay.h"
 
 class QAction;
 class QCheckBox;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QLabel;
+class QProgressBar;
 class QMimeData;
 
 // The program's one window: files dropped on it are converted as one batch, the check box
@@ -26,8 +31,12 @@ public:
 
     bool IsTransparentBackColor() override;
 
-    // Runs `paths` as one drop as soon as control is back in the event loop.
+    // Runs `paths` as one drop as soon as control is back in the event loop and the window
+    // has been painted once, so that a drop given at start-up never leaves an empty window.
     void QueueDrop(std::vector<std::string> paths);
+
+    // How long a batch runs before its progress shows (tests make it 0).
+    void SetProgressDelay(std::chrono::milliseconds delay) { progress_.SetDelay(delay); }
 
 signals:
     // After every batch, with the number of files written.
@@ -43,16 +52,26 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void StartPendingDrop();
     void RunBatch(const std::vector<std::string>& paths);
+    void ShowMenu(const QPoint& globalPosition);
     static std::vector<std::string> LocalPaths(const QMimeData* data);
 
     QCheckBox* transparent_;
     QAction* about_;
     OutputChoiceActions* choices_;
     QtMessageSink boxes_;
+    QLabel* progressLine_;
+    QProgressBar* progressBar_;
+    QtProgressView progressView_;
+    ProgressDisplay progress_;
     CMRV2PSDDlg core_;
     // From a drop until its batch has ended: nothing else may start or close the window.
     bool busy_ = false;
+    bool painted_ = false;
+    std::vector<std::string> pendingDrop_;
+    bool dropPending_ = false;
 };

@@ -1,19 +1,85 @@
 #include <QApplication>
+#include <QCheckBox>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "AppIcon.h"
 #include "MainDialog.h"
+#include "app/common/OptionParser.h"
 #include "convert/ProcessSignals.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr char kVersion[] = "mrv2psd-gui 1.0\n";
+constexpr char kUsage[] = "Usage: mrv2psd-gui [OPTION]... [--] [FILE]...\n";
+constexpr char kAbout[] =
+    "Open the MRV2PSD window: .mrv documents dropped on it are converted to layered\n"
+    "Photoshop (.psd) files beside them. FILEs given here are converted as one drop\n"
+    "as soon as the window shows.\n"
+    "\n";
+constexpr char kQtOptions[] =
+    "\n"
+    "Qt's own options (-platform NAME, -display DISPLAY, ...) are taken as well.\n";
+
+struct Settings {
+    bool transparent = false;
+    bool help = false;
+    bool version = false;
+};
+
+std::vector<cli::OptionSpec> Options(Settings& settings) {
+    const auto set = [](bool& flag) { return [&flag](const std::string&) { flag = true; }; };
+    return {
+        {'t', "transparent", nullptr, "start with \"背景色を透過する\" ticked",
+         set(settings.transparent)},
+        {'\0', "help", nullptr, "show this help and exit", set(settings.help)},
+        {'\0', "version", nullptr, "show the version and exit", set(settings.version)},
+    };
+}
+
+// --help and --version must answer without a display, before Qt looks for one.
+bool Asks(int argc, char** argv, const char* option) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        if (std::strcmp(argv[i], option) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     PrepareProcessSignals();
+    Settings settings;
+    const cli::OptionParser parser(Options(settings));
+    if (Asks(argc, argv, "--help")) {
+        std::fputs((std::string(kUsage) + kAbout + parser.Describe() + kQtOptions).c_str(), stdout);
+        return 0;
+    }
+    if (Asks(argc, argv, "--version")) {
+        std::fputs(kVersion, stdout);
+        return 0;
+    }
+
     QApplication app(argc, argv);  // takes its own options out of argv
     QApplication::setWindowIcon(AppIcon());
+    // The names as bytes, straight from argv: a name that is not valid text must still open.
+    std::vector<std::string> paths;
+    try {
+        paths = parser.Parse(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const cli::UsageError& error) {
+        std::fprintf(stderr, "mrv2psd-gui: %s\n%sTry 'mrv2psd-gui --help' for more information.\n",
+                     error.what(), kUsage);
+        return kExitUsage;
+    }
 
     MainDialog dialog;
+    if (settings.transparent)
+        dialog.findChild<QCheckBox*>(QStringLiteral("transparent"))->setChecked(true);
     // Files named on the command line (a launcher's %F) are one drop, run once the window is up.
-    std::vector<std::string> paths(argv + 1, argv + argc);
     if (!paths.empty()) dialog.QueueDrop(std::move(paths));
     dialog.exec();
     return 0;

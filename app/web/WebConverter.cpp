@@ -24,8 +24,18 @@ std::istringstream FileStream(const unsigned char* file, std::size_t size) {
                               std::ios_base::in | std::ios_base::binary);
 }
 
-// No less than the length of the file with raw channels, from the layer headers alone: the
-// output's buffer is reserved at this size so that it never moves while it is written. (A
+// The pixels of a layer: its channels' length, and what the write's progress counts.
+std::uint64_t LayerArea(const IPSDLayerSource& layers, std::size_t index) {
+    const PSDRect rect = layers.Header(index).rect;
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(rect.Width(), 0)) *
+           static_cast<std::uint64_t>(std::max<std::int64_t>(rect.Height(), 0));
+}
+
+// What a compressed file's buffer starts at, as a share of the raw file's length.
+constexpr std::uint64_t kPackedShare = 8;
+
+// No less than the length of the file with raw channels, from the layer headers alone: a raw
+// file's buffer is reserved at this size so that it never moves while it is written. (A
 // layer record is at most 338 bytes: 66 fixed, a name field of 256, a divider block of 16;
 // the header, the lengths and the paddings take less than 64 more.)
 std::uint64_t RawLengthBound(const IPSDLayerSource& layers) {
@@ -35,14 +45,40 @@ std::uint64_t RawLengthBound(const IPSDLayerSource& layers) {
                                             static_cast<std::uint64_t>(layers.Width()) *
                                             static_cast<std::uint64_t>(layers.Height());
     for (std::size_t i = 0; i < layers.LayerCount(); ++i) {
-        const PSDRect rect = layers.Header(i).rect;
-        const std::uint64_t area =
-            static_cast<std::uint64_t>(std::max<std::int64_t>(rect.Width(), 0)) *
-            static_cast<std::uint64_t>(std::max<std::int64_t>(rect.Height(), 0));
-        length += kRecordBound + 4 * (2 + area);
+        length += kRecordBound + 4 * (2 + LayerArea(layers, i));
     }
     return length;
 }
+
+// Hands the writer the layers of `layers` and tells the page how far it has come.
+class ProgressLayerSource final : public IPSDLayerSource {
+public:
+    ProgressLayerSource(IPSDLayerSource& layers, const WebConverter::Progress& progress)
+        : layers_(layers), progress_(progress) {
+        for (std::size_t i = 0; i < layers.LayerCount(); ++i) total_ += LayerArea(layers, i);
+    }
+
+    std::int32_t Width() const override { return layers_.Width(); }
+    std::int32_t Height() const override { return layers_.Height(); }
+    std::size_t LayerCount() const override { return layers_.LayerCount(); }
+    LayerHeader Header(std::size_t index) const override { return layers_.Header(index); }
+
+    void WriteChannelData(std::size_t index, IPSDSink& sink) override {
+        Report();
+        layers_.WriteChannelData(index, sink);
+        done_ += LayerArea(layers_, index);
+    }
+
+    void Report() const {
+        if (progress_) progress_(done_, total_);
+    }
+
+private:
+    IPSDLayerSource& layers_;
+    const WebConverter::Progress& progress_;
+    std::uint64_t total_ = 0;
+    std::uint64_t done_ = 0;
+};
 
 // Stands in for the inflater to learn what the loader would ask of it: the declared size,
 // once the header has passed and the budget has let the payload in. Refuses every payload.
@@ -97,9 +133,20 @@ public:
     void Write(IPSDLayerSource& layers, const PSDWriteOptions& options) override {
         // A document the format refuses must not first take a buffer of its size.
         CheckPSDLimits(layers, options);
-        WebOutputSink sink(RawLengthBound(layers), progress_);
-        WritePSD(sink, layers, options);
+        // Raw, the file's length is known to within a few bytes; compressed, only at its end,
+        // and pixel art packs to a few tenths of raw or less: the buffer then starts small and
+        // grows, so that a document the tab cannot hold raw still converts.
+        const std::uint64_t bound = RawLengthBound(layers);
+        WebOutputSink sink(options.compression == PSDCompression::Raw ? bound
+                                                                      : bound / kPackedShare);
+        ProgressLayerSource reporting(layers, progress_);
+        WritePSD(sink, reporting, options);
         result_.output.swap(sink.Finish());
+        reporting.Report();
+        // The composite is the document's; it lives as long as this write.
+        if (options.mergedImage) {
+            result_.preview = WebPreview(*options.mergedImage, layers.Width(), layers.Height());
+        }
     }
 
 private:
@@ -129,14 +176,14 @@ std::uint32_t WebConverter::PayloadRoom(const unsigned char* file, std::size_t s
 }
 
 bool WebConverter::Convert(const std::string& name, const unsigned char* file, std::size_t size,
-                           double inflated, bool transparent) {
+                           double inflated, bool transparent, const OutputChoices& choices) {
     last_ = Result();
     inflater_.Delivered(inflated);
     const base::MemoryBudget::LimitOverride limit(budgetBytes_);
     WebConversion conversion(name, file, size, inflater_, givenNames_, progress_, last_);
     bool converted = false;
     try {
-        ConvertDocument(conversion, transparent);
+        ConvertDocument(conversion, transparent, choices);
         converted = true;
     } catch (...) {
         const FailureMessage failure = DescribeFailure(std::current_exception());

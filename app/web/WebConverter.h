@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/web/BrowserInflater.h"
+#include "app/web/WebPreview.h"
+#include "convert/OutputChoices.h"
 
 // The converter as the page's worker drives it: one drop at a time, one file after the other,
 // each read by the worker, inflated by the browser and converted here into memory. Converts
@@ -22,10 +24,13 @@ public:
         std::string detail;      // what was wrong, in a few English words; may be empty
         std::string notice;      // a message the user must read even when converted
         std::vector<unsigned char> output;  // the Photoshop file
+        WebPreview preview;                 // the merged image, when the file carries the composite
     };
 
-    // Told how far the output's write has come (bytes written, file length).
-    using Progress = std::function<void(std::uint64_t written, std::uint64_t length)>;
+    // Told how far the output's write has come: the pixels of the layers written so far and
+    // of them all, before each layer and once more at the end. (Bytes would not tell: with
+    // compression the file's length is known only at its end.)
+    using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
     explicit WebConverter(Progress progress) : progress_(std::move(progress)) {}
 
@@ -43,9 +48,10 @@ public:
 
     // Converts the file `name` whose bytes are `file`, with the payload the browser
     // inflated into PayloadBuffer: `inflated` bytes of it, or negative when it refused the
-    // stream. True when converted; either way Last() tells the rest.
+    // stream. `choices` as the desktop's. True when converted; either way Last() tells the
+    // rest.
     bool Convert(const std::string& name, const unsigned char* file, std::size_t size,
-                 double inflated, bool transparent);
+                 double inflated, bool transparent, const OutputChoices& choices = {});
 
     const Result& Last() const { return last_; }
 

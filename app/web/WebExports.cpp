@@ -8,6 +8,7 @@
 
 #include "app/web/WebConverter.h"
 #include "convert/Messages.h"
+#include "convert/OutputChoices.h"
 #include "convert/OutputPath.h"
 
 namespace {
@@ -42,9 +43,16 @@ EMSCRIPTEN_KEEPALIVE unsigned char* mrv2psd_payload_buffer(double size) {
     return converter.PayloadBuffer(static_cast<std::uint32_t>(size));
 }
 
+// The check boxes' states, each 0 or 1, as the command line's -t, --unicode-names, --preview
+// and --rle.
 EMSCRIPTEN_KEEPALIVE int mrv2psd_convert(const char* name, const unsigned char* file,
-                                         std::size_t size, double inflated, int transparent) {
-    return converter.Convert(name, file, size, inflated, transparent != 0) ? 1 : 0;
+                                         std::size_t size, double inflated, int transparent,
+                                         int unicodeNames, int preview, int rle) {
+    OutputChoices choices;
+    choices.unicodeNames = unicodeNames != 0;
+    choices.preview = preview != 0;
+    choices.rle = rle != 0;
+    return converter.Convert(name, file, size, inflated, transparent != 0, choices) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* mrv2psd_output_name() {
@@ -69,6 +77,19 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* mrv2psd_output_data() {
 
 EMSCRIPTEN_KEEPALIVE double mrv2psd_output_size() {
     return static_cast<double>(converter.Last().output.size());
+}
+
+// The merged image as RGBA rows, when the file carries the composite; 0 x 0 otherwise.
+EMSCRIPTEN_KEEPALIVE const unsigned char* mrv2psd_preview_data() {
+    return converter.Last().preview.Rgba().data();
+}
+
+EMSCRIPTEN_KEEPALIVE int mrv2psd_preview_width() {
+    return converter.Last().preview.Width();
+}
+
+EMSCRIPTEN_KEEPALIVE int mrv2psd_preview_height() {
+    return converter.Last().preview.Height();
 }
 
 EMSCRIPTEN_KEEPALIVE void mrv2psd_release() {

@@ -99,12 +99,27 @@ function onResult(message) {
     link.href = objectUrl(message.psd);
     link.download = message.outputName;
     line.append(link);
+    if (message.preview) line.append(previewCanvas(message.preview));
   } else {
     line.classList.add('failed');
     const text = element('span', 'message', message.message);
     if (message.detail) text.append(' ', element('span', 'detail', `(${message.detail})`));
     line.append(text);
   }
+}
+
+// The converted document as the file's merged image shows it. Pixel art is small: it is drawn
+// enlarged by a whole factor, with square pixels, up to about kPreviewSide pixels.
+const kPreviewSide = 256;
+function previewCanvas(preview) {
+  const canvas = element('canvas', 'preview');
+  canvas.width = preview.width;
+  canvas.height = preview.height;
+  canvas.getContext('2d').putImageData(
+    new ImageData(preview.rgba, preview.width, preview.height), 0, 0);
+  const scale = Math.max(1, Math.floor(kPreviewSide / Math.max(preview.width, preview.height)));
+  canvas.style.width = `${preview.width * scale}px`;
+  return canvas;
 }
 
 function onDone(message) {

@@ -4,6 +4,8 @@
 //   {type: 'start', index, name}                      a .mrv file's conversion begins
 //   {type: 'progress', index, phase, fraction}        phase 'inflate' or 'write', 0 to 1
 //   {type: 'result', index, ok, outputName, psd, message, detail, notice, preview}
+//                                                     preview: {width, height, rgba} when the
+//                                                     file carries the composite, else null
 //   {type: 'done', converted, text, zip}              the drop is over; text: the count,
 //                                                     zip: every output in one .zip when
 //                                                     there are several
@@ -21,9 +23,9 @@ const corePromise = createMrv2psdCore({
 const kHeaderBytes = 12;
 
 let reportProgress = null;
-// Called by the converter while it writes the output.
-self.mrv2psdWriteProgress = (written, total) => {
-  if (reportProgress) reportProgress('write', total > 0 ? written / total : 1);
+// Called by the converter while it writes the output: the layer pixels written and in all.
+self.mrv2psdWriteProgress = (done, total) => {
+  if (reportProgress) reportProgress('write', total > 0 ? done / total : 1);
 };
 
 // Runs `use` (async) with a copy of `bytes` in the converter's memory, freed afterwards.
@@ -59,9 +61,12 @@ async function convertBytes(core, name, bytes, pointer, options, progress) {
     }
   }
   reportProgress = progress;
+  const flag = (option) => (options[option] ? 1 : 0);
   const converted = core.ccall('mrv2psd_convert', 'number',
-                               ['string', 'number', 'number', 'number', 'number'],
-                               [name, pointer, bytes.length, inflated, options.transparent ? 1 : 0]);
+                               ['string', 'number', 'number', 'number', 'number', 'number',
+                                'number', 'number'],
+                               [name, pointer, bytes.length, inflated, flag('transparent'),
+                                flag('unicodeNames'), flag('preview'), flag('rle')]);
   reportProgress = null;
   const result = {
     ok: converted === 1,
@@ -70,12 +75,21 @@ async function convertBytes(core, name, bytes, pointer, options, progress) {
     detail: core.UTF8ToString(core._mrv2psd_detail()),
     notice: core.UTF8ToString(core._mrv2psd_notice()),
     psd: null,
+    preview: null,
   };
   if (result.ok) {
     const data = core._mrv2psd_output_data();
     const size = core._mrv2psd_output_size();
     result.psd = new Blob([core.HEAPU8.subarray(data, data + size)],
                           { type: 'image/vnd.adobe.photoshop' });
+    const width = core._mrv2psd_preview_width();
+    const height = core._mrv2psd_preview_height();
+    if (width > 0 && height > 0) {
+      // A copy: the converter's memory is reused by the next file.
+      const at = core._mrv2psd_preview_data();
+      const rgba = new Uint8ClampedArray(core.HEAPU8.subarray(at, at + width * height * 4));
+      result.preview = { width, height, rgba };
+    }
   }
   core._mrv2psd_release();
   return result;
@@ -124,7 +138,9 @@ self.onmessage = async (event) => {
       ++converted;
       outputs[result.outputName] = result.psd;
     }
-    self.postMessage({ type: 'result', index, ...result });
+    // The picture's pixels move to the page rather than being copied again.
+    self.postMessage({ type: 'result', index, ...result },
+                     result.preview ? [result.preview.rgba.buffer] : []);
   }
   const text = converted > 0 ? core.UTF8ToString(core._mrv2psd_converted_text(converted)) : '';
   self.postMessage({ type: 'done', converted, text, zip: await zipOutputs(outputs) });

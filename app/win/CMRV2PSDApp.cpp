@@ -2,6 +2,10 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "app/win/CMRV2PSDWinDlg.h"
 #include "app/win/CMessageBoxSink.h"
 
@@ -24,6 +28,8 @@ BOOL CMRV2PSDApp::InitInstance() {
     CMessageBoxSink messages(
         [this] { return m_pMainWnd != nullptr ? m_pMainWnd->GetSafeHwnd() : nullptr; });
     CMRV2PSDWinDlg dialog(messages);
+    // Files dropped on the program's icon arrive as its arguments, in the system's code page.
+    if (__argc > 1) dialog.QueueDrop(std::vector<std::string>(__argv + 1, __argv + __argc));
     m_pMainWnd = &dialog;
     dialog.DoModal();  // a dialog that cannot be created returns at once: the program ends
     m_pMainWnd = nullptr;

@@ -14,7 +14,11 @@
 CMRV2PSDWinDlg::CMRV2PSDWinDlg(IMessageSink& messages, HWND parent)
     : CWin32Dialog(IDD_MRV2PSD_DIALOG, parent),
       m_hIcon(LoadIconA(m_hInstance, MAKEINTRESOURCEA(IDR_MAINFRAME))),
-      m_converter(messages, *this, SystemPathCodePage()) {}
+      m_converter(messages, *this, SystemPathCodePage()),
+      m_progressView(m_hWnd),
+      m_progress(m_progressView, SystemPathCodePage()) {
+    m_converter.SetProgress(&m_progress);
+}
 
 void CMRV2PSDWinDlg::DoDataExchange(CDataExchange* pDX) {
     CWin32Dialog::DoDataExchange(pDX);
@@ -39,6 +43,7 @@ BOOL CMRV2PSDWinDlg::OnInitDialog() {
 
     SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    if (!m_pendingDrop.empty()) PostMessageA(m_hWnd, kQueuedDropMessage, 0, 0);
     return TRUE;
 }
 
@@ -54,6 +59,9 @@ bool CMRV2PSDWinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
             return true;
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<HDROP>(wParam));
+            return true;
+        case kQueuedDropMessage:
+            OnQueuedDrop();
             return true;
         default:
             return false;
@@ -94,7 +102,6 @@ void CMRV2PSDWinDlg::OnDropFiles(HDROP drop) {
         HDROP drop;
         ~DropRelease() { DragFinish(drop); }
     } release{drop};
-    CWaitCursor wait;
     std::vector<std::string> paths;
     const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
@@ -102,8 +109,23 @@ void CMRV2PSDWinDlg::OnDropFiles(HDROP drop) {
         DragQueryFileA(drop, i, path, kDropPathBufferSize);
         paths.emplace_back(path);  // up to the first NUL
     }
+    RunBatch(paths);
+}
+
+void CMRV2PSDWinDlg::OnQueuedDrop() {
+    // A posted message comes before the first WM_PAINT: paint now, so the user sees the
+    // window for the whole batch.
+    UpdateWindow(m_hWnd);
+    const std::vector<std::string> paths = std::move(m_pendingDrop);
+    m_pendingDrop.clear();
+    RunBatch(paths);
+}
+
+void CMRV2PSDWinDlg::RunBatch(const std::vector<std::string>& paths) {
+    CWaitCursor wait;
     // Extension test, conversions in drop order, the closing count.
     m_converter.OnDropFiles(paths);
+    m_progress.BatchFinished();
 }
 
 bool CMRV2PSDWinDlg::IsTransparentBackColor() {

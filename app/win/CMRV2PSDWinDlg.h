@@ -2,9 +2,14 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
+#include "app/win/CProgressView.h"
 #include "app/win/CWin32Dialog.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/ITransparencyOption.h"
+#include "convert/ProgressDisplay.h"
 
 class IMessageSink;
 
@@ -19,6 +24,12 @@ public:
 
     // The converter behind the drops, which holds the check box state of the last drop.
     CMRV2PSDDlg& Converter() { return m_converter; }
+    // When and what the window shows of a long drop.
+    ProgressDisplay& Progress() { return m_progress; }
+
+    // Files named on the program's command line (dropped on its icon): one drop, run once
+    // the window has been painted.
+    void QueueDrop(std::vector<std::string> paths) { m_pendingDrop = std::move(paths); }
 
     HICON m_hIcon;
     int m_bTransparentBackColor = 0;  // check box IDC_TRANSPARENT: 0 clear, 1 ticked
@@ -32,10 +43,19 @@ protected:
     bool OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnDropFiles(HDROP drop);
+    void OnQueuedDrop();
 
 private:
+    // Posted from OnInitDialog when files wait from the command line.
+    static constexpr UINT kQueuedDropMessage = WM_APP + 1;
+
+    void RunBatch(const std::vector<std::string>& paths);
+
     // Read by the converter once per drop.
     bool IsTransparentBackColor() override;
 
     CMRV2PSDDlg m_converter;
+    CProgressView m_progressView;
+    ProgressDisplay m_progress;
+    std::vector<std::string> m_pendingDrop;
 };

@@ -7,6 +7,9 @@
 #define IDD_MRV2PSD_DIALOG 102
 #define IDR_MAINFRAME 128
 #define IDC_TRANSPARENT 1000
+// Created by the program, not the template, once a drop takes a while.
+#define IDC_PROGRESS_LINE 1001
+#define IDC_PROGRESS_BAR 1002
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

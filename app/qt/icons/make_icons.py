@@ -1,94 +1,62 @@
 #!/usr/bin/env python3
-"""Draws the application icon: three stacked layer sheets, the front one holding a pixel heart.
+"""Draws the desktop icons from the one picture of the program's icon, the Windows icon's
+(app/win/make_icon.py: three stacked pixel-art sheets), so that both dialogs show the same.
 
-The glyph is a 16x16 pixel grid. Every PNG is that grid scaled by a whole factor with nearest
-neighbour, so the pixels stay square; the SVG draws the same grid for scalable use.
-Run it from any folder; it rewrites the files beside itself. Needs only the standard library.
+Every PNG is that 16 x 16 picture scaled by a whole factor with nearest neighbour, with the
+Windows icon's soft shadow, so the pixels stay square; the SVG draws the same grid.
+Run it from any folder; it rewrites the files beside itself. With --check it writes nothing
+and fails when a file differs from what it would write. Needs only the standard library.
 """
+import importlib.util
 import pathlib
-import struct
-import zlib
+import sys
 
-GRID = 16
 SIZES = (16, 32, 48, 64, 128, 256)
 NAME = "mrv2psd-gui"
-
-COLOURS = {
-    "k": (0x20, 0x28, 0x30, 0xFF),  # outline
-    "b": (0x3B, 0x7D, 0xD8, 0xFF),  # back sheet
-    "g": (0x47, 0xB0, 0x4B, 0xFF),  # middle sheet
-    "w": (0xF4, 0xF4, 0xF4, 0xFF),  # front sheet
-    "r": (0xE0, 0x40, 0x40, 0xFF),  # heart
-    "h": (0xFF, 0xA0, 0xA0, 0xFF),  # heart highlight
-}
-
-HEART = [
-    ".rr..rr.",
-    "rhrrrrrr",
-    "rrrrrrrr",
-    "rrrrrrrr",
-    ".rrrrrr.",
-    "..rrrr..",
-    "...rr...",
-    "........",
-]
+HERE = pathlib.Path(__file__).resolve().parent
 
 
-def glyph():
-    cells = [["." for _ in range(GRID)] for _ in range(GRID)]
-
-    def sheet(left, top, fill):
-        for y in range(top, top + 10):
-            for x in range(left, left + 10):
-                edge = y in (top, top + 9) or x in (left, left + 9)
-                cells[y][x] = "k" if edge else fill
-
-    sheet(6, 0, "b")
-    sheet(3, 3, "g")
-    sheet(0, 6, "w")
-    for y, row in enumerate(HEART):
-        for x, c in enumerate(row):
-            if c != ".":
-                cells[7 + y][1 + x] = c
-    return cells
+def windows_icon_module():
+    path = HERE.parent.parent / "win" / "make_icon.py"
+    spec = importlib.util.spec_from_file_location("make_icon", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
-def png(cells, size):
-    scale = size // GRID
-    rows = []
-    for row in cells:
-        line = b"".join(bytes(COLOURS.get(c, (0, 0, 0, 0))) * scale for c in row)
-        rows.extend([b"\x00" + line] * scale)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
-
-
-def svg(cells):
+def svg(icon, pic):
     rects = []
-    for y, row in enumerate(cells):
-        for x, c in enumerate(row):
-            if c in COLOURS:
-                r, g, b, _ = COLOURS[c]
-                rects.append(f'<rect x="{x}" y="{y}" width="1" height="1" '
-                             f'fill="#{r:02x}{g:02x}{b:02x}"/>')
+    for y, row in enumerate(pic):
+        for x, index in enumerate(row):
+            if index is icon.CLEAR:
+                continue
+            r, g, b = icon.VGA[index]
+            rects.append(f'<rect x="{x}" y="{y}" width="1" height="1" '
+                         f'fill="#{r:02x}{g:02x}{b:02x}"/>')
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" '
-            f'viewBox="0 0 {GRID} {GRID}" shape-rendering="crispEdges">\n' +
+            f'viewBox="0 0 {icon.GRID} {icon.GRID}" shape-rendering="crispEdges">\n' +
             "\n".join(rects) + "\n</svg>\n")
 
 
 def main():
-    here = pathlib.Path(__file__).resolve().parent
-    cells = glyph()
-    for size in SIZES:
-        (here / f"{NAME}-{size}.png").write_bytes(png(cells, size))
-    (here / f"{NAME}.svg").write_text(svg(cells))
+    check = "--check" in sys.argv[1:]
+    icon = windows_icon_module()
+    pic = icon.draw_picture()
+    files = {f"{NAME}-{size}.png": icon.rgba_png_image(pic, size) for size in SIZES}
+    files[f"{NAME}.svg"] = svg(icon, pic).encode()
+    stale = []
+    for name, data in files.items():
+        path = HERE / name
+        if check:
+            if not path.exists() or path.read_bytes() != data:
+                stale.append(name)
+        else:
+            path.write_bytes(data)
+    if stale:
+        print("differs from the Windows icon's picture: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

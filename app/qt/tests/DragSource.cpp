@@ -2,7 +2,6 @@
 // released, the way a file manager does; the screenshot script drops them on the dialog with it.
 #include <QApplication>
 #include <QDrag>
-#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -39,7 +38,11 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QList<QUrl> urls;
-    for (int i = 1; i < argc; ++i) urls.push_back(QUrl::fromLocalFile(QFile::decodeName(argv[i])));
+    // As a file manager offers them: the bytes of each name on disk, percent-encoded, whether
+    // or not they are valid text (absolute paths expected).
+    for (int i = 1; i < argc; ++i) {
+        urls.push_back(QUrl::fromEncoded("file://" + QByteArray(argv[i]).toPercentEncoding("/")));
+    }
     DragSource source(urls);
     source.move(600, 500);
     source.show();

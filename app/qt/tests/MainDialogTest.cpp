@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -10,7 +12,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -166,6 +170,11 @@ private slots:
     void realMessageBoxes();
     void layoutFollowsDialogUnitsAndStaysOnResize();
     void aboutBoxShowsItsTextUnclipped();
+    void nameThatIsNotUtf8ConvertsFromItsUrlBytes();
+    void commandLineDropWaitsForThePaintedWindow();
+    void progressShowsFileOfFilesWhenTheBatchTakesLong();
+    void quickDropShowsNoProgress();
+    void aboutBoxSaysWhatTheWindowsOneSays();
     void outputChoicesAreOffFirstThenRememberedAndUsed();
 };
 
@@ -173,6 +182,102 @@ void MainDialogTest::initTestCase() {
     // The output choices are remembered in the user's settings: never in the real ones here.
     static QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+}
+
+// One program, one About text: the Qt box shows the lines of the Windows resource's box.
+void MainDialogTest::aboutBoxSaysWhatTheWindowsOneSays() {
+    QFile resource(QStringLiteral(MRV2PSD_SOURCE_DIR "/app/win/MRV2PSD.rc"));
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(resource.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("IDD_ABOUTBOX DIALOGEX"));
+    QVERIFY(start >= 0);
+    const QString box = text.mid(start, text.indexOf(QStringLiteral("\nEND"), start) - start);
+    QStringList lines;
+    const QRegularExpression ltext(QStringLiteral("LTEXT\\s+\"([^\"]*)\""));
+    for (auto match = ltext.globalMatch(box); match.hasNext();) lines << match.next().captured(1);
+    QCOMPARE(lines.size(), 2);
+
+    AboutDialog about;
+    QCOMPARE(about.findChild<QLabel*>("version")->text(), lines[0]);
+    QCOMPARE(about.findChild<QLabel*>("notice")->text(), lines[1]);
+}
+
+void MainDialogTest::nameThatIsNotUtf8ConvertsFromItsUrlBytes() {
+    Harness h;
+    // "テスト" in Shift-JIS: the bytes of a name from a Japanese Windows archive.
+    const QByteArray name("\x83\x65\x83\x58\x83\x67");
+    const QByteArray folder = QFile::encodeName(h.dir.path()) + '/';
+    WriteSampleMrv((folder + name + ".mrv").toStdString());
+    // What a file manager sends: the bytes on disk, percent-encoded.
+    const QUrl url = QUrl::fromEncoded("file://" + (folder + name + ".mrv").toPercentEncoding("/"));
+    QVERIFY(url.isLocalFile());
+
+    QCOMPARE(DropAndWait(h.dialog, {url}), 1);
+    QCOMPARE(h.sink.shown.size(), std::size_t{1});
+    QCOMPARE(h.sink.shown[0].text, QStringLiteral("1個のファイルを変換しました。"));
+    QCOMPARE(::access((folder + name + ".psd").constData(), F_OK), 0);
+    // QTemporaryDir cannot remove names it cannot decode.
+    ::unlink((folder + name + ".psd").constData());
+    ::unlink((folder + name + ".mrv").constData());
+}
+
+void MainDialogTest::commandLineDropWaitsForThePaintedWindow() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("start.mrv");
+    WriteSampleMrv(QFile::encodeName(file).toStdString());
+    RecordingSink sink{dir};
+    MainDialog dialog(&sink);
+    // Counts the window's paints; the first message must come after one.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    dialog.installEventFilter(&counter);
+    int paintsAtMessage = -1;
+    sink.during = [&] { paintsAtMessage = counter.paints; };
+    QSignalSpy finished(&dialog, &MainDialog::batchFinished);
+
+    dialog.QueueDrop({QFile::encodeName(file).toStdString()});
+    QCoreApplication::processEvents();  // a queued start would run now, before any paint
+    dialog.show();
+    QVERIFY(!finished.isEmpty() || finished.wait(kBatchTimeoutMs));
+    QVERIFY2(paintsAtMessage > 0, "the batch ran before the window was painted");
+}
+
+void MainDialogTest::progressShowsFileOfFilesWhenTheBatchTakesLong() {
+    Harness h;
+    h.dialog.SetProgressDelay(std::chrono::milliseconds(0));
+    h.WriteMrv("1.mrv");
+    h.WriteBroken("2.mrv");
+    h.WriteMrv("3.mrv");
+    auto* line = h.dialog.findChild<QLabel*>("progressLine");
+    auto* bar = h.dialog.findChild<QProgressBar*>("progressBar");
+    QVERIFY(line != nullptr && bar != nullptr);
+    QVERIFY(!line->isVisible() && !bar->isVisible());
+
+    QStringList seen;
+    h.sink.during = [&] {
+        seen << (line->isVisible() ? line->text() : QStringLiteral("hidden")) +
+                    QStringLiteral(" %1").arg(bar->isVisible() ? bar->value() : -1);
+    };
+    QCOMPARE(h.DropAndWait({"1.mrv", "2.mrv", "3.mrv"}), 2);
+    // The failure of the second file shows while the first is done and the second begun;
+    // the count, after all three.
+    QCOMPARE(seen, QStringList({"変換中 (2/3): 2.mrv 333", "変換中 (3/3): 3.mrv 1000"}));
+    QVERIFY(!line->isVisible() && !bar->isVisible());
+}
+
+void MainDialogTest::quickDropShowsNoProgress() {
+    Harness h;
+    h.WriteMrv("one.mrv");
+    auto* line = h.dialog.findChild<QLabel*>("progressLine");
+    bool shown = true;
+    h.sink.during = [&] { shown = line->isVisible(); };
+    QCOMPARE(h.DropAndWait({"one.mrv"}), 1);
+    QVERIFY(!shown);
 }
 
 void MainDialogTest::dropConvertsMrvFilesInDropOrder() {
@@ -326,6 +431,8 @@ void MainDialogTest::aboutBoxOpensAnewEachTime_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("right-click menu") << QStringLiteral("menu");
     QTest::newRow("F1") << QStringLiteral("F1");
+    QTest::newRow("Shift+F10 menu") << QStringLiteral("Shift+F10");
+    QTest::newRow("Menu key") << QStringLiteral("Menu");
 }
 
 void MainDialogTest::aboutBoxOpensAnewEachTime() {
@@ -342,16 +449,22 @@ void MainDialogTest::aboutBoxOpensAnewEachTime() {
             boxes << QString(widget->metaObject()->className()) + ": " + widget->windowTitle();
             QTest::keyClick(widget, Qt::Key_Escape);
         });
-        if (how == "menu") {
+        if (how != "F1") {
             WhenShown(h.dialog, Popup, [&](QWidget* widget) {
                 for (QAction* action : static_cast<QMenu*>(widget)->actions()) {
                     menuItems << action->text();
                 }
                 QTest::keyClick(widget, Qt::Key_A);  // the item's mnemonic
             });
+        }
+        if (how == "menu") {
             const QPoint at(10, 10);
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, h.dialog.mapToGlobal(at));
             QApplication::sendEvent(&h.dialog, &event);
+        } else if (how == "Shift+F10") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        } else if (how == "Menu") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Menu);
         } else {
             QTest::keyClick(&h.dialog, Qt::Key_F1);
         }
@@ -359,7 +472,7 @@ void MainDialogTest::aboutBoxOpensAnewEachTime() {
         QTRY_VERIFY(opened.back().isNull());  // closed and gone
     }
     QCOMPARE(boxes, QStringList(2, "AboutDialog: MRV2PSD について"));
-    if (how == "menu") {
+    if (how != "F1") {
         const QStringList items = {"レイヤー名をUnicodeでも書き込む(&U)",
                                    "プレビュー画像を書き込む(&P)", "RLE圧縮する(&R)", "",
                                    "MRV2PSDについて(&A)..."};
@@ -373,21 +486,23 @@ void MainDialogTest::realMessageBoxes_data() {
     QTest::addColumn<bool>("broken");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("icon");
+    QTest::addColumn<bool>("namesFile");
     QTest::newRow("error") << true << QString::fromUtf8(messages::kLoadFailed)
-                           << int(QMessageBox::Warning);
+                           << int(QMessageBox::Warning) << true;
     QTest::newRow("count") << false << QStringLiteral("1個のファイルを変換しました。")
-                           << int(QMessageBox::Information);
+                           << int(QMessageBox::Information) << false;
 }
 
 void MainDialogTest::realMessageBoxes() {
     QFETCH(bool, broken);
     QFETCH(QString, text);
     QFETCH(int, icon);
+    QFETCH(bool, namesFile);
     Harness h(/*ownBoxes=*/true);
     broken ? h.WriteBroken("file.mrv") : h.WriteMrv("file.mrv");
 
     struct {
-        QString caption, text;
+        QString caption, text, informative;
         int icon = -1;
         bool modal = false;
         Qt::CursorShape cursor = Qt::BlankCursor;
@@ -395,7 +510,10 @@ void MainDialogTest::realMessageBoxes() {
     WhenShown(h.dialog, ModalBox, [&](QWidget* widget) {
         auto* box = qobject_cast<QMessageBox*>(widget);
         if (box == nullptr) return;
-        seen = {box->windowTitle(), box->text(), int(box->icon()),
+        seen = {box->windowTitle(),
+                box->text(),
+                box->informativeText(),
+                int(box->icon()),
                 box->isModal() && box->parentWidget() == &h.dialog,
                 QApplication::overrideCursor()->shape()};
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -404,6 +522,10 @@ void MainDialogTest::realMessageBoxes() {
 
     QCOMPARE(seen.caption, QStringLiteral("mrv2psd_qt_tests"));  // the executable's name
     QCOMPARE(seen.text, text);
+    // Five failures give five boxes: the secondary text, led by the file's name, tells them
+    // apart.
+    QCOMPARE(seen.informative.section(QStringLiteral(": "), 0, 0),
+             namesFile ? QStringLiteral("file.mrv") : QString());
     QCOMPARE(seen.icon, icon);
     QVERIFY(seen.modal);
     QCOMPARE(seen.cursor, Qt::ArrowCursor);

@@ -66,12 +66,13 @@ private:
 
 // With the page's budget: the machine's might let the desktop spend seconds on a 4 GiB payload
 // that the page refuses at once, with the same message.
-DesktopResult Desktop(const Bytes& file, bool transparent) {
+DesktopResult Desktop(const Bytes& file, bool transparent, const OutputChoices& choices = {}) {
     const base::MemoryBudget::LimitOverride budget(kBudget);
     testfiles::TempDir dir;
     const std::string path = dir.Write("doc.mrv", file).string();
     Recorder recorder(transparent);
     CMRV2PSDDlg dialog(recorder, recorder, PathCodePage::Utf8);
+    dialog.SetOutputChoices(choices);
     dialog.OnDropFiles({path});
     if (!recorder.error.empty()) return {{}, recorder.error};
     return {testfiles::ReadBytes(dir.Path("doc.psd")), std::string()};
@@ -80,7 +81,8 @@ DesktopResult Desktop(const Bytes& file, bool transparent) {
 // The worker's steps: the room the header asks for, the payload into it (`delivered` bytes of
 // `payload`, or the browser's refusal when negative), then the conversion.
 bool ConvertAsThePage(WebConverter& converter, const std::string& name, const Bytes& file,
-                      const Bytes& payload, double delivered, bool transparent) {
+                      const Bytes& payload, double delivered, bool transparent,
+                      const OutputChoices& choices = {}) {
     const std::uint32_t room = converter.PayloadRoom(file.data(), file.size());
     if (room > 0 && delivered >= 0) {
         unsigned char* buffer = converter.PayloadBuffer(room);
@@ -89,39 +91,103 @@ bool ConvertAsThePage(WebConverter& converter, const std::string& name, const By
             buffer, payload.data(),
             std::min<std::size_t>({room, payload.size(), static_cast<std::size_t>(delivered)}));
     }
-    return converter.Convert(name, file.data(), file.size(), room > 0 ? delivered : -1,
-                             transparent);
+    return converter.Convert(name, file.data(), file.size(), room > 0 ? delivered : -1, transparent,
+                             choices);
+}
+
+OutputChoices Choices(bool unicodeNames, bool preview, bool rle) {
+    OutputChoices choices;
+    choices.unicodeNames = unicodeNames;
+    choices.preview = preview;
+    choices.rle = rle;
+    return choices;
 }
 
 TEST(WebConverter, ConvertsToTheDesktopsBytesAndNamesWithinADrop) {
-    std::vector<std::uint64_t> progress;
-    WebConverter converter([&](std::uint64_t written, std::uint64_t length) {
-        progress.push_back(written);
-        EXPECT_LE(written, length);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
+    WebConverter converter([&](std::uint64_t done, std::uint64_t total) {
+        progress.emplace_back(done, total);
+        EXPECT_LE(done, total);
     });
     MrvDocument doc = Document(3, 2);
     doc.pageFixedPalette = true;
+    doc.pages[0].name = "\x83\x79\x81\x5B\x83\x57";  // ページ in code page 932
+    doc.pages[0].layers.push_back({"\x89\x65\x81\x60", true, Bytes(6, 1), {}});  // 影～
     const MrvFile mrv(doc);
     const Bytes file = mrv.ToBytes();
     for (const bool transparent : {false, true}) {
-        SCOPED_TRACE(transparent);
+        for (const OutputChoices& choices :
+             {Choices(false, false, false), Choices(true, false, false),
+              Choices(false, true, false), Choices(false, false, true),
+              Choices(true, true, true)}) {
+            SCOPED_TRACE(testing::Message() << "transparent " << transparent << ", unicode names "
+                                            << choices.unicodeNames << ", preview "
+                                            << choices.preview << ", rle " << choices.rle);
+            converter.BeginDrop(kBudget);
+            const DesktopResult desktop = Desktop(file, transparent, choices);
+            ASSERT_TRUE(desktop.message.empty()) << desktop.message;
+            progress.clear();
+            ASSERT_TRUE(ConvertAsThePage(converter, "doc.mrv", file, mrv.payload,
+                                         static_cast<double>(mrv.payload.size()), transparent,
+                                         choices))
+                << converter.Last().message;
+            EXPECT_EQ(converter.Last().output, desktop.psd);
+            EXPECT_EQ(converter.Last().outputName, "doc.psd");
+            EXPECT_EQ(converter.Last().notice, messages::kPageFixedPalette);
+            EXPECT_EQ(converter.Last().preview.Width(), choices.preview ? 3 : 0);
+            ASSERT_FALSE(progress.empty());
+            EXPECT_EQ(progress.front().first, 0u);
+            EXPECT_EQ(progress.back(), std::make_pair(std::uint64_t{12}, std::uint64_t{12}));
+            // A second file of the same name in the same drop must not meet the first in the
+            // downloads or the archive.
+            ASSERT_TRUE(ConvertAsThePage(converter, "doc.mrv", file, mrv.payload,
+                                         static_cast<double>(mrv.payload.size()), transparent,
+                                         choices));
+            EXPECT_EQ(converter.Last().outputName, "doc (0).psd");
+        }
+    }
+}
+
+// The page's picture must be the merged image the file carries (a raw file ends with it:
+// red, green and blue planes), every step-th pixel of it once the document outgrows a canvas.
+TEST(WebConverter, ThePreviewIsTheFilesMergedImage) {
+    struct Case {
+        std::int32_t width, height, step;
+    };
+    for (const Case c : {Case{3, 2, 1}, Case{1024, 5, 1}, Case{1025, 5, 2}, Case{7, 3100, 4}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        MrvDocument doc = Document(c.width, c.height);
+        Bytes pixels = doc.pages[0].layers[0].pixels;
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<unsigned char>((i * 7 / 5) % 2);
+        doc.pages[0].layers.push_back({"top", true, pixels, {}});
+        const MrvFile mrv(doc);
+        const Bytes file = mrv.ToBytes();
+        const OutputChoices choices = Choices(false, true, false);
+        const DesktopResult desktop = Desktop(file, false, choices);
+        WebConverter converter(nullptr);
         converter.BeginDrop(kBudget);
-        const DesktopResult desktop = Desktop(file, transparent);
-        ASSERT_TRUE(desktop.message.empty()) << desktop.message;
-        progress.clear();
         ASSERT_TRUE(ConvertAsThePage(converter, "doc.mrv", file, mrv.payload,
-                                     static_cast<double>(mrv.payload.size()), transparent))
-            << converter.Last().message;
-        EXPECT_EQ(converter.Last().output, desktop.psd);
-        EXPECT_EQ(converter.Last().outputName, "doc.psd");
-        EXPECT_EQ(converter.Last().notice, messages::kPageFixedPalette);
-        ASSERT_FALSE(progress.empty());
-        EXPECT_EQ(progress.back(), desktop.psd.size());
-        // A second file of the same name in the same drop must not meet the first in the
-        // downloads or the archive.
-        ASSERT_TRUE(ConvertAsThePage(converter, "doc.mrv", file, mrv.payload,
-                                     static_cast<double>(mrv.payload.size()), transparent));
-        EXPECT_EQ(converter.Last().outputName, "doc (0).psd");
+                                     static_cast<double>(mrv.payload.size()), false, choices));
+        const WebPreview& preview = converter.Last().preview;
+        ASSERT_EQ(preview.Width(), (c.width + c.step - 1) / c.step);
+        ASSERT_EQ(preview.Height(), (c.height + c.step - 1) / c.step);
+        const std::size_t plane = static_cast<std::size_t>(c.width) * c.height;
+        const unsigned char* merged = desktop.psd.data() + desktop.psd.size() - 3 * plane;
+        bool sawColours = false;
+        for (std::int32_t y = 0; y < preview.Height(); ++y) {
+            for (std::int32_t x = 0; x < preview.Width(); ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * c.step * c.width + x * c.step;
+                const unsigned char* rgba =
+                    &preview.Rgba()[4 * (static_cast<std::size_t>(y) * preview.Width() + x)];
+                for (std::size_t channel = 0; channel < 3; ++channel) {
+                    ASSERT_EQ(rgba[channel], merged[channel * plane + at]) << x << ", " << y;
+                }
+                ASSERT_EQ(rgba[3], 255);
+                sawColours = sawColours || rgba[0] == 200;
+            }
+        }
+        EXPECT_TRUE(sawColours);
     }
 }
 

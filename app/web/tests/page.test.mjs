@@ -8,6 +8,8 @@
 //   MRV2PSD_CLI         the command line, build/app/cli/mrv2psd
 //   MRV2PSD_EXAMPLES    the example documents, examples/
 //   MRV2PSD_MAKE_DOC    bench/make_bench_doc, which writes a document of many compressed pieces
+//   MRV2PSD_MAKE_NAMES  tools/mrvwriter/make_names_doc, a document of every code page 932 name
+//                       byte and pair
 //   MRV2PSD_SCREENSHOT  optional: where to save a picture of the page after a drop
 
 import assert from 'node:assert/strict';
@@ -25,6 +27,8 @@ const site = path.resolve(process.env.MRV2PSD_SITE ?? 'build-web/site');
 const cli = path.resolve(process.env.MRV2PSD_CLI ?? 'build/app/cli/mrv2psd');
 const examples = path.resolve(process.env.MRV2PSD_EXAMPLES ?? 'examples');
 const makeDoc = path.resolve(process.env.MRV2PSD_MAKE_DOC ?? 'build/bench/make_bench_doc');
+const makeNames = path.resolve(process.env.MRV2PSD_MAKE_NAMES ??
+                               'build/tools/mrvwriter/make_names_doc');
 const screenshot = process.env.MRV2PSD_SCREENSHOT;
 
 const kLoadFailed = 'MORVAファイルの読み込みに失敗しました。';
@@ -62,17 +66,49 @@ function largeBytes() {
   return largeDocument;
 }
 
+// Names in every byte and pair of code page 932, each decoded by the page as by the desktop.
+let namesDocument = null;
+function namesBytes() {
+  if (!namesDocument) {
+    const file = path.join(work, 'names.mrv');
+    execFileSync(makeNames, [file]);
+    namesDocument = fs.readFileSync(file);
+  }
+  return namesDocument;
+}
+
+// The check boxes, each as the command line's flag.
+const kOptionFlags = {
+  transparent: '-t',
+  unicodeNames: '--unicode-names',
+  preview: '--preview',
+  rle: '--rle',
+};
+const kNoOptions = { transparent: false, unicodeNames: false, preview: false, rle: false };
+
+function describeOptions(options) {
+  const on = Object.keys(kOptionFlags).filter((option) => options[option]);
+  return on.length > 0 ? on.join(' + ') : 'none';
+}
+
+// The examples and the names: every file that converts, and small.
+function documentFiles() {
+  const files = {};
+  for (const name of fs.readdirSync(examples).filter((n) => n.endsWith('.mrv')).sort()) {
+    files[name] = exampleBytes(name);
+  }
+  files['風景 コピー.mrv'] = exampleBytes('landscape.mrv');
+  files['names.mrv'] = namesBytes();
+  return files;
+}
+
 // Every example, plus files that take the other roads through the page's inflater: bytes
 // after the stream (ignored), a stream cut short, a broken checksum, a declared size one off
 // either way, a declared payload far past the page's memory budget, not a document at all;
 // and a large document, alone and followed by bytes that are not its stream.
 function inputFiles() {
-  const files = {};
-  for (const name of fs.readdirSync(examples).filter((n) => n.endsWith('.mrv')).sort()) {
-    files[name] = exampleBytes(name);
-  }
+  const files = documentFiles();
   const sample = exampleBytes('sprites.mrv');
-  files['風景 コピー.mrv'] = exampleBytes('landscape.mrv');
   files['trailing.MRV'] = Buffer.concat([sample, Buffer.alloc(100, 0x5a)]);
   files['cut.mrv'] = sample.subarray(0, sample.length - 7);
   const checksum = Buffer.from(sample);
@@ -89,15 +125,16 @@ function inputFiles() {
   return files;
 }
 
-// What the command line makes of the same file: its output bytes, or its message.
+// What the command line makes of the same file with the same options: its output bytes, or
+// its message.
 const cliResults = new Map();
-function cliResult(name, bytes, transparent) {
-  const key = `${transparent}:${name}`;
-  if (!cliResults.has(key)) cliResults.set(key, runCli(name, bytes, transparent));
+function cliResult(name, bytes, options) {
+  const key = `${describeOptions(options)}:${name}`;
+  if (!cliResults.has(key)) cliResults.set(key, runCli(name, bytes, options));
   return cliResults.get(key);
 }
 
-function runCli(name, bytes, transparent) {
+function runCli(name, bytes, options) {
   // The command line's budget is what this machine can give, which may well hold the 4 GiB
   // this file declares: it then takes its time to find the payload too short. The page has
   // far less; its refusal is the same message.
@@ -105,7 +142,8 @@ function runCli(name, bytes, transparent) {
   const dir = fs.mkdtempSync(path.join(work, 'cli-'));
   const file = path.join(dir, name);
   fs.writeFileSync(file, bytes);
-  const args = transparent ? ['-t', file] : [file];
+  const flags = Object.keys(kOptionFlags).filter((o) => options[o]).map((o) => kOptionFlags[o]);
+  const args = [...flags, file];
   let stderr = '';
   try {
     execFileSync(cli, args, { stdio: ['ignore', 'pipe', 'pipe'] });
@@ -231,7 +269,29 @@ async function resultLines() {
     link: item.querySelector('a.download')?.textContent ?? null,
     message: item.querySelector('.message')?.firstChild?.textContent ?? null,
     notice: item.querySelector('.notice')?.textContent ?? null,
+    canvases: item.querySelectorAll('canvas').length,
   })));
+}
+
+// The pixels of the line's canvas: width, height and RGBA.
+async function canvasPixels(index) {
+  const shown = await page.$eval(`#results li:nth-child(${index + 1}) canvas`, (canvas) => {
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    let text = '';
+    for (let at = 0; at < data.length; at += 0x8000) {
+      text += String.fromCharCode(...data.subarray(at, at + 0x8000));
+    }
+    return { width: canvas.width, height: canvas.height, rgba: btoa(text) };
+  });
+  return { ...shown, rgba: Buffer.from(shown.rgba, 'base64') };
+}
+
+// The merged image of a Photoshop file with raw channels: its last three planes.
+function mergedImage(psd) {
+  const height = psd.readUInt32BE(14);
+  const width = psd.readUInt32BE(18);
+  const plane = width * height;
+  return { width, height, planes: psd.subarray(psd.length - 3 * plane) };
 }
 
 // Clicks a link and waits for the browser to save what it points to; returns the bytes.
@@ -248,29 +308,61 @@ async function download(selector, name) {
   return fs.readFileSync(saved);
 }
 
-async function setTransparent(on) {
-  const checked = await page.$eval('#transparent', (box) => box.checked);
-  if (checked !== on) await page.click('#transparent');
+async function boxStates() {
+  return page.$$eval('[data-option]', (boxes) =>
+    Object.fromEntries(boxes.map((box) => [box.dataset.option, box.checked])));
+}
+
+// Sets the check boxes as a person would, by clicking them.
+async function setOptions(options) {
+  const states = await boxStates();
+  assert.deepEqual(Object.keys(states).sort(), Object.keys(kOptionFlags).sort());
+  for (const option of Object.keys(kOptionFlags)) {
+    if (states[option] !== Boolean(options[option])) await page.click(`#${option}`);
+  }
+}
+
+// The line's canvas must show the merged image the command line writes for the same file and
+// options: the art, not a blank or black rectangle.
+async function checkPreview(index, line, bytes, options) {
+  const { psd } = cliResult(line.file, bytes, { ...options, rle: false });
+  const merged = mergedImage(psd);
+  const shown = await canvasPixels(index);
+  assert.deepEqual([shown.width, shown.height], [merged.width, merged.height], line.file);
+  const plane = merged.width * merged.height;
+  const expected = Buffer.alloc(plane * 4, 255);
+  const colours = new Set();
+  for (let pixel = 0; pixel < plane; ++pixel) {
+    for (let channel = 0; channel < 3; ++channel) {
+      expected[pixel * 4 + channel] = merged.planes[channel * plane + pixel];
+    }
+    if (colours.size < 2) colours.add(expected.readUInt32BE(pixel * 4));
+  }
+  assert.ok(shown.rgba.equals(expected), `${line.file}: the canvas is not the merged image`);
+  assert.ok(colours.size > 1, `${line.file}: the preview is one colour, no art`);
 }
 
 // Converts every input with the page and compares each line and download with the command
-// line's result for the same file and option.
-async function convertAndCompare(transparent) {
-  const files = inputFiles();
-  await setTransparent(transparent);
+// line's result for the same file and options.
+async function convertAndCompare(options, files = inputFiles()) {
+  await setOptions(options);
   await pick({ ...files, 'notes.txt': Buffer.from('not converted') });
   const lines = await resultLines();
   assert.deepEqual(lines.map((l) => l.file).sort(), Object.keys(files).sort(),
                    'one line per .mrv file, none for other files');
   let converted = 0;
   for (const [index, line] of lines.entries()) {
-    const expected = cliResult(line.file, files[line.file], transparent);
+    const expected = cliResult(line.file, files[line.file], options);
+    assert.equal(line.canvases, expected.psd && options.preview ? 1 : 0,
+                 `${line.file}: a preview exactly when converted with the preview choice`);
     if (expected.psd) {
       assert.ok(line.ok, `${line.file}: ${line.message}`);
       const name = line.file.replace(/\.mrv$/i, '.psd');
       assert.equal(line.link, name);
       const bytes = await download(`#results li:nth-child(${index + 1}) a.download`, name);
-      assert.ok(bytes.equals(expected.psd), `${line.file}: the download differs from the command line's output`);
+      assert.ok(bytes.equals(expected.psd),
+                `${line.file}: the download differs from the command line's output`);
+      if (options.preview) await checkPreview(index, line, files[line.file], options);
       ++converted;
     } else {
       assert.ok(line.failed, `${line.file} converted, the command line refused it`);
@@ -282,27 +374,41 @@ async function convertAndCompare(transparent) {
   return { files, lines, converted };
 }
 
+const kEveryOption = { transparent: true, unicodeNames: true, preview: true, rle: true };
+const kDamaged = ['checksum.mrv', 'cut.mrv', 'huge.mrv', 'not-a-document.mrv',
+                  'size-minus-one.mrv', 'size-plus-one.mrv'];
+
 describe('the page', () => {
-  test('converts like the command line, transparency off and on', async () => {
-    for (const transparent of [false, true]) {
-      const { lines } = await convertAndCompare(transparent);
+  // Each choice alone on the documents; with none, with transparency and with all of them on
+  // every input, damaged and large ones too.
+  const runs = [
+    { options: kNoOptions, files: inputFiles },
+    { options: { transparent: true }, files: inputFiles },
+    { options: { unicodeNames: true }, files: documentFiles },
+    { options: { preview: true }, files: documentFiles },
+    { options: { rle: true }, files: documentFiles },
+    { options: kEveryOption, files: inputFiles },
+  ];
+  for (const { options, files } of runs) {
+    test(`converts like the command line, choices: ${describeOptions(options)}`, async () => {
+      const { lines } = await convertAndCompare({ ...kNoOptions, ...options }, files());
       const failed = lines.filter((line) => line.failed).map((line) => line.file).sort();
-      assert.deepEqual(failed, ['checksum.mrv', 'cut.mrv', 'huge.mrv', 'not-a-document.mrv',
-                                'size-minus-one.mrv', 'size-plus-one.mrv']);
+      assert.deepEqual(failed, files === inputFiles ? kDamaged : []);
       for (const line of lines.filter((l) => l.failed)) assert.equal(line.message, kLoadFailed);
-    }
-  });
+    });
+  }
 
   test('offers every output in one .zip, the same bytes as each download', async () => {
-    const { files } = await convertAndCompare(false);
+    const { files } = await convertAndCompare(kNoOptions);
     const zip = await download('#zip', 'mrv2psd.zip');
     const entries = unzipSync(new Uint8Array(zip));
-    const converted = Object.keys(files).filter((name) => cliResult(name, files[name], false).psd);
+    const converted = Object.keys(files).filter((name) => cliResult(name, files[name],
+                                                                    kNoOptions).psd);
     assert.deepEqual(Object.keys(entries).sort(),
                      converted.map((name) => name.replace(/\.mrv$/i, '.psd')).sort());
     for (const name of converted) {
       const entry = entries[name.replace(/\.mrv$/i, '.psd')];
-      assert.ok(Buffer.from(entry).equals(cliResult(name, files[name], false).psd), name);
+      assert.ok(Buffer.from(entry).equals(cliResult(name, files[name], kNoOptions).psd), name);
     }
   });
 
@@ -323,16 +429,42 @@ describe('the page', () => {
   });
 
   test('remembers its check boxes', async () => {
-    await setTransparent(true);
-    await page.reload({ waitUntil: 'load' });
-    assert.equal(await page.$eval('#transparent', (box) => box.checked), true);
-    await setTransparent(false);
-    await page.reload({ waitUntil: 'load' });
-    assert.equal(await page.$eval('#transparent', (box) => box.checked), false);
+    // Each box on and off, whatever the others are.
+    for (const options of [{ transparent: true, unicodeNames: false, preview: true, rle: false },
+                           { transparent: false, unicodeNames: true, preview: false, rle: true },
+                           kNoOptions]) {
+      await setOptions(options);
+      await page.reload({ waitUntil: 'load' });
+      assert.deepEqual(await boxStates(), options);
+    }
+  });
+
+  test('shows how far a large file has come', async () => {
+    await setOptions(kNoOptions);
+    // Every value the bar takes, as the page sets it.
+    await page.evaluate(() => {
+      window.progressSeen = [];
+      new MutationObserver((records) => {
+        for (const record of records) {
+          if (record.target.localName === 'progress') window.progressSeen.push(record.target.value);
+        }
+      }).observe(document.getElementById('results'),
+                 { subtree: true, attributes: true, attributeFilter: ['value'] });
+    });
+    await pick({ 'large.mrv': largeBytes() });
+    const seen = await page.evaluate(() => window.progressSeen);
+    const inflating = seen.filter((value) => value > 0 && value < 0.5);
+    const writing = seen.filter((value) => value >= 0.5 && value < 1);
+    assert.ok(inflating.length > 0 && writing.length > 0, `the bar took ${seen}`);
+    assert.deepEqual(seen, [...seen].sort((a, b) => a - b), 'the bar never goes back');
+    const lines = await resultLines();
+    assert.ok(lines[0].ok);
+    assert.equal(await page.$$eval('#results progress', (bars) => bars.length), 0,
+                 'the bar goes once the file is converted');
   });
 
   test('takes files dropped on it', async () => {
-    await setTransparent(false);
+    await setOptions({ ...kNoOptions, preview: true });
     const paths = ['landscape.mrv', 'sprites.mrv', 'fixed-palette.mrv']
       .map((name) => path.join(examples, name));
     const damaged = path.join(work, 'damaged.mrv');
@@ -352,7 +484,7 @@ describe('the page', () => {
     assert.deepEqual(lines.map((line) => line.ok), [true, true, true, false]);
     assert.equal(lines[3].message, kLoadFailed);
     assert.match(lines[2].notice ?? '', /^ページ固定パレット/);
-    if (screenshot) await page.screenshot({ path: screenshot });
+    if (screenshot) await page.screenshot({ path: screenshot, fullPage: true });
   });
 
   test('sends nothing anywhere but asks its own server for its own files', async () => {

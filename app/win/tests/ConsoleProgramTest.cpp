@@ -38,9 +38,8 @@ std::string WithoutCarriageReturns(std::string text) {
     return text;
 }
 
-// Runs the console program with `options` (as they stand) and `argument` (quoted) and collects
-// what it prints.
-CliRun RunCli(const std::string& argument, const std::string& options = "") {
+// Runs `command` (a whole command line) and collects what it prints.
+CliRun RunCommand(std::string command) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE outRead, outWrite, errRead, errWrite;
     CreatePipe(&outRead, &outWrite, &inherit, 0);
@@ -53,8 +52,6 @@ CliRun RunCli(const std::string& argument, const std::string& options = "") {
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = outWrite;
     startup.hStdError = errWrite;
-    std::string command =
-        std::string("\"") + MRV2PSD_CLI_PATH + "\" " + options + "\"" + argument + "\"";
     PROCESS_INFORMATION process{};
     CliRun run;
     const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -74,6 +71,13 @@ CliRun RunCli(const std::string& argument, const std::string& options = "") {
     CloseHandle(outRead);
     CloseHandle(errRead);
     return run;
+}
+
+// Runs the console program with `options` (as they stand) and `argument` (quoted) and collects
+// what it prints.
+CliRun RunCli(const std::string& argument, const std::string& options = "") {
+    return RunCommand(std::string("\"") + MRV2PSD_CLI_PATH + "\" " + options + "\"" + argument +
+                      "\"");
 }
 
 std::string TempFolder() {
@@ -109,7 +113,8 @@ protected:
         folder_ = TempFolder();
     }
     void TearDown() override {
-        for (const char* name : {"\x95\x5C.mrv", "\x95\x5C.psd", "bad.mrv"}) {
+        for (const char* name :
+             {"\x95\x5C.mrv", "\x95\x5C.psd", "bad.mrv", "a.mrv", "a.psd", "note.txt"}) {
             DeleteFileA((folder_ + name).c_str());
         }
         RemoveDirectoryA(folder_.c_str());
@@ -136,6 +141,41 @@ TEST_F(ConsoleProgramTest, ReportsAFailureWithThePathInCodePage932) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "mrv2psd: " + source + ": " + AnsiFromUtf8(messages::kLoadFailed) +
                            " (the document ends early)\n");
+}
+
+// cmd.exe passes "*.mrv" on as it is: the program expands it, in the system's code page,
+// the names in byte order.
+TEST_F(ConsoleProgramTest, ExpandsWildcardsThatCmdLeavesAlone) {
+    WriteNarrow(folder_ + "\x95\x5C.mrv", SmallDocument());
+    WriteNarrow(folder_ + "a.mrv", SmallDocument());
+    WriteNarrow(folder_ + "note.txt", {});
+    const CliRun run = RunCommand("cmd.exe /c cd /d \"" + folder_ + "\" && \"" + MRV2PSD_CLI_PATH +
+                                  "\" -v *.mrv *.txt");
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    char converted[128];
+    std::snprintf(converted, sizeof converted, messages::kConvertedFormat, 2);
+    EXPECT_EQ(run.out,
+              "a.mrv -> a.psd\n\x95\x5C.mrv -> \x95\x5C.psd\n" + AnsiFromUtf8(converted) + "\n");
+    EXPECT_EQ(run.err, "mrv2psd: note.txt: skipped (not a .mrv file)\n");
+    EXPECT_NE(GetFileAttributesA((folder_ + "\x95\x5C.psd").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // A pattern that matches nothing stays as it is, and fails under its own name.
+    const CliRun none = RunCommand("cmd.exe /c cd /d \"" + folder_ + "\" && \"" + MRV2PSD_CLI_PATH +
+                                   "\" none*.mrv");
+    EXPECT_EQ(none.exitCode, 1u);
+    // (with the system's reason: '*' cannot be in a name)
+    EXPECT_EQ(none.err.rfind("mrv2psd: none*.mrv: " + AnsiFromUtf8(messages::kLoadFailed), 0), 0u)
+        << none.err;
+}
+
+// "/?" is help, under the name the program was started with.
+TEST_F(ConsoleProgramTest, SlashQuestionMarkShowsHelpUnderTheRealName) {
+    const CliRun run = RunCli("/?");
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.out.rfind("Usage: mrv2psd-cli [OPTION]... [--] FILE...\n", 0), 0u) << run.out;
+    const CliRun wrong = RunCli("--bogus");
+    EXPECT_EQ(wrong.exitCode, 2u);
+    EXPECT_NE(wrong.err.find("Try 'mrv2psd-cli --help'"), std::string::npos) << wrong.err;
 }
 
 TEST_F(ConsoleProgramTest, OutputChoicesDecodeShiftJisNamesWithTheSystemConverter) {

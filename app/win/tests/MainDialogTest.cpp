@@ -2,9 +2,14 @@
 // their messages as the system sends them.
 
 #include <gtest/gtest.h>
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>  // needs windows.h first
+// clang-format on
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -50,8 +55,10 @@ public:
     void ShowMessage(const std::string& text, Kind kind, const std::string& path,
                      const std::string& /*detail*/) override {
         messages.push_back({text, kind, path});
+        if (during) during();
     }
     std::vector<Message> messages;
+    std::function<void()> during;  // runs inside the batch, on every message
 };
 
 std::string Converted(int count) {
@@ -173,6 +180,34 @@ TEST_F(MainDialogTest, FailedFileShowsItsMessageInTurnAndIsNotCounted) {
                                         {Converted(2), Kind::Information, ""}};
     EXPECT_EQ(sink_.messages, expected);
     EXPECT_FALSE(Exists(folder_ + "2.psd"));
+}
+
+TEST_F(MainDialogTest, ALongDropShowsFileOfFilesAndABarBelowTheControls) {
+    const std::string first = WriteFile("1.mrv", NoticeDocument());
+    const std::string broken = WriteFile("2.mrv", {'n', 'o'});
+    EXPECT_EQ(GetDlgItem(window_, IDC_PROGRESS_LINE), nullptr);  // the template's controls
+    dialog_.Progress().SetDelay(std::chrono::milliseconds(0));
+
+    std::vector<std::string> seen;
+    sink_.during = [&] {
+        const HWND line = GetDlgItem(window_, IDC_PROGRESS_LINE);
+        const HWND bar = GetDlgItem(window_, IDC_PROGRESS_BAR);
+        if (line == nullptr || bar == nullptr || !IsWindowVisible(line)) {
+            seen.push_back("hidden");
+            return;
+        }
+        wchar_t text[128] = {};
+        GetWindowTextW(line, text, 128);
+        seen.push_back(Utf8FromWide(text) + " " +
+                       std::to_string(SendMessageW(bar, PBM_GETPOS, 0, 0)));
+    };
+    DropFiles(window_, {first, broken});
+
+    // The notice of the first file comes before any of its bytes are written.
+    EXPECT_EQ(seen, (std::vector<std::string>{"変換中 (1/2): 1.mrv 0", "変換中 (2/2): 2.mrv 500",
+                                              "変換中 (2/2): 2.mrv 1000"}));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(window_, IDC_PROGRESS_LINE)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(window_, IDC_PROGRESS_BAR)));
 }
 
 TEST_F(MainDialogTest, FolderNamedLikeADocumentFailsWithTheLoadMessage) {

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a finished build folder, unpacks it into a throwaway root
+# (dpkg -x: no container, nothing installed on this machine) and runs what it installed:
+# mrv2psd converts an example, mrv2psd-gui answers --version, the man page renders; the
+# control data names the dependencies and the scripts that refresh the desktop's databases.
+# Usage: scripts/package-test.sh BUILD_DIR   (run by CTest)
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/mrv2psd-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >/dev/null)
+deb=$(ls "$work"/out/mrv2psd_*.deb)
+echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+dpkg-deb -x "$deb" "$work/root"
+dpkg-deb -e "$deb" "$work/control"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for file in usr/bin/mrv2psd usr/share/man/man1/mrv2psd.1 \
+            usr/share/bash-completion/completions/mrv2psd; do
+  test -e "$work/root/$file" || fail "missing /$file"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+grep -q 'fonts-noto-cjk' <<<"$depends" || fail "no Japanese font among the dependencies"
+grep -q 'libc6' <<<"$depends" || fail "no library dependencies (dpkg-shlibdeps)"
+grep -q 'update-mime-database' "$work/control/postinst" || fail "postinst refreshes no MIME database"
+grep -q 'update-desktop-database' "$work/control/postinst" || fail "postinst refreshes no desktop database"
+sh -n "$work/control/postinst" && sh -n "$work/control/postrm"
+
+# The installed command line, run from the throwaway root.
+cp "$source_dir/examples/sprites.mrv" "$work/"
+"$work/root/usr/bin/mrv2psd" -v "$work/sprites.mrv"
+test -s "$work/sprites.psd" || fail "the packaged mrv2psd wrote nothing"
+"$work/root/usr/bin/mrv2psd" --version
+MANWIDTH=80 man -l "$work/root/usr/share/man/man1/mrv2psd.1" 2>/dev/null | grep -q -- '--output-dir' \
+  || fail "the man page does not render"
+
+if grep -q 'qt6-qpa-plugins' <<<"$depends"; then
+  for file in usr/bin/mrv2psd-gui usr/share/applications/mrv2psd-gui.desktop \
+              usr/share/mime/packages/mrv2psd-gui.xml \
+              usr/share/icons/hicolor/48x48/apps/mrv2psd-gui.png usr/share/man/man1/mrv2psd-gui.1; do
+    test -e "$work/root/$file" || fail "missing /$file"
+  done
+  grep -q 'libqt6widgets6' <<<"$depends" || fail "no Qt among the dependencies"
+  "$work/root/usr/bin/mrv2psd-gui" --version
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$work/root/usr/share/applications/mrv2psd-gui.desktop"
+  fi
+fi
+echo "package ok"
