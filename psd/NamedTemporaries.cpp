@@ -6,13 +6,7 @@
 #include <cstring>
 #include <mutex>
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "base/WindowsApi.h"
 #else
 #include <fcntl.h>
 #include <signal.h>

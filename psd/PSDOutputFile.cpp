@@ -18,14 +18,9 @@
 #include "base/SystemError.h"
 #include "psd/NamedTemporaries.h"
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX  // the mingw-w64 C++ library defines it already
-#define NOMINMAX
-#endif
 #include <io.h>
-#include <windows.h>
+
+#include "base/WindowsApi.h"
 #else
 #include <unistd.h>
 #endif
