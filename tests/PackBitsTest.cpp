@@ -142,31 +142,38 @@ Bytes Encode(PSDCompression compression, PSDChannelEncoder::Layout layout, std::
 TEST(PSDChannelEncoder, LayerChannelsEachCarryCompressionAndTable) {
     // Two planes of 3 x 2: a run row and a literal row each.
     const Bytes rows = {5, 5, 5, 1, 2, 3, 0, 0, 0, 9, 8, 7};
-    for (std::size_t band : {1, 2, 4}) {
+    struct Case {
+        PSDCompression compression;
+        const char* hex;
         std::vector<std::uint64_t> lengths;
-        const Bytes rle = Encode(PSDCompression::Rle, PSDChannelEncoder::Layout::LayerChannels, 3,
-                                 2, 2, rows, band, &lengths);
-        EXPECT_EQ(Hex(rle),
-                  "0001"
-                  "0002"
-                  "0004"
-                  "fe05"
-                  "02010203"
-                  "0001"
-                  "0002"
-                  "0004"
-                  "fe00"
-                  "02090807")
-            << band;
-        EXPECT_EQ(lengths, (std::vector<std::uint64_t>{12, 12}));
-        const Bytes raw = Encode(PSDCompression::Raw, PSDChannelEncoder::Layout::LayerChannels, 3,
-                                 2, 2, rows, band, &lengths);
-        EXPECT_EQ(Hex(raw),
-                  "0000"
-                  "050505010203"
-                  "0000"
-                  "000000090807");
-        EXPECT_EQ(lengths, (std::vector<std::uint64_t>{8, 8}));
+    };
+    const Case cases[] = {{PSDCompression::Rle,
+                           "0001"
+                           "0002"
+                           "0004"
+                           "fe05"
+                           "02010203"
+                           "0001"
+                           "0002"
+                           "0004"
+                           "fe00"
+                           "02090807",
+                           {12, 12}},
+                          {PSDCompression::Raw,
+                           "0000"
+                           "050505010203"
+                           "0000"
+                           "000000090807",
+                           {8, 8}}};
+    for (std::size_t band : {1, 2, 4}) {
+        for (const Case& c : cases) {
+            std::vector<std::uint64_t> lengths;
+            EXPECT_EQ(Hex(Encode(c.compression, PSDChannelEncoder::Layout::LayerChannels, 3, 2, 2,
+                                 rows, band, &lengths)),
+                      c.hex)
+                << band;
+            EXPECT_EQ(lengths, c.lengths) << band;
+        }
     }
 }
 
