@@ -8,21 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_medium=${1:-7}
 runs_large=${2:-3}
-scripts/install-deps.sh bench
-
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMRV2PSD_BUILD_TESTS=OFF \
-  -DMRV2PSD_BUILD_QT=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target mrv2psd make_bench_doc >/dev/null
-generator=$(find build-bench -name make_bench_doc -type f -perm -u+x | head -1)
-
-out=${OUT_DIR:-$(mktemp -d /tmp/mrv2psd-bench.XXXXXX)}
-mkdir -p "$out"
-echo "documents and outputs in $out"
-[ -f "$out/medium.mrv" ] || "$generator" 8 8 512 "$out/medium.mrv"
-[ -f "$out/large.mrv" ] || "$generator" 4 16 2048 "$out/large.mrv"
+source bench/common.sh
+bench_prepare mrv2psd
+echo "documents and outputs in $out; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 cp examples/*.mrv "$out/"
-
-median() { sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 flag_sets=("" "--rle" "--preview" "--preview --rle" "--unicode-names --preview --rle")
 
 printf '%-16s %-32s %12s %8s %10s %9s\n' doc flags "psd bytes" "% raw" "median s" "peak MB"

@@ -17,20 +17,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_medium=${1:-7}
 runs_large=${2:-3}
-scripts/install-deps.sh bench
-
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMRV2PSD_BUILD_TESTS=OFF \
-  -DMRV2PSD_BUILD_QT=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target mrv2psd make_bench_doc mrv2psd_phases >/dev/null
+source bench/common.sh
+bench_prepare mrv2psd mrv2psd_phases
 program=$PWD/build-bench/app/cli/mrv2psd
-
-out=${OUT_DIR:-$(mktemp -d /tmp/mrv2psd-bench.XXXXXX)}
-mkdir -p "$out"
 echo "documents and outputs in $out; $(nproc) processors; load average $(cut -d' ' -f1-3 /proc/loadavg)"
-[ -f "$out/medium.mrv" ] || build-bench/bench/make_bench_doc 8 8 512 "$out/medium.mrv"
-[ -f "$out/large.mrv" ] || build-bench/bench/make_bench_doc 4 16 2048 "$out/large.mrv"
-
-median() { sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
 # Wall seconds, peak KiB and CPU seconds of one run of the program on ARGS.
 timed() {
