@@ -7,8 +7,8 @@
 # "layer NAME visible=0|1" or "group NAME visible=0|1" (a group's layers follow, indented by two
 # spaces); NAME is GIMP's name as it shows it (UTF-8; GIMP adds " #N" to repeated names).
 # The image GIMP composes from the visible layers, flattened on white, is written beside as
-# FILE.gimp.png. GIMP runs without a display, with its settings in a fresh temporary folder, and
-# gets a time limit.
+# FILE.gimp.png. GIMP runs without a display, with its settings and its own temporary files in a
+# fresh temporary folder, and gets a time limit.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/mrv2psd-gimp.XXXXXX")
@@ -19,9 +19,11 @@ for file in "$@"; do
   files+=" \"$(realpath "$file")\""
 done
 out=$work/out.txt
+mkdir "$work/tmp"
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work" XDG_CONFIG_HOME="$work/config" \
   XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" GIMP2_DIRECTORY="$work/gimp" \
+  TMPDIR="$work/tmp" \
   timeout -k 10 ${GIMP_TIMEOUT:-300} gimp-console-2.10 -i -d -f -n -c --no-interface \
   --pdb-compat-mode=off -b "$(cat "$here/gimp_dump.scm") (mrv2psd-dump \"$out\" (list$files))" \
   -b '(gimp-quit 0)' </dev/null >"$work/log" 2>&1 || status=$?
