@@ -347,8 +347,9 @@ TEST_F(OutputChoicesInterop, TransparentBackgroundUnderThePreviewIsWhite) {
 }
 
 // The smallest and the widest page the format holds, with every combination of the choices:
-// one page named ページ1 whose top layer レイヤー is the background colour with a few runs of
-// colour, over a bottom layer 背景 of one colour.
+// one page named ページ1 under a hidden layer 隠す of one colour (it must not hide the rest in the
+// preview), whose layer レイヤー is the background colour with a few runs of colour, over a
+// bottom layer 背景 of one colour.
 mrvtest::MrvDocument EdgePage(std::uint16_t width, std::uint16_t height) {
     using mrvtest::Color;
     mrvtest::MrvDocument document;
@@ -365,7 +366,8 @@ mrvtest::MrvDocument EdgePage(std::uint16_t width, std::uint16_t height) {
     for (std::size_t i = 0; i < top.size(); ++i) {
         if (i % 1000 > 990) top[i] = static_cast<unsigned char>(i % 3 + 1);
     }
-    page.layers = {{kTop, true, top, {}},
+    page.layers = {{kHidden, false, mrvtest::Bytes(std::size_t{width} * height, 2), {}},
+                   {kTop, true, top, {}},
                    {kBottom, true, mrvtest::Bytes(std::size_t{width} * height, 3), {}}};
     document.pages = {page};
     return document;
@@ -377,10 +379,9 @@ void ExpectEveryChoiceReadsBack(const mrvtest::MrvDocument& document, bool rleSm
     ExpectPreviewIsTheComposite(outputs);
     for (const Combination& c : AllCombinations()) {
         if (!c.unicodeNames) continue;
-        EXPECT_EQ(Names(outputs.PsdTools(c)), Utf8Hex({"ページ1", "背景", "レイヤー"})) << c.Name();
-        EXPECT_EQ(Names(outputs.AgPsd(c)),
-                  (std::vector<std::string>{"ページ1", "背景", "レイヤー"}))
-            << c.Name();
+        const std::vector<std::string> names = {"ページ1", "背景", "レイヤー", "隠す"};
+        EXPECT_EQ(Names(outputs.PsdTools(c)), Utf8Hex(names)) << c.Name();
+        EXPECT_EQ(Names(outputs.AgPsd(c)), names) << c.Name();
     }
 }
 
