@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 clone=$(mktemp -d "${TMPDIR:-/tmp}/mrv2psd-fresh.XXXXXX")
+# mktemp makes it private; some tests run the built program as another user (root writes
+# anywhere, so a read-only folder is tried as nobody), who must reach it as in a real checkout.
+chmod 755 "$clone"
 trap 'rm -rf "$clone"' EXIT
 git clone -q --no-hardlinks . "$clone"
 cd "$clone"
