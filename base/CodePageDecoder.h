@@ -24,6 +24,8 @@ public:
     CodePageDecoder& operator=(const CodePageDecoder&) = delete;
 
     std::u16string Decode(std::string_view bytes) const;
+    // The same text in UTF-8, for what is shown or printed rather than stored.
+    std::string DecodeToUtf8(std::string_view bytes) const;
 
 private:
 #if defined(_WIN32)

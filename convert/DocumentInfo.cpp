@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "base/CodePageDecoder.h"
 #include "base/MemoryBudget.h"
-#include "convert/CodePage932.h"
 #include "convert/ConversionError.h"
 #include "convert/Messages.h"
 #include "model/Data.h"
@@ -67,7 +67,7 @@ bool IsUtf8(const std::string& text) {
 
 std::string Name(const std::string& bytes) {
     return "{\"bytes\":" + Json(EscapedBytes(bytes)) +
-           ",\"text\":" + Json(Utf8FromCodePage932(bytes)) + "}";
+           ",\"text\":" + Json(base::CodePageDecoder().DecodeToUtf8(bytes)) + "}";
 }
 
 std::string Bool(bool value) {

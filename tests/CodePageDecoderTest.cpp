@@ -54,6 +54,25 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The text shown for a name (--info): the same decoding, in UTF-8.
+TEST(CodePageDecoder, DecodesToUtf8) {
+    const struct {
+        const char* codeSet;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"CP932", "", ""},
+        {"CP932", "\x83\x65\x83\x58\x83\x67", "テスト"},
+        {"CP932", "\x95\\", "表"},  // the trail byte is '\'
+        {"CP932", "a\x81", "a\xEF\xBF\xBD"},
+        {"UTF-8", "\xF0\xA0\xAE\xB7", "\xF0\xA0\xAE\xB7"},  // a surrogate pair becomes one character
+        {"CP1252", "caf\xE9", "café"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(base::CodePageDecoder(c.codeSet).DecodeToUtf8(c.bytes), c.text) << c.bytes;
+    }
+}
+
 TEST(CodePageDecoder, UnknownCodeSetIsRefused) {
     EXPECT_THROW(base::CodePageDecoder("NO-SUCH-CODESET"), base::Error);
 }

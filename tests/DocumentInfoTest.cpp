@@ -1,4 +1,4 @@
-// The structure --info prints, and the code page 932 decoding of names it uses.
+// The structure --info prints.
 
 #include <gtest/gtest.h>
 
@@ -6,29 +6,11 @@
 
 #include "ConvertSupport.h"
 #include "TestFiles.h"
-#include "convert/CodePage932.h"
 #include "convert/ConversionError.h"
 #include "convert/DocumentInfo.h"
 #include "convert/Messages.h"
 
 namespace {
-
-TEST(CodePage932, DecodesNamesAndReplacesWhatIsNoCharacter) {
-    const struct {
-        const char* bytes;
-        const char* text;
-    } cases[] = {
-        {"", ""},
-        {"layer 1", "layer 1"},
-        {"\x83\x65\x83\x58\x83\x67", "テスト"},
-        {"\x95\\", "表"},                 // the trail byte is '\'
-        {"\xB1\xB2", "ｱｲ"},               // half-width katakana: one byte each
-        {"a\x81", "a\xEF\xBF\xBD"},       // a lead byte without its trail
-        {"\x81\x20x", "\xEF\xBF\xBD x"},  // a trail byte that cannot follow
-        {"\xA0x", "\xEF\xBF\xBDx"},       // a byte the code page does not use
-    };
-    for (const auto& c : cases) EXPECT_EQ(Utf8FromCodePage932(c.bytes), c.text) << c.bytes;
-}
 
 TEST(DocumentInfo, GivesSettingsPalettesPagesAndLayersWithBothFormsOfEachName) {
     mrvtest::MrvDocument document = converttest::TwoPageDocument();
