@@ -23,9 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
-source scripts/x11-helpers.sh  # xdrag
-
-window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
+source scripts/x11-helpers.sh  # window, xdrag
 
 sjis=$(printf '\x83\x65\x83\x58\x83\x67')  # テスト in Shift-JIS
 "$sample" "$work/$sjis.mrv"

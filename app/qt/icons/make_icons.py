@@ -7,9 +7,10 @@ Windows icon's soft shadow, so the pixels stay square; the SVG draws the same gr
 Run it from any folder; it rewrites the files beside itself. With --check it writes nothing
 and fails when a file differs from what it would write. Needs only the standard library.
 """
-import importlib.util
 import pathlib
+import runpy
 import sys
+import types
 
 SIZES = (16, 32, 48, 64, 128, 256)
 NAME = "mrv2psd-gui"
@@ -17,11 +18,9 @@ HERE = pathlib.Path(__file__).resolve().parent
 
 
 def windows_icon_module():
+    # The Windows icon's script holds the one picture; loaded by path, as it is no package.
     path = HERE.parent.parent / "win" / "make_icon.py"
-    spec = importlib.util.spec_from_file_location("make_icon", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    return types.SimpleNamespace(**runpy.run_path(str(path)))
 
 
 def svg(icon, pic):
