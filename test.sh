@@ -10,25 +10,29 @@ stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=(normal asan web windows fresh)
 scripts/install-deps.sh test
 jobs=$(nproc)
+# Warnings are errors in every test build (a packager's build leaves MRV2PSD_WERROR off).
+normal=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRV2PSD_SANITIZE=OFF -DMRV2PSD_BUILD_TESTS=ON
+  -DMRV2PSD_BUILD_QT=ON -DMRV2PSD_FUZZ=OFF -DMRV2PSD_WERROR=ON)
 
 for stage in "${stages[@]}"; do
   case $stage in
     normal)
-      cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRV2PSD_SANITIZE=OFF \
-        -DMRV2PSD_BUILD_TESTS=ON -DMRV2PSD_BUILD_QT=ON -DMRV2PSD_FUZZ=OFF
+      cmake -S . -B build "${normal[@]}"
       cmake --build build -j "$jobs"
       ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
       ;;
     asan)
       cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMRV2PSD_SANITIZE=ON \
-        -DMRV2PSD_BUILD_TESTS=ON -DMRV2PSD_BUILD_QT=ON -DMRV2PSD_FUZZ=OFF
+        -DMRV2PSD_BUILD_TESTS=ON -DMRV2PSD_BUILD_QT=ON -DMRV2PSD_FUZZ=OFF -DMRV2PSD_WERROR=ON
       cmake --build build-asan -j "$jobs"
       ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure \
         --no-tests=error -j "$jobs"
       ;;
     web)
-      # The web page, built with emscripten and tested in chromium against the command line.
-      scripts/web-tests.sh
+      # The web page, built with emscripten and tested in chromium against the command line
+      # and the documents of the normal build, whose options it keeps.
+      cmake -S . -B build "${normal[@]}"
+      scripts/web-tests.sh -DMRV2PSD_WERROR=ON
       ;;
     windows)
       # The Windows programs, cross-built with mingw-w64 and tested under wine.

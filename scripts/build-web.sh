@@ -3,6 +3,7 @@
 # emscripten, and the page's static files beside it. Any static host serves that folder as it
 # is, for instance:
 #   python3 -m http.server --directory build-web/site 8000    # then open http://localhost:8000/
+# Usage: scripts/build-web.sh [CMAKE_OPTION]...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh web
@@ -11,6 +12,7 @@ scripts/install-deps.sh web
 (cd app/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts)
 # emscripten's optimiser looks for Debian's node-acorn there.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release
+# Options given here (scripts/web-tests.sh turns warnings into errors) last for this run only.
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DMRV2PSD_WERROR=OFF "$@"
 cmake --build build-web -j "$(nproc)"
 echo "The page is in build-web/site"
