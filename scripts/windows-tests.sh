@@ -18,17 +18,19 @@ jobs=${MRV2PSD_JOBS:-$(nproc)}
 # Compiler messages in the plain locale. The test discovery run at build time only lists
 # names; ctest below runs the tests themselves in the Japanese locale.
 LC_ALL=C.UTF-8 cmake -S . -B build-win -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DMRV2PSD_WERROR=ON
 LC_ALL=C.UTF-8 cmake --build build-win -j "$jobs"
 ctest --test-dir build-win --output-on-failure --no-tests=error -j "$jobs" "$@"
 
 # The package for Windows users: the two programs and the read-me, nothing else.
 if [ $# -eq 0 ]; then
   (cd build-win && LC_ALL=C.UTF-8 cpack -G ZIP >/dev/null)
-  zip=build-win/mrv2psd-1.0.0-windows-x64.zip
+  # Named by cmake/Packaging.cmake after the version in project().
+  name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' build-win/CPackConfig.cmake)
+  zip=build-win/$name.zip
   listed=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
-  expected=$(printf '%s\n' mrv2psd-1.0.0-windows-x64/MRV2PSD.exe \
-    mrv2psd-1.0.0-windows-x64/README.txt mrv2psd-1.0.0-windows-x64/mrv2psd-cli.exe)
+  expected=$(printf "$name/%s\n" MRV2PSD.exe README.txt mrv2psd-cli.exe)
   if [ "$listed" != "$expected" ]; then
     echo "unexpected contents of $zip:" >&2
     echo "$listed" >&2

@@ -14,6 +14,7 @@
 #include "app/common/OptionParser.h"
 #include "base/CodePageDecoder.h"
 #include "base/Error.h"
+#include "base/Version.h"
 #include "convert/CMRV2PSDDlg.h"
 #include "convert/DocumentInfo.h"
 #include "convert/FailureMessage.h"
@@ -46,7 +47,6 @@ constexpr char kClosing[] =
     "number of converted files is printed on stdout.\n"
     "Exit status: 0 when every .mrv FILE was converted, 1 when any failed or when no\n"
     "FILE was a .mrv file, 2 for a usage error.\n";
-constexpr char kVersion[] = "mrv2psd 1.0\n";
 
 struct Settings {
     bool transparent = false;
@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
         return CheckedStdout(0);
     }
     if (settings.version) {
-        std::fputs(kVersion, stdout);
+        std::printf("mrv2psd %s\n", base::kVersion);
         return CheckedStdout(0);
     }
     if (files.empty()) return UsageError(program, "missing FILE");

@@ -8,12 +8,12 @@
 #include "AppIcon.h"
 #include "MainDialog.h"
 #include "app/common/OptionParser.h"
+#include "base/Version.h"
 #include "convert/ProcessSignals.h"
 
 namespace {
 
 constexpr int kExitUsage = 2;
-constexpr char kVersion[] = "mrv2psd-gui 1.0\n";
 constexpr char kUsage[] = "Usage: mrv2psd-gui [OPTION]... [--] [FILE]...\n";
 constexpr char kAbout[] =
     "Open the MRV2PSD window: .mrv documents dropped on it are converted to layered\n"
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (Asks(argc, argv, "--version")) {
-        std::fputs(kVersion, stdout);
+        std::printf("mrv2psd-gui %s\n", base::kVersion);
         return 0;
     }
 
