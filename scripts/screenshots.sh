@@ -11,34 +11,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/x11-helpers.sh  # x_in_xvfb, x_qt_session, window, shot, xdrag
+
 if [ -z "${MRV2PSD_IN_XVFB:-}" ]; then
   scripts/install-deps.sh screenshots
   build=${1:-build-screenshots}
   cmake -S . -B "$build" -G Ninja >/dev/null
   cmake --build "$build" -j "$(nproc)" --target mrv2psd-gui mrv2psd_qt_sample mrv2psd_qt_dragsource \
     make_bench_doc
-  export MRV2PSD_IN_XVFB=1 MRV2PSD_BUILD_DIR=$build
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -br -dpi 96" "$0"
+  x_in_xvfb "$build" -br  # a black root, which shot cuts away
 fi
-
-gui=$MRV2PSD_BUILD_DIR/app/qt/mrv2psd-gui
-sample=$MRV2PSD_BUILD_DIR/app/qt/tests/mrv2psd_qt_sample
-dragsource=$MRV2PSD_BUILD_DIR/app/qt/tests/mrv2psd_qt_dragsource
-benchdoc=$MRV2PSD_BUILD_DIR/tools/mrvwriter/make_bench_doc
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
+x_qt_session
+benchdoc=$MRV2PSD_BUILD_DIR/bench/make_bench_doc
 
 openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
-
-source scripts/x11-helpers.sh  # window, shot, xdrag
 
 # The window alone, then the About box over it.
 "$gui" &

@@ -7,23 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ -z "${MRV2PSD_IN_XVFB:-}" ]; then
-  export MRV2PSD_IN_XVFB=1 MRV2PSD_BUILD_DIR=$(cd "$1" && pwd)
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$0"
-fi
+source scripts/x11-helpers.sh  # x_in_xvfb, x_qt_session, window, xdrag
 
-gui=$MRV2PSD_BUILD_DIR/app/qt/mrv2psd-gui
-sample=$MRV2PSD_BUILD_DIR/app/qt/tests/mrv2psd_qt_sample
-dragsource=$MRV2PSD_BUILD_DIR/app/qt/tests/mrv2psd_qt_dragsource
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
-source scripts/x11-helpers.sh  # window, xdrag
+x_in_xvfb "${1:-}"  # BUILD_DIR, from CTest
+x_qt_session
 
 sjis=$(printf '\x83\x65\x83\x58\x83\x67')  # テスト in Shift-JIS
 "$sample" "$work/$sjis.mrv"

@@ -1,5 +1,35 @@
-# Shared by the screenshot scripts (sourced, not run). They need xdotool and ImageMagick, and
-# $work, a scratch folder.
+# Shared by the scripts that drive a dialog over X (sourced, not run): the screenshots and the
+# X drag test. window, shot and xdrag need xdotool (shot also ImageMagick) and $work, a scratch
+# folder.
+
+# The start of a script that runs the Qt dialog under a virtual X server: runs the script again
+# inside xvfb-run, with the absolute BUILD_DIR in MRV2PSD_BUILD_DIR and XVFB_OPTIONs for the
+# server; returns only inside it.
+#   x_in_xvfb BUILD_DIR [XVFB_OPTION]...
+x_in_xvfb() {
+  [ -z "${MRV2PSD_IN_XVFB:-}" ] || return 0
+  MRV2PSD_BUILD_DIR=$(cd "$1" && pwd)
+  shift
+  export MRV2PSD_IN_XVFB=1 MRV2PSD_BUILD_DIR
+  exec xvfb-run -a -s "-screen 0 1024x768x24 $* -dpi 96" "$0"
+}
+
+# Inside it: the Qt test programs of that build ($gui, $sample, $dragsource), a scratch folder
+# ($work) and a list of background processes ($pids), ended and removed when the script exits.
+x_qt_session() {
+  gui=$MRV2PSD_BUILD_DIR/app/qt/mrv2psd-gui
+  sample=$MRV2PSD_BUILD_DIR/app/qt/tests/mrv2psd_qt_sample
+  dragsource=$MRV2PSD_BUILD_DIR/app/qt/tests/mrv2psd_qt_dragsource
+  work=$(mktemp -d)
+  pids=()
+  trap x_qt_session_end EXIT
+  export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
+}
+
+x_qt_session_end() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
 
 # Waits up to 20 seconds for a visible window whose title matches, and prints its id. A search
 # can fail on a window that goes away while it looks (wine's start-up windows do): it is tried
