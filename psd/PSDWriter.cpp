@@ -1,6 +1,5 @@
 #include "psd/PSDWriter.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
