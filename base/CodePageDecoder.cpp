@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/WindowsApi.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#elif !defined(__EMSCRIPTEN__)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <iconv.h>
 #endif
 

@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
         runs, [&] { std::vector<unsigned char>().swap(payload); },
         [&] {
             std::istringstream stream(bytes, std::ios_base::binary);
-            if (morva::ReadSourceStream(stream, payload) != morva::ReadResults::Success) {
+            if (morva::reader::ReadSourceStream(stream, payload) !=
+                morva::reader::ReadResults::Success) {
                 Fail("cannot inflate " + source);
             }
         });
@@ -91,21 +92,22 @@ int main(int argc, char** argv) {
         runs, [&] { data.reset(); },
         [&] {
             data = std::make_unique<morva::Data>();
-            if (data->Load(source) != morva::ReadResults::Success) Fail("cannot load " + source);
+            if (data->Load(source) != morva::reader::ReadResults::Success)
+                Fail("cannot load " + source);
         });
     const morva::Palette* palette = ChoosePalette(*data);
     if (palette == nullptr || data->IsFullColor()) Fail("not convertible: " + source);
 
     DocumentConverter converter(*data, *palette, false);
     const double lookup = Time(runs, nothing, [&] {
-        DiscardSink sink;
-        WritePSD(sink, converter);
+        psd::DiscardSink sink;
+        psd::WritePSD(sink, converter);
     });
     const auto removeOutput = [&] { std::remove(output.c_str()); };
-    const double write = Time(runs, removeOutput, [&] { WritePSDFile(output, converter); });
+    const double write = Time(runs, removeOutput, [&] { psd::WritePSDFile(output, converter); });
     const double pipelined = Time(runs, removeOutput, [&] {
-        PipelinedLayerSource pipeline(converter);
-        WritePSDFile(output, pipeline);
+        psd::PipelinedLayerSource pipeline(converter);
+        psd::WritePSDFile(output, pipeline);
     });
     removeOutput();
 

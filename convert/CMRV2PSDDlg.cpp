@@ -46,8 +46,8 @@ public:
         }
     }
 
-    void Write(IPSDLayerSource& layers, const PSDWriteOptions& writeOptions) override {
-        PSDFileOptions options;
+    void Write(psd::IPSDLayerSource& layers, const psd::PSDWriteOptions& writeOptions) override {
+        base::OutputFileOptions options;
         // Another conversion of the same document may take the name while this one writes:
         // the output then takes the next free name instead of failing.
         // outputPath_ follows it: it is the name the file ends up with.
@@ -57,11 +57,11 @@ public:
         };
         options.sync = sync_;
         if (progress_ == nullptr) {
-            WritePSDFile(outputPath_, layers, std::move(options), writeOptions);
+            psd::WritePSDFile(outputPath_, layers, std::move(options), writeOptions);
             return;
         }
         ProgressLayerSource counted(layers, *progress_);
-        WritePSDFile(outputPath_, counted, std::move(options), writeOptions);
+        psd::WritePSDFile(outputPath_, counted, std::move(options), writeOptions);
     }
 
 private:

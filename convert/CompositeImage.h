@@ -12,7 +12,7 @@
 // Over is associative, so this equals the composite of the layers (straight alpha) matted on
 // white afterwards, which is what a merged image without an alpha channel holds; and it needs
 // only the three colour planes of the document, never a layer's pixels after its turn.
-class CompositeImage : public IPSDMergedImage {
+class CompositeImage : public psd::IPSDMergedImage {
 public:
     // Charges the three planes to the memory budget.
     CompositeImage(std::int32_t width, std::int32_t height);

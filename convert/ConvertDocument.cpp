@@ -34,8 +34,8 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
     const base::MemoryBudget::Scope budget;
     morva::Data data;
     // What the output can never hold ends the load as soon as it shows.
-    data.limits.pageSide = kPSDMaxSide;
-    data.limits.layers = kPSDMaxLayers;
+    data.limits.pageSide = psd::kPSDMaxSide;
+    data.limits.layers = psd::kPSDMaxLayers;
     std::string reason;
     const morva::Data::ReadResults loaded = io.Load(data, reason);
     if (loaded == morva::Data::ReadResults::BeyondLimits) {
@@ -55,12 +55,12 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
     std::optional<base::CodePageDecoder> names;
     if (choices.unicodeNames) names.emplace(choices.nameEncoding);
     DocumentConverter converter(data, *palette, transparent, names ? &*names : nullptr);
-    PSDWriteOptions options;
-    options.compression = choices.rle ? PSDCompression::Rle : PSDCompression::Raw;
+    psd::PSDWriteOptions options;
+    options.compression = choices.rle ? psd::PSDCompression::Rle : psd::PSDCompression::Raw;
     std::optional<CompositeImage> composite;
     if (choices.preview) {
         // A document the format refuses must not first take a composite of its size.
-        CheckPSDLimits(converter, options);
+        psd::CheckPSDLimits(converter, options);
         composite.emplace(converter.Width(), converter.Height());
         converter.BlendInto(&*composite);
         options.mergedImage = &*composite;
@@ -70,7 +70,7 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
     // conversions of a batch already keep every core busy, a second thread would only add
     // its hand-over to their work.
     if (self.count < std::thread::hardware_concurrency()) {
-        PipelinedLayerSource pipelined(converter);
+        psd::PipelinedLayerSource pipelined(converter);
         io.Write(pipelined, options);
     } else {
         io.Write(converter, options);

@@ -36,7 +36,7 @@ DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palet
         transparentIndex_ = data.backColor.index;
     }
 
-    const auto marker = [](PSDLayerKind kind, const std::string& name) {
+    const auto marker = [](psd::PSDLayerKind kind, const std::string& name) {
         PlannedLayer layer;
         layer.header.kind = kind;
         layer.header.visible = true;
@@ -45,24 +45,24 @@ DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palet
     };
     // One entry per output layer: a file of a few kilobytes may plan a hundred thousand.
     std::uint64_t planned = 0;
-    for (const morva::Page* page : data.pages.elements) planned += 2 + page->layers.Count();
+    for (const auto& page : data.pages) planned += 2 + page->layers.size();
     base::MemoryBudget::Charge(planned * sizeof(PlannedLayer));
     layers_.reserve(static_cast<std::size_t>(planned));
-    for (auto page = data.pages.elements.rbegin(); page != data.pages.elements.rend(); ++page) {
+    for (auto page = data.pages.rbegin(); page != data.pages.rend(); ++page) {
         width_ = std::max(width_, (*page)->width);
         height_ = std::max(height_, (*page)->height);
-        layers_.push_back(marker(PSDLayerKind::SectionDivider, DividerName()));
-        const auto& pageLayers = (*page)->layers.elements;
+        layers_.push_back(marker(psd::PSDLayerKind::SectionDivider, DividerName()));
+        const auto& pageLayers = (*page)->layers;
         for (auto layer = pageLayers.rbegin(); layer != pageLayers.rend(); ++layer) {
             PlannedLayer planned;
-            planned.header.rect = PSDRect{0, 0, (*page)->width, (*page)->height};
-            planned.header.kind = PSDLayerKind::Normal;
+            planned.header.rect = psd::PSDRect{0, 0, (*page)->width, (*page)->height};
+            planned.header.kind = psd::PSDLayerKind::Normal;
             planned.header.visible = (*layer)->visible;
             planned.header.name = &(*layer)->name;
-            planned.source = *layer;
+            planned.source = layer->get();
             layers_.push_back(planned);
         }
-        layers_.push_back(marker(PSDLayerKind::OpenFolder, (*page)->name));
+        layers_.push_back(marker(psd::PSDLayerKind::OpenFolder, (*page)->name));
     }
     if (nameDecoder) {
         unicodeNames_.reserve(layers_.size());
@@ -127,7 +127,7 @@ void DocumentConverter::BlendInto(CompositeImage* composite) {
 
 bool DocumentConverter::HidesDocument(const PlannedLayer& layer) const {
     if (transparentIndex_ >= 0 || layer.source == nullptr || !layer.header.visible) return false;
-    const PSDRect& rect = layer.header.rect;
+    const psd::PSDRect& rect = layer.header.rect;
     const morva::PixelBuffer& store = layer.source->pixels;
     return rect.Width() == width_ && rect.Height() == height_ && store.bytesPerPixel == 1 &&
            store.width >= width_ && store.height >= height_;
@@ -169,7 +169,7 @@ void DocumentConverter::BlendRow(const morva::Layer& layer, std::int32_t y, std:
     composite_->BlendChannelRow(channel, y, values, alpha, covered);
 }
 
-void DocumentConverter::WriteChannelData(std::size_t index, IPSDSink& sink) {
+void DocumentConverter::WriteChannelData(std::size_t index, psd::IPSDSink& sink) {
     const PlannedLayer& planned = layers_[index];
     if (planned.source == nullptr) {
         for (int channel = 0; channel < 4; ++channel) sink.Write(kRawCompression, 2);

@@ -33,7 +33,7 @@ class Palette;
 // the layer's turn comes, from the colour rows it has just looked up.
 //
 // With a name decoder, every layer also gets its name in UTF-16 (the folders their page's).
-class DocumentConverter : public IPSDLayerSource {
+class DocumentConverter : public psd::IPSDLayerSource {
 public:
     // `data` must not be full colour (Data::IsFullColor); `palette` is one of its palettes.
     DocumentConverter(const morva::Data& data, const morva::Palette& palette, bool transparent,
@@ -47,7 +47,7 @@ public:
     std::int32_t Height() const override { return height_; }
     std::size_t LayerCount() const override { return layers_.size(); }
     LayerHeader Header(std::size_t index) const override { return layers_[index].header; }
-    void WriteChannelData(std::size_t index, IPSDSink& sink) override;
+    void WriteChannelData(std::size_t index, psd::IPSDSink& sink) override;
 
 private:
     struct PlannedLayer {

@@ -102,22 +102,22 @@ std::string DescribeDocument(const std::string& path) {
             ",\"backColor\":{\"index\":" + Number(data.backColor.index) +
             ",\"color\":" + Color(data.backColor.color) + "}}";
     json += ",\"palettes\":[";
-    for (std::size_t i = 0; i < data.palettes.Count(); ++i) {
-        const morva::Palette& palette = data.palettes.At(i);
+    for (std::size_t i = 0; i < data.palettes.size(); ++i) {
+        const morva::Palette& palette = *data.palettes.at(i);
         json += std::string(i > 0 ? "," : "") + "{\"id\":" + Number(palette.id) +
                 ",\"colors\":" + Number(static_cast<long long>(palette.colors.size())) + "}";
     }
     json += "],\"pages\":[";
-    for (std::size_t i = 0; i < data.pages.Count(); ++i) {
-        const morva::Page& page = data.pages.At(i);
+    for (std::size_t i = 0; i < data.pages.size(); ++i) {
+        const morva::Page& page = *data.pages.at(i);
         json += std::string(i > 0 ? "," : "") + "{\"id\":" + Number(page.id) +
                 ",\"name\":" + Name(page.name) + ",\"width\":" + Number(page.width) +
                 ",\"height\":" + Number(page.height) +
                 ",\"colorDepth\":" + Number(page.colorDepth) +
                 ",\"paletteId\":" + Number(page.paletteId) +
                 ",\"paletteIndex\":" + Number(page.paletteIndex) + ",\"layers\":[";
-        for (std::size_t k = 0; k < page.layers.Count(); ++k) {
-            const morva::Layer& layer = page.layers.At(k);
+        for (std::size_t k = 0; k < page.layers.size(); ++k) {
+            const morva::Layer& layer = *page.layers.at(k);
             json += std::string(k > 0 ? "," : "") + "{\"id\":" + Number(layer.id) +
                     ",\"visible\":" + Bool(layer.visible) + ",\"name\":" + Name(layer.name) + "}";
         }

@@ -5,7 +5,9 @@
 #include "model/Data.h"
 #include "psd/PSDWriteOptions.h"
 
+namespace psd {
 class IPSDLayerSource;
+}  // namespace psd
 
 // Where one conversion's source comes from and where its output goes: a file beside the
 // source for the dialog, bytes in memory and a discarded output for fuzzing.
@@ -19,5 +21,5 @@ public:
     // with messages::kNoOutputPath when there is no place for the output.
     virtual void Prepare(const morva::Data& data) = 0;
     // Writes the laid-out document. Failures are thrown.
-    virtual void Write(IPSDLayerSource& layers, const PSDWriteOptions& options) = 0;
+    virtual void Write(psd::IPSDLayerSource& layers, const psd::PSDWriteOptions& options) = 0;
 };

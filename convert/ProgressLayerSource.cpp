@@ -2,16 +2,14 @@
 
 #include "convert/IBatchProgress.h"
 #include "psd/IPSDSink.h"
+#include "psd/PSDLayout.h"
 
 namespace {
 
-constexpr std::uint64_t kChannels = 4;
-constexpr std::uint64_t kCompressionField = 2;
-
 // Counts what passes through on its way to the real sink.
-class CountingSink final : public IPSDSink {
+class CountingSink final : public psd::IPSDSink {
 public:
-    CountingSink(IPSDSink& sink, std::uint64_t& written, std::uint64_t expected,
+    CountingSink(psd::IPSDSink& sink, std::uint64_t& written, std::uint64_t expected,
                  IBatchProgress& progress)
         : sink_(sink), written_(written), expected_(expected), progress_(progress) {}
 
@@ -24,7 +22,7 @@ public:
     void Seek(std::uint64_t position) override { sink_.Seek(position); }
 
 private:
-    IPSDSink& sink_;
+    psd::IPSDSink& sink_;
     std::uint64_t& written_;
     std::uint64_t expected_;
     IBatchProgress& progress_;
@@ -32,24 +30,14 @@ private:
 
 }  // namespace
 
-ProgressLayerSource::ProgressLayerSource(IPSDLayerSource& source, IBatchProgress& progress)
+ProgressLayerSource::ProgressLayerSource(psd::IPSDLayerSource& source, IBatchProgress& progress)
     : source_(source), progress_(progress), expected_(ExpectedChannelBytes(source)) {}
 
-void ProgressLayerSource::WriteChannelData(std::size_t index, IPSDSink& sink) {
+void ProgressLayerSource::WriteChannelData(std::size_t index, psd::IPSDSink& sink) {
     CountingSink counting(sink, written_, expected_, progress_);
     source_.WriteChannelData(index, counting);
 }
 
-std::uint64_t ProgressLayerSource::ExpectedChannelBytes(const IPSDLayerSource& source) {
-    std::uint64_t total = 0;
-    for (std::size_t i = 0; i < source.LayerCount(); ++i) {
-        const PSDRect rect = source.Header(i).rect;
-        // Sides are below 2^32, so their product fits; the writer refuses what is too big.
-        const std::uint64_t area = rect.Width() > 0 && rect.Height() > 0
-                                       ? static_cast<std::uint64_t>(rect.Width()) *
-                                             static_cast<std::uint64_t>(rect.Height())
-                                       : 0;
-        total += kChannels * (kCompressionField + area);
-    }
-    return total;
+std::uint64_t ProgressLayerSource::ExpectedChannelBytes(const psd::IPSDLayerSource& source) {
+    return psd::RawChannelBytes(source);
 }

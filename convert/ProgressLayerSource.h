@@ -9,21 +9,21 @@ class IBatchProgress;
 // Passes a layer source to the writer unchanged, and tells `progress` how many bytes of
 // channel data the source has written so far. The layer data is nearly the whole file, so
 // this is how far the file has got.
-class ProgressLayerSource final : public IPSDLayerSource {
+class ProgressLayerSource final : public psd::IPSDLayerSource {
 public:
-    ProgressLayerSource(IPSDLayerSource& source, IBatchProgress& progress);
+    ProgressLayerSource(psd::IPSDLayerSource& source, IBatchProgress& progress);
 
     std::int32_t Width() const override { return source_.Width(); }
     std::int32_t Height() const override { return source_.Height(); }
     std::size_t LayerCount() const override { return source_.LayerCount(); }
     LayerHeader Header(std::size_t index) const override { return source_.Header(index); }
-    void WriteChannelData(std::size_t index, IPSDSink& sink) override;
+    void WriteChannelData(std::size_t index, psd::IPSDSink& sink) override;
 
     // Four raw channel records per layer: what WriteChannelData is expected to write in all.
-    static std::uint64_t ExpectedChannelBytes(const IPSDLayerSource& source);
+    static std::uint64_t ExpectedChannelBytes(const psd::IPSDLayerSource& source);
 
 private:
-    IPSDLayerSource& source_;
+    psd::IPSDLayerSource& source_;
     IBatchProgress& progress_;
     std::uint64_t expected_;
     std::uint64_t written_ = 0;

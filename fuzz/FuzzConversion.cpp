@@ -26,7 +26,7 @@ namespace {
 struct OutputCut {};
 
 // Counts what is written and stops the write past kMaxOutputBytes.
-class CappedDiscardSink final : public IPSDSink {
+class CappedDiscardSink final : public psd::IPSDSink {
 public:
     void Write(const void* data, std::size_t size) override {
         if (size > kMaxOutputBytes - std::min(kMaxOutputBytes, sink_.Tell())) throw OutputCut();
@@ -37,7 +37,7 @@ public:
     std::uint64_t Size() const { return sink_.Size(); }
 
 private:
-    DiscardSink sink_;
+    psd::DiscardSink sink_;
 };
 
 // The source is a byte string; the output is counted and discarded.
@@ -51,10 +51,10 @@ public:
         return load;
     }
     void Prepare(const morva::Data&) override {}
-    void Write(IPSDLayerSource& layers, const PSDWriteOptions& options) override {
+    void Write(psd::IPSDLayerSource& layers, const psd::PSDWriteOptions& options) override {
         CappedDiscardSink sink;
         try {
-            WritePSD(sink, layers, options);
+            psd::WritePSD(sink, layers, options);
         } catch (const OutputCut&) {
             outputCut = true;
         }

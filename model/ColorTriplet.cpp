@@ -4,7 +4,7 @@
 
 namespace morva {
 
-ColorTriplet ReadColorTriplet(BinaryReader& reader) {
+ColorTriplet ReadColorTriplet(reader::BinaryReader& reader) {
     ColorTriplet color;
     color.blue = reader.ReadUInt8();
     color.green = reader.ReadUInt8();

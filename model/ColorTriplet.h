@@ -4,7 +4,9 @@
 
 namespace morva {
 
+namespace reader {
 class BinaryReader;
+}  // namespace reader
 
 // Stored and kept in the order blue, green, red: the order of an output pixel's first bytes.
 struct ColorTriplet {
@@ -14,6 +16,6 @@ struct ColorTriplet {
 };
 
 // Three bytes, one ReadUInt8 each: blue, green, red.
-ColorTriplet ReadColorTriplet(BinaryReader& reader);
+ColorTriplet ReadColorTriplet(reader::BinaryReader& reader);
 
 }  // namespace morva

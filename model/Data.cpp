@@ -28,13 +28,13 @@ constexpr std::int32_t kMinColorCount = 1;
 constexpr std::int32_t kMaxColorCount = 256;
 
 // The plain colour index is a 32-bit field of which only the low-order byte counts.
-std::uint8_t ReadPlainColorIndex(BinaryReader& reader) {
+std::uint8_t ReadPlainColorIndex(reader::BinaryReader& reader) {
     return static_cast<std::uint8_t>(reader.ReadUInt32() & 0xFFu);
 }
 
 }  // namespace
 
-void Data::ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size) {
+void Data::ReadChunk(reader::BinaryReader& reader, std::uint16_t id, std::uint32_t size) {
     switch (id) {
         case kColorDepthChunk:
             colorDepth = reader.ReadUInt8();
@@ -47,13 +47,13 @@ void Data::ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size)
             break;
         case kPageChunk: {
             // A page joins the document only once all its chunks were read.
-            base::MemoryBudget::Charge(pages.kElementBytes);
+            base::MemoryBudget::Charge(kElementBytes<Page>);
             limits.CountLayers(2);  // the page's group: its divider and its folder
             auto page = std::make_unique<Page>();
             page->colorDepth = colorDepth;
             page->limits = &limits;
             page->ReadChunks(reader, size);
-            pages.Append(std::move(page));
+            pages.push_back(std::move(page));
             break;
         }
         case kPageIndexChunk:
@@ -63,10 +63,10 @@ void Data::ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size)
             colorCount = reader.ReadUInt16();
             break;
         case kPaletteChunk: {
-            base::MemoryBudget::Charge(palettes.kElementBytes);
-            Palette& palette = *palettes.Append(std::make_unique<Palette>());
+            base::MemoryBudget::Charge(kElementBytes<Palette>);
+            Palette& palette = *palettes.emplace_back(std::make_unique<Palette>());
             if (colorCount < kMinColorCount || colorCount > kMaxColorCount) {
-                throw ReadResults::Failed;
+                throw reader::ReadResults::Failed;
             }
             base::MemoryBudget::Charge(sizeof(ColorTriplet) *
                                        static_cast<std::uint64_t>(colorCount));
@@ -101,7 +101,7 @@ bool Data::IsFullColor() const {
     if (colorDepth > 8) return true;
     // A page keeps the depth that was current when it started, which a later depth chunk
     // does not change: its layers may still hold three bytes per pixel.
-    for (const Page* page : pages.elements) {
+    for (const auto& page : pages) {
         if (page->colorDepth > 8) return true;
     }
     return false;

@@ -10,7 +10,6 @@
 #include "model/LoadLimits.h"
 #include "model/Page.h"
 #include "model/Palette.h"
-#include "model/Uncopyable.h"
 #include "reader/Decompress.h"
 #include "reader/IChunkSerializable.h"
 #include "reader/IInflater.h"
@@ -19,10 +18,14 @@
 namespace morva {
 
 // One source document. Filled once by Load; the model itself does no I/O.
-class Data : public Uncopyable, public IChunkSerializable {
+class Data : public reader::IChunkSerializable {
 public:
+    Data() = default;
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
+
     // The outcome of Load, and what chunk handlers throw (by value) to refuse content.
-    using ReadResults = morva::ReadResults;
+    using ReadResults = reader::ReadResults;
 
     // Never throws. The document must be newly constructed; it is not cleared on failure.
     // After a failure `reason`, when given, says in a few English words what was wrong. The
@@ -30,19 +33,19 @@ public:
     // browser inflates it for the page). The default is named at the call, never in the
     // loader, so that the page's build, which has no inflater of its own, links without one.
     ReadResults Load(const std::string& path, std::string* reason = nullptr,
-                     const IInflater& inflater = DefaultInflater());
+                     const reader::IInflater& inflater = reader::DefaultInflater());
     // The same over an open stream standing at the file's first byte (tests, fuzzing, the page).
-    ReadResults Load(std::istream& file, std::string* reason, const IInflater& inflater);
+    ReadResults Load(std::istream& file, std::string* reason, const reader::IInflater& inflater);
     // The same, `inflater` null for the fastest this build has.
     ReadResults Load(std::istream& file, std::string* reason = nullptr,
-                     const IInflater* inflater = nullptr) {
-        return Load(file, reason, inflater != nullptr ? *inflater : DefaultInflater());
+                     const reader::IInflater* inflater = nullptr) {
+        return Load(file, reason, inflater != nullptr ? *inflater : reader::DefaultInflater());
     }
 
     // True when the document or any page stores three bytes per pixel.
     bool IsFullColor() const;
 
-    void ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size) override;
+    void ReadChunk(reader::BinaryReader& reader, std::uint16_t id, std::uint32_t size) override;
 
     std::uint8_t colorDepth = 0;
     std::uint8_t imageOption = 0;

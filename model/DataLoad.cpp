@@ -76,8 +76,8 @@ namespace {
 // memory only as long as layers read their pixels in place in it; every reader is released
 // on return.
 template <typename Open>
-ReadResults LoadPayload(Data& data, std::string* reason, Open&& open) noexcept {
-    const auto refuse = [reason](ReadResults result, const char* text) noexcept {
+reader::ReadResults LoadPayload(Data& data, std::string* reason, Open&& open) noexcept {
+    const auto refuse = [reason](reader::ReadResults result, const char* text) noexcept {
         try {
             if (reason != nullptr) *reason = text;
         } catch (...) {
@@ -87,40 +87,42 @@ ReadResults LoadPayload(Data& data, std::string* reason, Open&& open) noexcept {
     try {
         const base::MemoryBudget::Scope budget;  // joins the conversion's account when there is one
         auto payload = std::make_shared<std::vector<unsigned char>>();
-        const ReadResults opened = open(*payload);
-        if (opened != ReadResults::Success) {
+        const reader::ReadResults opened = open(*payload);
+        if (opened != reader::ReadResults::Success) {
             return opened;
         }
         const auto size = static_cast<std::uint32_t>(payload->size());
-        BinaryReader reader(std::move(payload));
+        reader::BinaryReader reader(std::move(payload));
         data.ReadChunks(reader, size);
-        return ReadResults::Success;
-    } catch (BinaryReader::Exceptions) {
-        return refuse(ReadResults::ReadError, "the document ends early");
+        return reader::ReadResults::Success;
+    } catch (reader::BinaryReader::Exceptions) {
+        return refuse(reader::ReadResults::ReadError, "the document ends early");
     } catch (const LoadLimits::Exceeded& error) {
-        return refuse(ReadResults::BeyondLimits, error.what());
-    } catch (ReadResults result) {
+        return refuse(reader::ReadResults::BeyondLimits, error.what());
+    } catch (reader::ReadResults result) {
         return refuse(result, "the document's content is invalid");
     } catch (const base::Error& error) {
-        return refuse(ReadResults::Failed, error.what());
+        return refuse(reader::ReadResults::Failed, error.what());
     } catch (const std::bad_alloc&) {
-        return refuse(ReadResults::Failed, "out of memory");
+        return refuse(reader::ReadResults::Failed, "out of memory");
     } catch (...) {
-        return refuse(ReadResults::Failed, "the document cannot be read");
+        return refuse(reader::ReadResults::Failed, "the document cannot be read");
     }
 }
 
 }  // namespace
 
-ReadResults Data::Load(const std::string& path, std::string* reason, const IInflater& inflater) {
+reader::ReadResults Data::Load(const std::string& path, std::string* reason,
+                               const reader::IInflater& inflater) {
     return LoadPayload(*this, reason, [&](std::vector<unsigned char>& payload) {
-        return ReadSourceFile(path, payload, reason, inflater);
+        return reader::ReadSourceFile(path, payload, reason, inflater);
     });
 }
 
-ReadResults Data::Load(std::istream& file, std::string* reason, const IInflater& inflater) {
+reader::ReadResults Data::Load(std::istream& file, std::string* reason,
+                               const reader::IInflater& inflater) {
     return LoadPayload(*this, reason, [&](std::vector<unsigned char>& payload) {
-        return ReadSourceStream(file, payload, reason, inflater);
+        return reader::ReadSourceStream(file, payload, reason, inflater);
     });
 }
 

@@ -4,7 +4,7 @@
 
 namespace morva {
 
-bool Frame::ReadField(BinaryReader& reader, std::uint16_t id, std::uint16_t firstId) {
+bool Frame::ReadField(reader::BinaryReader& reader, std::uint16_t id, std::uint16_t firstId) {
     switch (id - firstId) {
         case 0:
             frameValue = reader.ReadInt32();

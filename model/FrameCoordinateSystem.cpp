@@ -8,7 +8,8 @@ namespace {
 constexpr std::uint16_t kKindChunk = 1000;  // u8
 }
 
-void FrameCoordinateSystem::ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t) {
+void FrameCoordinateSystem::ReadChunk(reader::BinaryReader& reader, std::uint16_t id,
+                                      std::uint32_t) {
     if (id == kKindChunk) {
         kind = reader.ReadUInt8();
     }

@@ -7,9 +7,9 @@
 namespace morva {
 
 // Kept, not used by the conversion (layout in DataLoad.cpp).
-class FrameCoordinateSystem : public IChunkSerializable {
+class FrameCoordinateSystem : public reader::IChunkSerializable {
 public:
-    void ReadChunk(BinaryReader& reader, std::uint16_t id, std::uint32_t size) override;
+    void ReadChunk(reader::BinaryReader& reader, std::uint16_t id, std::uint32_t size) override;
 
     std::uint8_t kind = 0;
 };

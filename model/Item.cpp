@@ -9,7 +9,7 @@ constexpr std::uint16_t kIdChunk = 1001;
 constexpr std::uint16_t kItemFlagChunk = 1002;
 }  // namespace
 
-bool Item::ReadItemField(BinaryReader& reader, std::uint16_t chunkId, std::int32_t& id) {
+bool Item::ReadItemField(reader::BinaryReader& reader, std::uint16_t chunkId, std::int32_t& id) {
     switch (chunkId) {
         case kIdChunk:
             id = reader.ReadInt32();

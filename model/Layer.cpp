@@ -16,7 +16,7 @@ constexpr std::uint16_t kLayerFrameFlagChunk = 2003;
 
 }  // namespace
 
-void Layer::ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t size) {
+void Layer::ReadChunk(reader::BinaryReader& reader, std::uint16_t chunkId, std::uint32_t size) {
     if (ReadItemField(reader, chunkId, id) || frame.ReadField(reader, chunkId, kFirstFrameChunk)) {
         return;
     }

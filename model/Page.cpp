@@ -26,7 +26,7 @@ constexpr std::uint16_t kPageFrameFlagChunk = 3005;
 
 }  // namespace
 
-void Page::ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t size) {
+void Page::ReadChunk(reader::BinaryReader& reader, std::uint16_t chunkId, std::uint32_t size) {
     if (ReadItemField(reader, chunkId, id) || frame.ReadField(reader, chunkId, kFirstFrameChunk)) {
         return;
     }
@@ -53,9 +53,9 @@ void Page::ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t 
             pageOption = reader.ReadUInt8();
             break;
         case kLayerChunk: {
-            base::MemoryBudget::Charge(layers.kElementBytes);
+            base::MemoryBudget::Charge(kElementBytes<Layer>);
             if (limits != nullptr) limits->CountLayers(1);
-            Layer& layer = *layers.Append(std::make_unique<Layer>());
+            Layer& layer = *layers.emplace_back(std::make_unique<Layer>());
             if (!AllocatePixels(layer.pixels, width, height, colorDepth)) {
                 throw Data::ReadResults::Failed;
             }

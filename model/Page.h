@@ -12,10 +12,11 @@
 
 namespace morva {
 
-class Page : public Item, public IChunkSerializable {
+class Page : public Item, public reader::IChunkSerializable {
 public:
-    std::int32_t GetId() const override { return id; }
-    void ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t size) override;
+    std::int32_t GetId() const { return id; }
+    void ReadChunk(reader::BinaryReader& reader, std::uint16_t chunkId,
+                   std::uint32_t size) override;
 
     std::uint8_t colorDepth = 0;
     std::int32_t id = 0;

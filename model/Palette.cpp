@@ -13,7 +13,7 @@ constexpr std::uint64_t kBytesPerColor = 3;
 
 }  // namespace
 
-void Palette::ReadChunk(BinaryReader& reader, std::uint16_t chunkId, std::uint32_t size) {
+void Palette::ReadChunk(reader::BinaryReader& reader, std::uint16_t chunkId, std::uint32_t size) {
     if (ReadItemField(reader, chunkId, id) || frame.ReadField(reader, chunkId, kFirstFrameChunk)) {
         return;
     }

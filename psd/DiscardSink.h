@@ -6,6 +6,8 @@
 
 #include "psd/IPSDSink.h"
 
+namespace psd {
+
 // Output that keeps nothing: measures the size a document would have, and times the writer
 // without a disk.
 class DiscardSink final : public IPSDSink {
@@ -24,3 +26,5 @@ private:
     std::uint64_t position_ = 0;
     std::uint64_t size_ = 0;
 };
+
+}  // namespace psd

@@ -7,6 +7,8 @@
 #include "psd/PSDLayerKind.h"
 #include "psd/PSDRect.h"
 
+namespace psd {
+
 class IPSDSink;
 
 // What the writer needs of a document: the layer headers up front, then each layer's
@@ -34,3 +36,5 @@ public:
     // asked to.
     virtual void WriteChannelData(std::size_t index, IPSDSink& sink) = 0;
 };
+
+}  // namespace psd

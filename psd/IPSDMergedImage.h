@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace psd {
+
 // The merged image's pixels (the composite that viewers and thumbnails show), asked for once
 // every layer's channel data is written: red, green and blue planes of the document's size.
 class IPSDMergedImage {
@@ -12,3 +14,5 @@ public:
     // until the next call.
     virtual const std::uint8_t* Row(std::size_t channel, std::int32_t y) = 0;
 };
+
+}  // namespace psd

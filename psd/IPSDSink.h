@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Seekable binary output. Every failure throws (std::system_error or std::ios_base::failure);
-// nothing fails silently, so a short write can never look like a finished file.
+namespace psd {
+
+// Seekable binary output. Every failure throws (base::SystemError from a file, the memory
+// budget's error or std::bad_alloc from memory); nothing fails silently, so a short write can never
+// look like a finished file.
 class IPSDSink {
 public:
     virtual ~IPSDSink() = default;
@@ -12,3 +15,5 @@ public:
     virtual std::uint64_t Tell() = 0;
     virtual void Seek(std::uint64_t position) = 0;
 };
+
+}  // namespace psd

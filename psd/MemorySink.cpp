@@ -5,6 +5,8 @@
 
 #include "base/SystemError.h"
 
+namespace psd {
+
 void MemorySink::Write(const void* data, std::size_t size) {
     if (size == 0) {
         return;
@@ -19,3 +21,5 @@ void MemorySink::Write(const void* data, std::size_t size) {
     std::memcpy(bytes_.data() + start, data, size);
     position_ += size;
 }
+
+}  // namespace psd

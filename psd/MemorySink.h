@@ -6,6 +6,8 @@
 
 #include "psd/IPSDSink.h"
 
+namespace psd {
+
 // Output into memory, for tests and fuzzing. Writes overwrite or extend at the current
 // position; a write past the end fills the gap with zeros, as a file would read back.
 class MemorySink final : public IPSDSink {
@@ -20,3 +22,5 @@ private:
     std::vector<unsigned char> bytes_;
     std::uint64_t position_ = 0;
 };
+
+}  // namespace psd

@@ -5,7 +5,7 @@
 
 #include "psd/IPSDSink.h"
 
-namespace psdbe {
+namespace psd {
 namespace {
 constexpr std::size_t kZeroBlock = 64 * 1024;
 }  // namespace
@@ -41,4 +41,4 @@ void PutZeros(IPSDSink& sink, std::uint64_t count) {
         count -= chunk;
     }
 }
-}  // namespace psdbe
+}  // namespace psd

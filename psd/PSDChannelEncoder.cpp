@@ -7,6 +7,8 @@
 #include "psd/PSDBigEndian.h"
 #include "psd/PackBits.h"
 
+namespace psd {
+
 namespace {
 // PackBits output is gathered up to this size before it goes to the sink: packed rows of
 // pixel art are often a few bytes each.
@@ -24,19 +26,18 @@ PSDChannelEncoder::PSDChannelEncoder(IPSDSink& sink, PSDCompression compression,
       channels_(channels),
       empty_(width == 0 || height == 0 || channels == 0) {
     if (compression_ == PSDCompression::Rle && !empty_) {
-        if (packbits::Bound(width_) > UINT16_MAX) {
+        if (PackBitsBound(width_) > UINT16_MAX) {
             throw base::Error("row too long for a 16-bit byte count");
         }
-        packed_.resize(std::max(kPackedBufferBytes, packbits::Bound(width_)));
+        packed_.resize(std::max(kPackedBufferBytes, PackBitsBound(width_)));
         table_.resize(std::size_t{2} * height_ * (layout_ == Layout::MergedImage ? channels_ : 1));
     }
     channelStart_ = sink_.Tell();
     if (layout_ == Layout::MergedImage) {
-        psdbe::PutU16(sink_,
-                      static_cast<std::uint16_t>(empty_ ? PSDCompression::Raw : compression_));
+        PutU16(sink_, static_cast<std::uint16_t>(empty_ ? PSDCompression::Raw : compression_));
         if (!table_.empty()) {
             tableStart_ = sink_.Tell();
-            psdbe::PutZeros(sink_, table_.size());
+            PutZeros(sink_, table_.size());
         }
     }
 }
@@ -44,11 +45,11 @@ PSDChannelEncoder::PSDChannelEncoder(IPSDSink& sink, PSDCompression compression,
 void PSDChannelEncoder::BeginPlane() {
     if (layout_ != Layout::LayerChannels) return;
     channelStart_ = sink_.Tell();
-    psdbe::PutU16(sink_, static_cast<std::uint16_t>(empty_ ? PSDCompression::Raw : compression_));
+    PutU16(sink_, static_cast<std::uint16_t>(empty_ ? PSDCompression::Raw : compression_));
     if (!table_.empty()) {
         tableStart_ = sink_.Tell();
         tableRow_ = 0;
-        psdbe::PutZeros(sink_, table_.size());
+        PutZeros(sink_, table_.size());
     }
 }
 
@@ -85,9 +86,9 @@ void PSDChannelEncoder::WriteRows(const std::uint8_t* rows, std::size_t count) {
             sink_.Write(rows, inPlane * width_);
         } else {
             for (std::size_t r = 0; r < inPlane; ++r) {
-                if (packed_.size() - packedUsed_ < packbits::Bound(width_)) FlushPacked();
+                if (packed_.size() - packedUsed_ < PackBitsBound(width_)) FlushPacked();
                 const std::size_t size =
-                    packbits::Encode(rows + r * width_, width_, packed_.data() + packedUsed_);
+                    PackBitsEncode(rows + r * width_, width_, packed_.data() + packedUsed_);
                 packedUsed_ += size;
                 table_[tableRow_++] = static_cast<std::uint8_t>(size >> 8);
                 table_[tableRow_++] = static_cast<std::uint8_t>(size);
@@ -116,3 +117,5 @@ const std::vector<std::uint64_t>& PSDChannelEncoder::Finish() {
     finished_ = true;
     return lengths_;
 }
+
+}  // namespace psd

@@ -6,6 +6,8 @@
 
 #include "psd/PSDCompression.h"
 
+namespace psd {
+
 class IPSDSink;
 
 // Writes channel image data as its rows are produced, so that no plane needs to be held:
@@ -61,3 +63,5 @@ private:
     std::vector<std::uint64_t> lengths_;
     bool finished_ = false;
 };
+
+}  // namespace psd

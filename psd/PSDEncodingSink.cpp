@@ -4,6 +4,8 @@
 
 #include "base/Error.h"
 
+namespace psd {
+
 PSDEncodingSink::PSDEncodingSink(IPSDSink& out, PSDCompression compression, std::uint32_t width,
                                  std::uint32_t height)
     : encoder_(out, compression, PSDChannelEncoder::Layout::LayerChannels, width, height,
@@ -68,3 +70,5 @@ const std::vector<std::uint64_t>& PSDEncodingSink::Finish() {
     }
     return encoder_.Finish();
 }
+
+}  // namespace psd

@@ -7,6 +7,8 @@
 #include "psd/IPSDSink.h"
 #include "psd/PSDChannelEncoder.h"
 
+namespace psd {
+
 // Stands between a layer source and the file when channels are compressed: takes the layer's
 // four raw channel records as the source writes them (compression 0 and the plane, in pieces
 // of any size) and passes their rows on to a channel encoder. Sources stay as simple as raw
@@ -42,3 +44,5 @@ private:
     std::vector<std::uint8_t> row_;  // a row that came in pieces
     std::size_t rowFill_ = 0;
 };
+
+}  // namespace psd

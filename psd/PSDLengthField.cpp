@@ -9,12 +9,14 @@
 #include "psd/PSDBigEndian.h"
 #include "psd/PSDFormatError.h"
 
+namespace psd {
+
 PSDLengthField::PSDLengthField(IPSDSink& sink, std::uint32_t alignment)
     : sink_(sink),
       position_(sink.Tell()),
       alignment_(alignment),
       exceptionsAtStart_(std::uncaught_exceptions()) {
-    psdbe::PutU32(sink_, 0);
+    PutU32(sink_, 0);
 }
 
 PSDLengthField::~PSDLengthField() {
@@ -29,15 +31,17 @@ std::uint32_t PSDLengthField::Finish() {
     const std::uint64_t start = position_ + 4;
     std::uint64_t length = sink_.Tell() - start;
     const std::uint64_t padding = (alignment_ - length % alignment_) % alignment_;
-    psdbe::PutZeros(sink_, padding);
+    PutZeros(sink_, padding);
     length += padding;
     if (length > UINT32_MAX) {
         throw PSDFormatError("block longer than 32 bits");
     }
     const std::uint64_t end = start + length;
     sink_.Seek(position_);
-    psdbe::PutU32(sink_, static_cast<std::uint32_t>(length));
+    PutU32(sink_, static_cast<std::uint32_t>(length));
     sink_.Seek(end);
     finished_ = true;
     return static_cast<std::uint32_t>(length);
 }
+
+}  // namespace psd

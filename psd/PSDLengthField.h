@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace psd {
+
 class IPSDSink;
 
 // A 4-byte big-endian block length that is only known once the block is written. The
@@ -32,3 +34,5 @@ private:
     [[maybe_unused]] int exceptionsAtStart_;  // read only by the debug check
     bool finished_ = false;
 };
+
+}  // namespace psd

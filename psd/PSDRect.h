@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace psd {
+
 struct PSDRect {
     std::int32_t left = 0;
     std::int32_t top = 0;
@@ -11,3 +13,5 @@ struct PSDRect {
     std::int64_t Width() const { return std::int64_t{right} - left; }
     std::int64_t Height() const { return std::int64_t{bottom} - top; }
 };
+
+}  // namespace psd

@@ -6,7 +6,7 @@
 #include "psd/IPSDSink.h"
 #include "psd/PSDBigEndian.h"
 
-namespace psdluni {
+namespace psd {
 namespace {
 
 constexpr std::uint64_t kKeyAndLengthBytes = 12;
@@ -17,16 +17,16 @@ std::uint64_t DataBytes(const std::u16string& name) {
 
 }  // namespace
 
-std::uint64_t BlockBytes(const std::u16string& name) {
+std::uint64_t UnicodeNameBlockBytes(const std::u16string& name) {
     return kKeyAndLengthBytes + DataBytes(name);
 }
 
-void WriteBlock(IPSDSink& sink, const std::u16string& name) {
+void WriteUnicodeNameBlock(IPSDSink& sink, const std::u16string& name) {
     const std::uint64_t dataBytes = DataBytes(name);
-    psdbe::PutKey(sink, "8BIM");
-    psdbe::PutKey(sink, "luni");
-    psdbe::PutU32(sink, static_cast<std::uint32_t>(dataBytes));
-    psdbe::PutU32(sink, static_cast<std::uint32_t>(name.size()));
+    PutKey(sink, "8BIM");
+    PutKey(sink, "luni");
+    PutU32(sink, static_cast<std::uint32_t>(dataBytes));
+    PutU32(sink, static_cast<std::uint32_t>(name.size()));
     unsigned char chunk[512];
     for (std::size_t at = 0; at < name.size();) {
         const std::size_t count = std::min(name.size() - at, sizeof chunk / 2);
@@ -37,7 +37,7 @@ void WriteBlock(IPSDSink& sink, const std::u16string& name) {
         sink.Write(chunk, 2 * count);
         at += count;
     }
-    psdbe::PutZeros(sink, dataBytes - 4 - std::uint64_t{2} * name.size());
+    PutZeros(sink, dataBytes - 4 - std::uint64_t{2} * name.size());
 }
 
-}  // namespace psdluni
+}  // namespace psd

@@ -7,10 +7,10 @@ class IPSDSink;
 
 // The Unicode layer name block of a layer record ("luni"): the layer's whole name, which
 // readers show instead of the Pascal name.
-namespace psdluni {
+namespace psd {
 
 // The block's size in the layer record, key and length field included.
-std::uint64_t BlockBytes(const std::u16string& name);
+std::uint64_t UnicodeNameBlockBytes(const std::u16string& name);
 
 //   4        "8BIM"
 //   4        "luni"
@@ -18,6 +18,6 @@ std::uint64_t BlockBytes(const std::u16string& name);
 //   4        n, the count of UTF-16 code units
 //   2n       the code units, big-endian (a character outside the BMP is a surrogate pair)
 //   0 or 2   zero padding to the length
-void WriteBlock(IPSDSink& sink, const std::u16string& name);
+void WriteUnicodeNameBlock(IPSDSink& sink, const std::u16string& name);
 
-}  // namespace psdluni
+}  // namespace psd

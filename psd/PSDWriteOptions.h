@@ -2,6 +2,8 @@
 
 #include "psd/PSDCompression.h"
 
+namespace psd {
+
 class IPSDMergedImage;
 
 // Output choices beyond the plain file: how channels are compressed and what the merged
@@ -12,3 +14,5 @@ struct PSDWriteOptions {
     // image is black.
     IPSDMergedImage* mergedImage = nullptr;
 };
+
+}  // namespace psd

@@ -1,6 +1,5 @@
 #include "psd/PSDWriter.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/OutputFile.h"
 #include "psd/IPSDLayerSource.h"
 #include "psd/IPSDMergedImage.h"
 #include "psd/IPSDSink.h"
@@ -15,53 +15,24 @@
 #include "psd/PSDChannelEncoder.h"
 #include "psd/PSDEncodingSink.h"
 #include "psd/PSDFormatError.h"
+#include "psd/PSDLayout.h"
 #include "psd/PSDLengthField.h"
-#include "psd/PSDOutputFile.h"
 #include "psd/PSDUnicodeName.h"
 #include "psd/PackBits.h"
 
-using namespace psdbe;
+namespace psd {
 
 namespace {
 constexpr std::int32_t kMaxSide = kPSDMaxSide;
 constexpr std::size_t kMaxLayers = kPSDMaxLayers;
 constexpr std::uint64_t kMaxBlockLength = UINT32_MAX;
-constexpr std::size_t kMaxNameBytes = 255;
-
-constexpr std::uint16_t kChannelCount = 4;
-constexpr std::int16_t kChannelIds[kChannelCount] = {0, 1, 2, -1};
-constexpr std::uint64_t kCompressionBytes = 2;
-// A layer record without its name field and section divider setting.
-constexpr std::uint64_t kRecordFixedBytes = 16 + 2 + kChannelCount * 6 + 12 + 4 + 8;
-constexpr std::uint64_t kSectionDividerBytes = 16;
-
-std::size_t NameBytes(const std::string* name) {
-    return name ? std::min(name->size(), kMaxNameBytes) : 0;
-}
-
-// The Pascal string and its padding to a multiple of 4.
-std::uint64_t NameFieldBytes(std::size_t nameBytes) {
-    return (1 + nameBytes + 3) / 4 * 4;
-}
-
-std::uint64_t RecordBytes(const IPSDLayerSource::LayerHeader& header) {
-    return kRecordFixedBytes + NameFieldBytes(NameBytes(header.name)) +
-           (header.unicodeName ? psdluni::BlockBytes(*header.unicodeName) : 0) +
-           (header.kind != PSDLayerKind::Normal ? kSectionDividerBytes : 0);
-}
-
-// The length of each raw channel's image data: compression code and plane. Only valid for a
-// rectangle that is not inverted; each side is then below 2^32 and the result below 2^64.
-std::uint64_t ChannelBytes(const PSDRect& rect) {
-    return kCompressionBytes +
-           static_cast<std::uint64_t>(rect.Width()) * static_cast<std::uint64_t>(rect.Height());
-}
+constexpr std::int16_t kChannelIds[kLayerChannelCount] = {0, 1, 2, -1};
 
 // The most a channel can take: raw, or packed rows that do not compress behind their counts.
 // Empty channels are raw in every file.
 std::uint64_t MaxChannelBytes(const PSDRect& rect, PSDCompression compression) {
     if (compression == PSDCompression::Raw || rect.Width() == 0 || rect.Height() == 0) {
-        return ChannelBytes(rect);
+        return RawChannelBytes(rect);
     }
     const auto width = static_cast<std::uint64_t>(rect.Width());
     const auto height = static_cast<std::uint64_t>(rect.Height());
@@ -115,8 +86,8 @@ std::uint64_t WriteLayerRecord(IPSDSink& sink, const IPSDLayerSource::LayerHeade
     PutU32(sink, static_cast<std::uint32_t>(r.bottom));
     PutU32(sink, static_cast<std::uint32_t>(r.right));
 
-    const auto channelBytes = static_cast<std::uint32_t>(ChannelBytes(r));
-    PutU16(sink, kChannelCount);
+    const auto channelBytes = static_cast<std::uint32_t>(RawChannelBytes(r));
+    PutU16(sink, kLayerChannelCount);
     const std::uint64_t channelTable = sink.Tell();
     for (const std::int16_t id : kChannelIds) {
         PutU16(sink, static_cast<std::uint16_t>(id));
@@ -136,7 +107,7 @@ std::uint64_t WriteLayerRecord(IPSDSink& sink, const IPSDLayerSource::LayerHeade
     const std::uint64_t written = WritePascalString(sink, header.name);
     PutZeros(sink, NameFieldBytes(written - 1) - written);
     if (header.unicodeName) {
-        psdluni::WriteBlock(sink, *header.unicodeName);
+        WriteUnicodeNameBlock(sink, *header.unicodeName);
     }
     if (header.kind != PSDLayerKind::Normal) {
         PutKey(sink, "8BIM");
@@ -153,7 +124,7 @@ void PatchChannelTable(IPSDSink& sink, std::uint64_t at,
                        const std::vector<std::uint64_t>& lengths) {
     const std::uint64_t end = sink.Tell();
     sink.Seek(at);
-    for (std::size_t c = 0; c < kChannelCount; ++c) {
+    for (std::size_t c = 0; c < kLayerChannelCount; ++c) {
         PutU16(sink, static_cast<std::uint16_t>(kChannelIds[c]));
         PutU32(sink, static_cast<std::uint32_t>(lengths[c]));
     }
@@ -182,7 +153,7 @@ void WriteLayerInfo(IPSDSink& sink, IPSDLayerSource& source, PSDCompression comp
     for (std::size_t i = 0; i < count; ++i) {
         const PSDRect rect = source.Header(i).rect;
         if (compression == PSDCompression::Raw) {
-            const std::uint64_t expected = kChannelCount * ChannelBytes(rect);
+            const std::uint64_t expected = RawLayerChannelBytes(rect);
             const std::uint64_t start = sink.Tell();
             source.WriteChannelData(i, sink);
             // A source that writes too much or too little would shift every later byte and
@@ -221,6 +192,18 @@ void WriteMergedImage(IPSDSink& sink, std::uint32_t width, std::uint32_t height,
     }
     channels.Finish();
 }
+
+// The output file as the writer's sink.
+class FileSink final : public IPSDSink {
+public:
+    explicit FileSink(base::OutputFile& file) : file_(file) {}
+    void Write(const void* data, std::size_t size) override { file_.Write(data, size); }
+    std::uint64_t Tell() override { return file_.Tell(); }
+    void Seek(std::uint64_t position) override { file_.Seek(position); }
+
+private:
+    base::OutputFile& file_;
+};
 }  // namespace
 
 void CheckPSDLimits(const IPSDLayerSource& source, const PSDWriteOptions& options) {
@@ -245,7 +228,7 @@ void CheckPSDLimits(const IPSDLayerSource& source, const PSDWriteOptions& option
             throw PSDFormatError("layer rectangle is inverted");
         }
         if (options.compression != PSDCompression::Raw &&
-            packbits::Bound(static_cast<std::uint64_t>(header.rect.Width())) > UINT16_MAX) {
+            PackBitsBound(static_cast<std::uint64_t>(header.rect.Width())) > UINT16_MAX) {
             throw PSDFormatError("layer width " + std::to_string(header.rect.Width()) +
                                  " > 16-bit row byte counts");
         }
@@ -253,8 +236,8 @@ void CheckPSDLimits(const IPSDLayerSource& source, const PSDWriteOptions& option
         if (channelBytes > kMaxBlockLength) {
             throw PSDFormatError("channel longer than 32 bits");
         }
-        AddLength(layerInfo, RecordBytes(header), "layer info longer than 32 bits");
-        AddLength(layerInfo, kChannelCount * channelBytes, "layer info longer than 32 bits");
+        AddLength(layerInfo, LayerRecordBytes(header), "layer info longer than 32 bits");
+        AddLength(layerInfo, kLayerChannelCount * channelBytes, "layer info longer than 32 bits");
     }
     AddLength(layerInfo, layerInfo % 2, "layer info longer than 32 bits");
     std::uint64_t section = 4;  // N itself
@@ -307,11 +290,15 @@ void WritePSD(IPSDSink& sink, IPSDLayerSource& source, const PSDWriteOptions& op
     WriteMergedImage(sink, width, height, options);
 }
 
-void WritePSDFile(std::string path, IPSDLayerSource& source, PSDFileOptions options,
+void WritePSDFile(std::string path, IPSDLayerSource& source, base::OutputFileOptions options,
                   const PSDWriteOptions& writeOptions) {
     // Refuse before a temporary file comes into being.
     CheckPSDLimits(source, writeOptions);
-    PSDOutputFile file(std::move(path), PSDOutputFile::kDefaultBufferSize, std::move(options));
-    WritePSD(file, source, writeOptions);
+    base::OutputFile file(std::move(path), base::OutputFile::kDefaultBufferSize,
+                          std::move(options));
+    FileSink sink(file);
+    WritePSD(sink, source, writeOptions);
     file.Commit();
 }
+
+}  // namespace psd

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "psd/PSDFileOptions.h"
+#include "base/OutputFileOptions.h"
 #include "psd/PSDWriteOptions.h"
+
+namespace psd {
 
 class IPSDLayerSource;
 
@@ -29,5 +31,7 @@ void WritePSD(IPSDSink& sink, IPSDLayerSource& source, const PSDWriteOptions& op
 // limits are checked before any file-system call. Every failure throws (base::Error), and
 // leaves neither `path` nor the temporary behind.
 // `writeOptions` choose the compression and the merged image.
-void WritePSDFile(std::string path, IPSDLayerSource& source, PSDFileOptions options = {},
+void WritePSDFile(std::string path, IPSDLayerSource& source, base::OutputFileOptions options = {},
                   const PSDWriteOptions& writeOptions = {});
+
+}  // namespace psd

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace packbits {
+namespace psd {
 namespace {
 
 constexpr std::size_t kMaxPacket = 128;
@@ -39,7 +39,7 @@ std::size_t PutLiterals(const std::uint8_t* from, std::size_t count, std::uint8_
 
 }  // namespace
 
-std::size_t Encode(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
+std::size_t PackBitsEncode(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
     std::size_t written = 0;
     std::size_t literalStart = 0;
     std::size_t at = 0;
@@ -60,4 +60,4 @@ std::size_t Encode(const std::uint8_t* in, std::size_t size, std::uint8_t* out) 
     return written;
 }
 
-}  // namespace packbits
+}  // namespace psd

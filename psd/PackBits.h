@@ -5,17 +5,17 @@
 
 // PackBits, the run-length code of Photoshop's compression 1: a header byte n then either
 // n + 1 literal bytes (n in 0..127) or one byte repeated 1 - n times (n in -127..-1).
-namespace packbits {
+namespace psd {
 
 // The most one row of `size` bytes can take: a header byte for every 128 literal bytes.
 // Rows that do not repeat grow; the format allows it.
-constexpr std::size_t Bound(std::size_t size) {
+constexpr std::size_t PackBitsBound(std::size_t size) {
     return size + (size + 127) / 128;
 }
 
-// Encodes `size` bytes at `in` into `out`, which holds at least Bound(size) bytes, and returns
-// the bytes written. Three or more equal bytes become a repeat packet, and two at the start of
-// a packet too; everything else is gathered into literal packets of up to 128 bytes.
-std::size_t Encode(const std::uint8_t* in, std::size_t size, std::uint8_t* out);
+// Encodes `size` bytes at `in` into `out`, which holds at least PackBitsBound(size) bytes, and
+// returns the bytes written. Three or more equal bytes become a repeat packet, and two at the start
+// of a packet too; everything else is gathered into literal packets of up to 128 bytes.
+std::size_t PackBitsEncode(const std::uint8_t* in, std::size_t size, std::uint8_t* out);
 
-}  // namespace packbits
+}  // namespace psd

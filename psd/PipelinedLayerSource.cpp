@@ -7,6 +7,9 @@
 
 #include "base/MemoryBudget.h"
 #include "psd/IPSDSink.h"
+#include "psd/PSDLayout.h"
+
+namespace psd {
 
 namespace {
 // Unwinds the producing thread once nobody will read what it produces.
@@ -73,12 +76,7 @@ PipelinedLayerSource::PipelinedLayerSource(IPSDLayerSource& source, std::size_t 
     : source_(source), account_(base::MemoryBudget::Current()) {
     blocks = std::max<std::size_t>(1, blocks);
     // No larger blocks than a small document needs: its channel data in all of them.
-    std::uint64_t total = 0;
-    for (std::size_t i = 0; i < source.LayerCount(); ++i) {
-        const PSDRect rect = source.Header(i).rect;
-        total += 4 * (2 + static_cast<std::uint64_t>(std::max<std::int64_t>(0, rect.Width())) *
-                              static_cast<std::uint64_t>(std::max<std::int64_t>(0, rect.Height())));
-    }
+    const std::uint64_t total = RawChannelBytes(source);
     blockBytes_ = static_cast<std::size_t>(
         std::clamp<std::uint64_t>(total / blocks + 1, 1, std::max<std::size_t>(1, blockBytes)));
     base::MemoryBudget::Charge(static_cast<std::uint64_t>(blockBytes_) * blocks);
@@ -188,3 +186,5 @@ void PipelinedLayerSource::WriteChannelData(std::size_t index, IPSDSink& sink) {
         }
     }
 }
+
+}  // namespace psd

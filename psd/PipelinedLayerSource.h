@@ -12,6 +12,8 @@
 #include "base/MemoryBudget.h"
 #include "psd/IPSDLayerSource.h"
 
+namespace psd {
+
 // Runs another source's channel data on a second thread, ahead of the writer: while the
 // caller's thread writes one block of a layer to the sink, the other already produces the next
 // ones (for a converted document, the palette lookup of the next rows). What the source writes
@@ -72,3 +74,5 @@ private:
     std::thread worker_;
     std::size_t next_ = 0;  // the layer WriteChannelData expects
 };
+
+}  // namespace psd

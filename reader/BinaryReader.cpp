@@ -8,7 +8,7 @@
 #include "base/Error.h"
 #include "base/MemoryBudget.h"
 
-namespace morva {
+namespace morva::reader {
 
 namespace {
 
@@ -186,4 +186,4 @@ void BinaryReader::Seek(std::int64_t position) {
     source_->Seek(position);
 }
 
-}  // namespace morva
+}  // namespace morva::reader

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace morva {
+namespace morva::reader {
 
 // Reads little-endian fields one after the other from a file stream or a byte vector.
 // Every read delivers exactly the bytes asked for or throws Exceptions::ReadFailed;
@@ -57,4 +57,4 @@ private:
     std::unique_ptr<ISource> source_;
 };
 
-}  // namespace morva
+}  // namespace morva::reader

@@ -7,7 +7,7 @@
 #include "reader/LibdeflateInflater.h"
 #endif
 
-namespace morva {
+namespace morva::reader {
 
 const IInflater& DefaultInflater() {
 #ifdef MRV2PSD_HAVE_LIBDEFLATE
@@ -34,4 +34,4 @@ bool PreparePayload(std::vector<unsigned char>& payload, std::uint32_t payloadSi
     return true;
 }
 
-}  // namespace morva
+}  // namespace morva::reader

@@ -6,7 +6,7 @@
 
 #include "reader/IInflater.h"
 
-namespace morva {
+namespace morva::reader {
 
 // The fastest inflater this build has: libdeflate where it was found (one call over the whole
 // stream, zlib for any stream it refuses), zlib alone elsewhere. Shared and stateless.
@@ -21,4 +21,4 @@ bool Decompress(std::istream& stream, std::vector<unsigned char>& payload,
 // inflater starts with it.
 bool PreparePayload(std::vector<unsigned char>& payload, std::uint32_t payloadSize);
 
-}  // namespace morva
+}  // namespace morva::reader

@@ -2,7 +2,7 @@
 
 #include "reader/BinaryReader.h"
 
-namespace morva {
+namespace morva::reader {
 
 namespace {
 constexpr std::int64_t kChunkHeaderBytes = 6;  // u16 id + u32 size
@@ -36,4 +36,4 @@ void IChunkSerializable::ReadChunks(BinaryReader& reader, std::uint32_t size) {
     EndChunks();
 }
 
-}  // namespace morva
+}  // namespace morva::reader

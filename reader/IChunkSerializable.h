@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace morva {
+namespace morva::reader {
 
 class BinaryReader;
 
@@ -22,4 +22,4 @@ public:
     void ReadChunks(BinaryReader& reader, std::uint32_t size);
 };
 
-}  // namespace morva
+}  // namespace morva::reader

@@ -4,7 +4,7 @@
 #include <istream>
 #include <vector>
 
-namespace morva {
+namespace morva::reader {
 
 // Turns the compressed payload of a source file into the payload. The loader hands it the
 // stream standing at the first byte after the file header; a host that inflates elsewhere
@@ -22,4 +22,4 @@ public:
                          std::vector<unsigned char>& payload) const = 0;
 };
 
-}  // namespace morva
+}  // namespace morva::reader

@@ -8,32 +8,11 @@
 
 #include "base/LargeBuffer.h"
 #include "base/MemoryBudget.h"
+#include "reader/BytesLeft.h"
 #include "reader/Decompress.h"
 #include "reader/ZlibInflater.h"
 
-namespace morva {
-
-namespace {
-
-// How many bytes are left in the stream, or the most a seekable stream refuses to tell.
-std::uint64_t Remaining(std::istream& stream, std::uint64_t atMost) {
-    const std::istream::pos_type here = stream.tellg();
-    if (here == std::istream::pos_type(-1)) {
-        stream.clear();
-        return atMost;
-    }
-    stream.seekg(0, std::ios_base::end);
-    const std::istream::pos_type end = stream.tellg();
-    stream.clear();
-    stream.seekg(here);
-    if (end == std::istream::pos_type(-1) || end < here) {
-        stream.clear();
-        return atMost;
-    }
-    return std::min<std::uint64_t>(atMost, static_cast<std::uint64_t>(end - here));
-}
-
-}  // namespace
+namespace morva::reader {
 
 bool LibdeflateInflater::Inflate(std::istream& compressed, std::uint32_t payloadSize,
                                  std::vector<unsigned char>& payload) const {
@@ -43,7 +22,7 @@ bool LibdeflateInflater::Inflate(std::istream& compressed, std::uint32_t payload
     // zlib's bound for compressing payloadSize bytes: every encoder's stream of this payload
     // fits, stored blocks included. Streams padded beyond it are left to zlib.
     const std::uint64_t bound = compressBound(payloadSize);
-    const std::uint64_t wanted = Remaining(compressed, bound);
+    const std::uint64_t wanted = std::min(bound, BytesLeft(compressed).value_or(bound));
     base::MemoryBudget::Charge(wanted);
     std::vector<unsigned char> input;
     base::AssignZeroes(input, static_cast<std::size_t>(wanted));
@@ -67,4 +46,4 @@ bool LibdeflateInflater::Inflate(std::istream& compressed, std::uint32_t payload
     return ZlibInflater::InflateInto(input.data(), got, compressed, payload.data(), payload.size());
 }
 
-}  // namespace morva
+}  // namespace morva::reader

@@ -2,7 +2,7 @@
 
 #include "reader/IInflater.h"
 
-namespace morva {
+namespace morva::reader {
 
 // Inflates with libdeflate in one call over the whole stream, which the payload size in the
 // file header makes possible: the compressed bytes are read into memory first (at most what a
@@ -15,4 +15,4 @@ public:
                  std::vector<unsigned char>& payload) const override;
 };
 
-}  // namespace morva
+}  // namespace morva::reader

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace morva {
+namespace morva::reader {
 
 // The outcome of loading a source file. The document model throws these values (in practice
 // Failed) from its chunk handlers to refuse content; Data::Load returns them.
@@ -16,4 +16,4 @@ enum class ReadResults : int {
     BeyondLimits = 8,  // past a limit the caller set for what it can use (a page side, layers)
 };
 
-}  // namespace morva
+}  // namespace morva::reader

@@ -16,8 +16,9 @@
 #endif
 
 #include "reader/BinaryReader.h"
+#include "reader/BytesLeft.h"
 
-namespace morva {
+namespace morva::reader {
 
 namespace {
 
@@ -33,25 +34,6 @@ constexpr std::uint64_t kMaxInflateRatio = 1032;
 ReadResults Refuse(ReadResults result, std::string* reason, std::string text) {
     if (reason != nullptr) *reason = std::move(text);
     return result;
-}
-
-// The bytes from the stream's position to its end; nullopt when it cannot seek (a pipe).
-std::optional<std::uint64_t> BytesLeft(std::istream& stream) {
-    const std::istream::pos_type here = stream.tellg();
-    if (here == std::istream::pos_type(-1)) {
-        stream.clear();
-        return std::nullopt;
-    }
-    stream.seekg(0, std::ios_base::end);
-    const std::istream::pos_type end = stream.tellg();
-    stream.clear();
-    stream.seekg(here);
-    if (end == std::istream::pos_type(-1) || end < here || !stream) {
-        stream.clear();
-        stream.seekg(here);
-        return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(end - here);
 }
 
 }  // namespace
@@ -136,4 +118,4 @@ ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& 
 }
 #endif
 
-}  // namespace morva
+}  // namespace morva::reader

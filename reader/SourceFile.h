@@ -8,7 +8,7 @@
 #include "reader/IInflater.h"
 #include "reader/ReadResults.h"
 
-namespace morva {
+namespace morva::reader {
 
 // Opens a source file, checks its header and inflates its payload with `inflater`; the file
 // is closed on return, before any chunk is read. Anything but Success leaves `payload` unspecified
@@ -27,4 +27,4 @@ ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& pay
                              std::string* reason = nullptr,
                              const IInflater& inflater = DefaultInflater());
 
-}  // namespace morva
+}  // namespace morva::reader

@@ -8,7 +8,7 @@
 
 #include "reader/Decompress.h"
 
-namespace morva {
+namespace morva::reader {
 
 namespace {
 constexpr std::size_t kInputBlockBytes = 10240;
@@ -64,4 +64,4 @@ bool ZlibInflater::InflateInto(const unsigned char* prefix, std::size_t prefixSi
     }
 }
 
-}  // namespace morva
+}  // namespace morva::reader

@@ -4,7 +4,7 @@
 
 #include "reader/IInflater.h"
 
-namespace morva {
+namespace morva::reader {
 
 // Inflates with zlib, reading the stream in blocks as it goes: never more input in memory
 // than one block, and nothing read past the stream's end but the rest of its last block.
@@ -20,4 +20,4 @@ public:
                             unsigned char* out, std::size_t outSize);
 };
 
-}  // namespace morva
+}  // namespace morva::reader

@@ -15,14 +15,14 @@
 
 namespace {
 
-using morva::BinaryReader;
+using morva::reader::BinaryReader;
 using mrvtest::Bytes;
 using mrvtest::ByteWriter;
 using mrvtest::ChunkList;
 
 // Records every call it receives. For chosen ids it reads a given number of body bytes, walks
 // the body as a nested list into `child`, or throws.
-class Recorder : public morva::IChunkSerializable {
+class Recorder : public morva::reader::IChunkSerializable {
 public:
     struct Call {
         std::uint16_t id;

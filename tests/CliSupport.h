@@ -8,14 +8,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +27,6 @@ struct CliRun {
 };
 
 struct CliOptions {
-    // Every file the program writes stops at this size. SIGXFSZ is ignored, so that the write
-    // fails as on a full disk instead of the process being killed.
-    std::optional<rlim_t> fileSizeLimit;
     // Root writes anywhere: when the tests run as root, the program runs as nobody.
     bool asNobodyWhenRoot = false;
 };
@@ -62,12 +56,6 @@ inline CliRun RunCli(const std::filesystem::path& dir, const std::vector<std::st
         if (inFd < 0 || outFd < 0 || errFd < 0 || ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 ||
             ::dup2(errFd, 2) < 0 || ::chdir(dir.c_str()) != 0) {
             ::_exit(kSetUpFailed);
-        }
-        if (options.fileSizeLimit) {
-            const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
-                ::_exit(kSetUpFailed);
-            }
         }
         if (options.asNobodyWhenRoot && ::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {

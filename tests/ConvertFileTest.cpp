@@ -36,9 +36,9 @@ testfiles::Bytes ExpectedPsd(const MrvDocument& source, bool transparent) {
     morva::Data data;
     EXPECT_EQ(mrvtest::LoadBytes(data, MrvFile(source).ToBytes()),
               morva::Data::ReadResults::Success);
-    MemorySink sink;
+    psd::MemorySink sink;
     DocumentConverter converter(data, *ChoosePalette(data), transparent);
-    WritePSD(sink, converter);
+    psd::WritePSD(sink, converter);
     return sink.Bytes();
 }
 

@@ -59,9 +59,9 @@ struct Converted {
 };
 
 struct ExpectedLayer {
-    PSDLayerKind kind;
+    psd::PSDLayerKind kind;
     const char* name;
-    PSDRect rect;
+    psd::PSDRect rect;
     bool visible;
 };
 
@@ -73,13 +73,13 @@ TEST(Conversion, LaysPagesOutAsGroupsBottomMostFirst) {
     EXPECT_EQ(document.height, 3);
 
     const ExpectedLayer expected[] = {
-        {PSDLayerKind::SectionDivider, "</Layer group>", {0, 0, 0, 0}, true},
-        {PSDLayerKind::Normal, "B1", {0, 0, 2, 3}, true},
-        {PSDLayerKind::OpenFolder, "B", {0, 0, 0, 0}, true},
-        {PSDLayerKind::SectionDivider, "</Layer group>", {0, 0, 0, 0}, true},
-        {PSDLayerKind::Normal, "A2", {0, 0, 3, 2}, false},
-        {PSDLayerKind::Normal, "A1", {0, 0, 3, 2}, true},
-        {PSDLayerKind::OpenFolder, "A", {0, 0, 0, 0}, true},
+        {psd::PSDLayerKind::SectionDivider, "</Layer group>", {0, 0, 0, 0}, true},
+        {psd::PSDLayerKind::Normal, "B1", {0, 0, 2, 3}, true},
+        {psd::PSDLayerKind::OpenFolder, "B", {0, 0, 0, 0}, true},
+        {psd::PSDLayerKind::SectionDivider, "</Layer group>", {0, 0, 0, 0}, true},
+        {psd::PSDLayerKind::Normal, "A2", {0, 0, 3, 2}, false},
+        {psd::PSDLayerKind::Normal, "A1", {0, 0, 3, 2}, true},
+        {psd::PSDLayerKind::OpenFolder, "A", {0, 0, 0, 0}, true},
     };
     ASSERT_EQ(document.layers.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -159,14 +159,14 @@ TEST(Conversion, StreamingAndInMemoryOutputsAreTheSameBytes) {
     for (const MrvDocument& source : {converttest::TwoPageDocument(), wide}) {
         for (bool transparent : {false, true}) {
             Converted converted(source, transparent);
-            MemorySink fromDocument;
+            psd::MemorySink fromDocument;
             PSDDocumentSource documentSource(converted.document);
-            WritePSD(fromDocument, documentSource);
+            psd::WritePSD(fromDocument, documentSource);
 
-            MemorySink streamed;
+            psd::MemorySink streamed;
             DocumentConverter converter(converted.data, *ChoosePalette(converted.data),
                                         transparent);
-            WritePSD(streamed, converter);
+            psd::WritePSD(streamed, converter);
             EXPECT_TRUE(streamed.Bytes() == fromDocument.Bytes()) << transparent;
         }
     }
@@ -235,10 +235,10 @@ TEST(Conversion, ChoosesOnePaletteForTheWholeDocument) {
         if (c.expected < 0) {
             EXPECT_EQ(chosen, nullptr);
         } else {
-            EXPECT_EQ(chosen, &data.palettes.At(static_cast<std::size_t>(c.expected)));
+            EXPECT_EQ(chosen, data.palettes.at(static_cast<std::size_t>(c.expected)).get());
         }
         if (c.withPage) {
-            EXPECT_EQ(data.pages.At(0).paletteIndex, c.hintAfter);
+            EXPECT_EQ(data.pages.at(0)->paletteIndex, c.hintAfter);
         }
     }
 }

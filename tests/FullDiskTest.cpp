@@ -1,13 +1,12 @@
-// The real mrv2psd writing onto a disk that fills up part-way: a file size limit (the write
-// fails with EFBIG) and, where the test may mount one, a small tmpfs (ENOSPC). Either way the
-// user sees the unexpected-error message, and neither the output nor its temporary is left.
+// The real mrv2psd writing onto a disk that fills up part-way: where the test may mount one, a
+// small tmpfs (ENOSPC). The user sees the unexpected-error message, and neither the output nor
+// its temporary is left. (A file size limit, EFBIG, is ProcessSafety's.)
 
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
 
 #include <sys/mount.h>
-#include <sys/resource.h>
 
 #include <cerrno>
 #include <cstring>
@@ -26,8 +25,6 @@ namespace fs = std::filesystem;
 using clitest::CliRun;
 using testfiles::NamesIn;
 
-constexpr rlim_t kFileSizeLimit = 64 * 1024;
-
 // 200 x 200 pixels: four channels of 40,000 bytes, well past 64 KiB.
 mrvtest::MrvDocument LargerThanTheDisk() {
     mrvtest::MrvDocument document;
@@ -41,12 +38,9 @@ mrvtest::MrvDocument LargerThanTheDisk() {
     return document;
 }
 
-// Runs `mrv2psd pic.mrv` inside `dir`; with `limitFileSize`, every file it writes stops at
-// 64 KiB.
-CliRun ConvertIn(const fs::path& dir, bool limitFileSize) {
-    clitest::CliOptions options;
-    if (limitFileSize) options.fileSizeLimit = kFileSizeLimit;
-    return clitest::RunCli(dir, {"pic.mrv"}, options);
+// Runs `mrv2psd pic.mrv` inside `dir`.
+CliRun ConvertIn(const fs::path& dir) {
+    return clitest::RunCli(dir, {"pic.mrv"});
 }
 
 // The reason is the system's own text for the failed write.
@@ -57,18 +51,6 @@ void ExpectUnexpectedErrorAndNothingWritten(const CliRun& run, const fs::path& d
     EXPECT_EQ(run.err,
               std::string("mrv2psd: pic.mrv: ") + messages::kUnexpected + " (" + reason + ")\n");
     EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.mrv"});
-}
-
-TEST(FullDisk, AFileSizeLimitFailsTheWriteAndLeavesOnlyTheSource) {
-    testfiles::TempDir dir;
-    mrvtest::MrvFile(LargerThanTheDisk()).WriteTo(dir.Path("pic.mrv").string());
-    ExpectUnexpectedErrorAndNothingWritten(ConvertIn(dir.path(), true), dir.path(),
-                                           "File too large");
-
-    // The same file converts where it may grow.
-    const CliRun unlimited = ConvertIn(dir.path(), false);
-    EXPECT_EQ(unlimited.status, 0);
-    EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"pic.mrv", "pic.psd"}));
 }
 
 // A tmpfs of 64 KiB mounted for the test, unmounted however the test ends.
@@ -100,7 +82,7 @@ TEST(FullDisk, AFullFileSystemFailsTheWriteAndLeavesOnlyTheSource) {
         GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(disk.error());
     }
     mrvtest::MrvFile(LargerThanTheDisk()).WriteTo(dir.Path("pic.mrv").string());
-    ExpectUnexpectedErrorAndNothingWritten(ConvertIn(dir.path(), false), dir.path(),
+    ExpectUnexpectedErrorAndNothingWritten(ConvertIn(dir.path()), dir.path(),
                                            "No space left on device");
 }
 

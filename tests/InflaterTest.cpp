@@ -24,7 +24,7 @@
 namespace {
 
 using base::MemoryBudget;
-using morva::IInflater;
+using morva::reader::IInflater;
 using mrvtest::Bytes;
 
 constexpr std::size_t kHeaderBytes = 12;
@@ -123,8 +123,9 @@ std::vector<StreamCase> StreamCases() {
 TEST(Inflater, ZlibInflatesSoundStreamsExactly) {
     const Bytes payload = Pixels(50000);
     for (const int level : {0, 6, 9}) {
-        const Verdict verdict = InflateWith(morva::ZlibInflater(), mrvtest::Deflate(payload, level),
-                                            static_cast<std::uint32_t>(payload.size()));
+        const Verdict verdict =
+            InflateWith(morva::reader::ZlibInflater(), mrvtest::Deflate(payload, level),
+                        static_cast<std::uint32_t>(payload.size()));
         EXPECT_TRUE(verdict.inflated);
         EXPECT_EQ(verdict.payload, payload);
     }
@@ -133,10 +134,10 @@ TEST(Inflater, ZlibInflatesSoundStreamsExactly) {
 TEST(Inflater, TheDefaultGivesZlibsVerdictOnEveryStream) {
     for (const StreamCase& c : StreamCases()) {
         SCOPED_TRACE(c.name);
-        const Verdict zlib = InflateWith(morva::ZlibInflater(), c.stream, c.payloadSize);
-        EXPECT_EQ(InflateWith(morva::DefaultInflater(), c.stream, c.payloadSize), zlib);
+        const Verdict zlib = InflateWith(morva::reader::ZlibInflater(), c.stream, c.payloadSize);
+        EXPECT_EQ(InflateWith(morva::reader::DefaultInflater(), c.stream, c.payloadSize), zlib);
 #ifdef MRV2PSD_HAVE_LIBDEFLATE
-        EXPECT_EQ(InflateWith(morva::LibdeflateInflater(), c.stream, c.payloadSize), zlib);
+        EXPECT_EQ(InflateWith(morva::reader::LibdeflateInflater(), c.stream, c.payloadSize), zlib);
 #endif
         if (c.sound) {
             EXPECT_TRUE(zlib.inflated);
@@ -146,11 +147,11 @@ TEST(Inflater, TheDefaultGivesZlibsVerdictOnEveryStream) {
 
 TEST(Inflater, ADeclaredSizePastTheBudgetIsRefusedBeforeAllocating) {
     const Bytes stream = mrvtest::Deflate(Pixels(1000));
-    std::vector<const IInflater*> inflaters = {&morva::DefaultInflater()};
-    const morva::ZlibInflater zlib;
+    std::vector<const IInflater*> inflaters = {&morva::reader::DefaultInflater()};
+    const morva::reader::ZlibInflater zlib;
     inflaters.push_back(&zlib);
 #ifdef MRV2PSD_HAVE_LIBDEFLATE
-    const morva::LibdeflateInflater libdeflate;
+    const morva::reader::LibdeflateInflater libdeflate;
     inflaters.push_back(&libdeflate);
 #endif
     for (const IInflater* inflater : inflaters) {
@@ -169,7 +170,8 @@ class HandedOver final : public IInflater {
 public:
     explicit HandedOver(Bytes payload) : payload_(std::move(payload)) {}
     bool Inflate(std::istream&, std::uint32_t payloadSize, Bytes& payload) const override {
-        if (payloadSize != payload_.size() || !morva::PreparePayload(payload, payloadSize)) {
+        if (payloadSize != payload_.size() ||
+            !morva::reader::PreparePayload(payload, payloadSize)) {
             return false;
         }
         std::copy(payload_.begin(), payload_.end(), payload.begin());
@@ -188,12 +190,12 @@ TEST(Inflater, TheLoaderTakesAPayloadInflatedElsewhere) {
     const auto load = [&](const IInflater* inflater) {
         std::istringstream in(std::string(bytes.begin(), bytes.end()), std::ios_base::binary);
         morva::Data data;
-        const morva::ReadResults result = data.Load(in, nullptr, inflater);
+        const morva::reader::ReadResults result = data.Load(in, nullptr, inflater);
         return std::make_pair(result, static_cast<int>(data.colorDepth));
     };
-    EXPECT_EQ(load(nullptr).first, morva::ReadResults::DecompressionFailed);
+    EXPECT_EQ(load(nullptr).first, morva::reader::ReadResults::DecompressionFailed);
     const HandedOver browser(chunks.bytes());
-    EXPECT_EQ(load(&browser), std::make_pair(morva::ReadResults::Success, 8));
+    EXPECT_EQ(load(&browser), std::make_pair(morva::reader::ReadResults::Success, 8));
 }
 
 }  // namespace

@@ -67,15 +67,15 @@ std::string Describe(const Data& data) {
     out << "depth " << int(data.colorDepth) << " count " << data.colorCount << " fixed "
         << data.pageFixedPalette << " paletteIndex " << data.paletteIndex << " back "
         << int(data.backColor.index) << "\n";
-    for (const auto* palette : data.palettes.elements) {
+    for (const auto& palette : data.palettes) {
         out << "palette " << palette->id << ":";
         for (const auto& c : palette->colors)
             out << " " << int(c.blue) << "/" << int(c.green) << "/" << int(c.red);
         out << "\n";
     }
-    for (const auto* page : data.pages.elements) {
+    for (const auto& page : data.pages) {
         out << "page '" << page->name << "' " << page->width << "x" << page->height << "\n";
-        for (const auto* layer : page->layers.elements) {
+        for (const auto& layer : page->layers) {
             out << "  layer '" << layer->name << "' visible " << layer->visible << " bytes " <<
                 [&] {
                     const Bytes bytes = mrvtest::StoreBytes(layer->pixels);
@@ -249,8 +249,8 @@ TEST(Load, ReadsTheWholeDocument) {
 TEST(Load, LayersReadTheirPixelsInPlaceInOnePayload) {
     Data data;
     ASSERT_EQ(mrvtest::LoadBytes(data, Valid().ToBytes()), Result::Success);
-    const auto& top = data.pages.At(0).layers.At(0).pixels.stored;
-    const auto& bottom = data.pages.At(0).layers.At(1).pixels.stored;
+    const auto& top = data.pages.at(0)->layers.at(0)->pixels.stored;
+    const auto& bottom = data.pages.at(0)->layers.at(1)->pixels.stored;
     ASSERT_NE(top, nullptr);
     ASSERT_NE(bottom, nullptr);
     // One owner: the payload, not a copy per layer.
@@ -286,11 +286,11 @@ TEST(Load, AFailureKeepsWhatWasReadBeforeIt) {
             .U8(doc::kColorDepth, 8);
     Data data;
     EXPECT_EQ(mrvtest::LoadPayload(data, payload), Result::Failed);
-    ASSERT_EQ(data.palettes.Count(), 2u);
-    EXPECT_EQ(data.palettes.At(0).id, 4);
-    EXPECT_EQ(data.palettes.At(0).colors[0].red, 9);
-    EXPECT_EQ(data.palettes.At(1).id, 0);  // its chunks were never read
-    EXPECT_EQ(data.colorDepth, 0);         // nor anything after it
+    ASSERT_EQ(data.palettes.size(), 2u);
+    EXPECT_EQ(data.palettes.at(0)->id, 4);
+    EXPECT_EQ(data.palettes.at(0)->colors[0].red, 9);
+    EXPECT_EQ(data.palettes.at(1)->id, 0);  // its chunks were never read
+    EXPECT_EQ(data.colorDepth, 0);          // nor anything after it
 }
 
 TEST(Decompress, FillsThePayloadExactlyAndStopsAtTheStreamEnd) {
@@ -300,7 +300,7 @@ TEST(Decompress, FillsThePayloadExactlyAndStopsAtTheStreamEnd) {
     input.insert(input.end(), trailing.begin(), trailing.end());
     std::istringstream stream(std::string(input.begin(), input.end()), std::ios_base::binary);
     Bytes out;
-    ASSERT_TRUE(morva::Decompress(stream, out, static_cast<std::uint32_t>(payload.size())));
+    ASSERT_TRUE(morva::reader::Decompress(stream, out, static_cast<std::uint32_t>(payload.size())));
     EXPECT_EQ(out, payload);
 }
 

@@ -196,8 +196,8 @@ TEST(MemoryBudget, TheOutputsInMemoryLayersAreCharged) {
     const MemoryBudget::Scope account;
     CPSDDocument document;
     // Pixels and channel records: 2 x 360,000 bytes, then 2 x 250,000.
-    document.AddLayer({0, 0, 300, 300}, PSDLayerKind::Normal, 1, "fits");
-    EXPECT_THROW(document.AddLayer({0, 0, 250, 250}, PSDLayerKind::Normal, 1, "does not"),
+    document.AddLayer({0, 0, 300, 300}, psd::PSDLayerKind::Normal, 1, "fits");
+    EXPECT_THROW(document.AddLayer({0, 0, 250, 250}, psd::PSDLayerKind::Normal, 1, "does not"),
                  MemoryBudget::Exceeded);
     EXPECT_EQ(document.layers.size(), 1u);
 }

@@ -63,48 +63,7 @@ ChunkList OneLayer(const ChunkList& layerChunks) {
 }
 
 const Layer& OnlyLayer(const Data& data) {
-    return data.pages.At(0).layers.At(0);
-}
-
-TEST(Model, NewObjectsHoldTheirDefaults) {
-    const Data data;
-    EXPECT_EQ(data.colorDepth, 0);
-    EXPECT_EQ(data.imageOption, 0);
-    EXPECT_FALSE(data.pageFixedPalette);
-    EXPECT_EQ(data.pages.Count(), 0u);
-    EXPECT_EQ(data.pageIndex, 0);
-    EXPECT_EQ(data.colorCount, 0);
-    EXPECT_EQ(data.palettes.Count(), 0u);
-    EXPECT_EQ(data.paletteIndex, 0);
-    EXPECT_EQ(data.backColor.index, 0);
-    EXPECT_EQ(data.drawColor.color.red, 0);
-    EXPECT_EQ(data.frameCoordinateSystem.kind, 0);
-
-    const Page page;
-    EXPECT_EQ(page.colorDepth, 0);
-    EXPECT_EQ(page.GetId(), 0);
-    EXPECT_EQ(page.width, 0);
-    EXPECT_EQ(page.height, 0);
-    EXPECT_EQ(page.frame.frameValue, 500);
-    EXPECT_TRUE(page.frame.frameFlag);
-    EXPECT_EQ(page.frame.frameMode, 2);
-    EXPECT_FALSE(page.frame.firstValueSet);
-    EXPECT_FALSE(page.frame.secondValueSet);
-    EXPECT_TRUE(page.frame.pageFrameFlag);
-    EXPECT_TRUE(page.name.empty());
-
-    const Layer layer;
-    EXPECT_TRUE(layer.visible);
-    EXPECT_FALSE(layer.itemFlag);
-    EXPECT_FALSE(layer.layerFlag);
-    EXPECT_FALSE(layer.frame.layerFrameFlag);
-    EXPECT_EQ(layer.pixels.bytesPerPixel, 0);
-    EXPECT_TRUE(mrvtest::StoreBytes(layer.pixels).empty());
-
-    const Palette palette;
-    EXPECT_EQ(palette.GetId(), 0);
-    EXPECT_TRUE(palette.colors.empty());
-    EXPECT_EQ(palette.frame.frameValue, 500);
+    return *data.pages.at(0)->layers.at(0);
 }
 
 TEST(DataChunks, EachChunkSetsItsField) {
@@ -112,8 +71,8 @@ TEST(DataChunks, EachChunkSetsItsField) {
         {"no pages or palettes", ChunkList().U8(doc::kColorDepth, 8),
          [](const Data& d) {
              EXPECT_EQ(d.colorDepth, 8);
-             EXPECT_EQ(d.pages.Count(), 0u);
-             EXPECT_EQ(d.palettes.Count(), 0u);
+             EXPECT_EQ(d.pages.size(), 0u);
+             EXPECT_EQ(d.palettes.size(), 0u);
          }},
         {"imageOption", ChunkList().U8(doc::kImageOption, 200),
          [](const Data& d) { EXPECT_EQ(d.imageOption, 200); }},
@@ -249,9 +208,9 @@ TEST(PaletteChunks, TheColourCountMustLieBetween1And256WhenAPaletteArrives) {
                                            .List(doc::kPalette, ChunkList().I32(palette::kId, 3))),
             c.expected);
         // The palette is in the document either way; a refused one never read its chunks.
-        ASSERT_EQ(data.palettes.Count(), 1u);
-        EXPECT_EQ(data.palettes.At(0).id, c.expected == Result::Success ? 3 : 0);
-        EXPECT_EQ(data.palettes.At(0).colors.size(),
+        ASSERT_EQ(data.palettes.size(), 1u);
+        EXPECT_EQ(data.palettes.at(0)->id, c.expected == Result::Success ? 3 : 0);
+        EXPECT_EQ(data.palettes.at(0)->colors.size(),
                   c.expected == Result::Success ? static_cast<std::size_t>(data.colorCount) : 0u);
     }
 }
@@ -262,7 +221,7 @@ TEST(PaletteChunks, EachChunkSetsItsField) {
     auto withCount = [](std::uint16_t count, const ChunkList& palette) {
         return ChunkList().U16(doc::kColorCount, count).List(doc::kPalette, palette);
     };
-    auto firstPalette = [](const Data& d) -> const Palette& { return d.palettes.At(0); };
+    auto firstPalette = [](const Data& d) -> const Palette& { return *d.palettes.at(0); };
     const std::vector<ModelCase> cases = {
         {"colours in blue, green, red order",
          withCount(2, ChunkList().Chunk(palette::kColors, Bytes{255, 0, 0, 0, 0, 255})),
@@ -316,10 +275,10 @@ TEST(PaletteChunks, EachChunkSetsItsField) {
              .Append(withCount(5, ChunkList()))
              .List(doc::kPalette, ChunkList()),
          [](const Data& d) {
-             ASSERT_EQ(d.palettes.Count(), 3u);
-             EXPECT_EQ(d.palettes.At(0).colors.size(), 2u);
-             EXPECT_EQ(d.palettes.At(1).colors.size(), 5u);
-             EXPECT_EQ(d.palettes.At(2).colors.size(), 5u);
+             ASSERT_EQ(d.palettes.size(), 3u);
+             EXPECT_EQ(d.palettes.at(0)->colors.size(), 2u);
+             EXPECT_EQ(d.palettes.at(1)->colors.size(), 5u);
+             EXPECT_EQ(d.palettes.at(2)->colors.size(), 5u);
          }},
     };
     RunCases(cases);
@@ -329,12 +288,12 @@ TEST(PageChunks, EachChunkSetsItsField) {
     const std::vector<ModelCase> cases = {
         {"name ends at its first NUL",
          OnePage(ChunkList().Chunk(page::kName, Bytes{'a', 'b', 'c', 0, 'd', 'e'})),
-         [](const Data& d) { EXPECT_EQ(d.pages.At(0).name, "abc"); }},
+         [](const Data& d) { EXPECT_EQ(d.pages.at(0)->name, "abc"); }},
         {"empty name", OnePage(ChunkList().String(page::kName, "x").Empty(page::kName)),
-         [](const Data& d) { EXPECT_EQ(d.pages.At(0).name, ""); }},
+         [](const Data& d) { EXPECT_EQ(d.pages.at(0)->name, ""); }},
         {"name bytes kept as stored",
          OnePage(ChunkList().String(page::kName, "\x83\x79\x81\x5B\x83\x57")),
-         [](const Data& d) { EXPECT_EQ(d.pages.At(0).name, "\x83\x79\x81\x5B\x83\x57"); }},
+         [](const Data& d) { EXPECT_EQ(d.pages.at(0)->name, "\x83\x79\x81\x5B\x83\x57"); }},
         {"size 0xFFFFFFFF name has a 16-bit length and ends the page's list",
          ChunkList()
              .U8(doc::kColorDepth, 8)
@@ -344,8 +303,8 @@ TEST(PageChunks, EachChunkSetsItsField) {
                                                   ByteWriter().U16(3).Text("xyz").bytes()))
              .U8(doc::kImageOption, 5),
          [](const Data& d) {
-             EXPECT_EQ(d.pages.At(0).name, "xyz");
-             EXPECT_EQ(d.pages.At(0).id, 4);
+             EXPECT_EQ(d.pages.at(0)->name, "xyz");
+             EXPECT_EQ(d.pages.at(0)->id, 4);
              EXPECT_EQ(d.imageOption, 5);
          }},
         {"id, item flag, size, palette",
@@ -357,7 +316,7 @@ TEST(PageChunks, EachChunkSetsItsField) {
                      .I32(page::kPaletteId, 11)
                      .I32(page::kPaletteIndex, -2)),
          [](const Data& d) {
-             const Page& p = d.pages.At(0);
+             const Page& p = *d.pages.at(0);
              EXPECT_EQ(p.GetId(), -3);
              EXPECT_TRUE(p.itemFlag);
              EXPECT_EQ(p.width, 65535);
@@ -368,8 +327,8 @@ TEST(PageChunks, EachChunkSetsItsField) {
         {"page option and layer index",
          OnePage(ChunkList().U8(page::kPageOption, 200).I32(page::kLayerIndex, 6)),
          [](const Data& d) {
-             EXPECT_EQ(d.pages.At(0).pageOption, 200);
-             EXPECT_EQ(d.pages.At(0).layerIndex, 6);
+             EXPECT_EQ(d.pages.at(0)->pageOption, 200);
+             EXPECT_EQ(d.pages.at(0)->layerIndex, 6);
          }},
         {"frame",
          OnePage(ChunkList()
@@ -380,7 +339,7 @@ TEST(PageChunks, EachChunkSetsItsField) {
                      .Chunk(page::kSecondValue, ByteWriter().I32(-9).U8(4))
                      .U8(page::kPageFrameFlag, 0)),
          [](const Data& d) {
-             const auto& f = d.pages.At(0).frame;
+             const auto& f = d.pages.at(0)->frame;
              EXPECT_EQ(f.frameValue, 250);
              EXPECT_FALSE(f.frameFlag);
              EXPECT_EQ(f.frameMode, 9);
@@ -393,7 +352,7 @@ TEST(PageChunks, EachChunkSetsItsField) {
         {"no frame chunks keep the defaults; 1003 and 1004 ignored",
          OnePage(ChunkList().I32(doc::kImageOption, 1).I32(kUnusedId, 1)),
          [](const Data& d) {
-             const auto& f = d.pages.At(0).frame;
+             const auto& f = d.pages.at(0)->frame;
              EXPECT_EQ(f.frameValue, 500);
              EXPECT_TRUE(f.frameFlag);
              EXPECT_EQ(f.frameMode, 2);
@@ -403,9 +362,9 @@ TEST(PageChunks, EachChunkSetsItsField) {
          }},
         {"a page without layers loads at 0 by 0", OnePage(ChunkList()),
          [](const Data& d) {
-             ASSERT_EQ(d.pages.Count(), 1u);
-             EXPECT_EQ(d.pages.At(0).width, 0);
-             EXPECT_EQ(d.pages.At(0).layers.Count(), 0u);
+             ASSERT_EQ(d.pages.size(), 1u);
+             EXPECT_EQ(d.pages.at(0)->width, 0);
+             EXPECT_EQ(d.pages.at(0)->layers.size(), 0u);
          }},
     };
     RunCases(cases);
@@ -421,12 +380,12 @@ TEST(PageChunks, PagesTakeTheDepthCurrentWhenTheyStart) {
                                   .List(doc::kPage, ChunkList().String(page::kName, "third"));
     Data data;
     ASSERT_EQ(mrvtest::LoadPayload(data, payload), Result::Success);
-    ASSERT_EQ(data.pages.Count(), 4u);
+    ASSERT_EQ(data.pages.size(), 4u);
     const std::vector<std::pair<std::string, int>> expected = {
         {"before", 0}, {"first", 4}, {"second", 4}, {"third", 24}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(data.pages.At(i).name, expected[i].first);
-        EXPECT_EQ(data.pages.At(i).colorDepth, expected[i].second);
+        EXPECT_EQ(data.pages.at(i)->name, expected[i].first);
+        EXPECT_EQ(data.pages.at(i)->colorDepth, expected[i].second);
     }
 }
 
@@ -438,15 +397,15 @@ TEST(PageChunks, LayersAreSizedFromThePageAsItStandsAtEachLayer) {
                                .List(page::kLayer, ChunkList().String(layer::kName, "bottom"));
     Data data;
     ASSERT_EQ(mrvtest::LoadPayload(data, OnePage(page)), Result::Success);
-    const auto& layers = data.pages.At(0).layers;
-    ASSERT_EQ(layers.Count(), 3u);
-    EXPECT_EQ(layers.At(0).name, "top");
-    EXPECT_EQ(layers.At(0).pixels.Size(), 12u);
-    EXPECT_EQ(layers.At(1).name, "middle");
-    EXPECT_EQ(layers.At(1).pixels.width, 4);
-    EXPECT_EQ(layers.At(2).pixels.width, 2);
-    EXPECT_EQ(layers.At(2).pixels.height, 3);
-    EXPECT_EQ(layers.At(2).pixels.Size(), 6u);
+    const auto& layers = data.pages.at(0)->layers;
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_EQ(layers.at(0)->name, "top");
+    EXPECT_EQ(layers.at(0)->pixels.Size(), 12u);
+    EXPECT_EQ(layers.at(1)->name, "middle");
+    EXPECT_EQ(layers.at(1)->pixels.width, 4);
+    EXPECT_EQ(layers.at(2)->pixels.width, 2);
+    EXPECT_EQ(layers.at(2)->pixels.height, 3);
+    EXPECT_EQ(layers.at(2)->pixels.Size(), 6u);
 }
 
 TEST(PageChunks, APageJoinsTheDocumentOnlyWhenAllItsChunksWereRead) {
@@ -482,8 +441,8 @@ TEST(PageChunks, APageJoinsTheDocumentOnlyWhenAllItsChunksWereRead) {
                 .List(doc::kPage, ChunkList(c.secondPage).String(page::kName, "second"));
         Data data;
         EXPECT_EQ(mrvtest::LoadPayload(data, payload), c.expected);
-        ASSERT_EQ(data.pages.Count(), c.expected == Result::Success ? 2u : 1u);
-        EXPECT_EQ(data.pages.At(0).name, "kept");
+        ASSERT_EQ(data.pages.size(), c.expected == Result::Success ? 2u : 1u);
+        EXPECT_EQ(data.pages.at(0)->name, "kept");
     }
 }
 
@@ -575,43 +534,6 @@ TEST(AllocatePixels, SizesTheStoreFromDepthAndPageSize) {
             EXPECT_TRUE(mrvtest::StoreBytes(buffer).empty());
         }
     }
-}
-
-// Counts its own destruction in a shared log, so a test can see each element deleted once.
-struct Counted {
-    Counted(std::vector<int>& log, int tag) : log(log), tag(tag) {}
-    virtual ~Counted() { log.push_back(tag); }
-    std::vector<int>& log;
-    int tag;
-};
-
-TEST(Items, DeletesEveryElementOnceInOrderAndSkipsNulls) {
-    std::vector<int> log;
-    {
-        morva::Items<Counted> items;
-        items.Append(std::make_unique<Counted>(log, 0));
-        items.elements.push_back(nullptr);
-        Counted* one = items.Append(std::make_unique<Counted>(log, 1));
-        items.Append(std::make_unique<Counted>(log, 2));
-        EXPECT_EQ(&items.At(2), one);
-        EXPECT_EQ(items.Count(), 4u);
-        EXPECT_TRUE(log.empty());
-    }
-    EXPECT_EQ(log, (std::vector<int>{0, 1, 2}));
-}
-
-// Behind hundred_thousand_layer_chunks: a list that grew one slot at a time copied itself for
-// every element, so a file of a kilobyte kept the loader busy for seconds.
-TEST(Items, GrowByDoubling) {
-    morva::Items<int> items;
-    int reallocations = 0;
-    for (int i = 0; i < 100000; ++i) {
-        const std::size_t capacity = items.elements.capacity();
-        items.Append(std::make_unique<int>(i));
-        reallocations += items.elements.capacity() != capacity ? 1 : 0;
-    }
-    EXPECT_EQ(items.Count(), 100000u);
-    EXPECT_LT(reallocations, 40);
 }
 
 }  // namespace

@@ -13,14 +13,14 @@
 #include "reader/BinaryReader.h"
 #include "reader/IChunkSerializable.h"
 
-namespace morva {
+namespace morva::reader {
 
 // Lets GoogleTest print results by name.
-inline void PrintTo(Data::ReadResults result, std::ostream* out) {
+inline void PrintTo(ReadResults result, std::ostream* out) {
     *out << mrvfuzz::ReadResultName(result) << " (" << static_cast<int>(result) << ")";
 }
 
-}  // namespace morva
+}  // namespace morva::reader
 
 namespace mrvtest {
 
@@ -36,8 +36,8 @@ inline morva::Data::ReadResults LoadPayload(morva::Data& data, const ChunkList& 
 }
 
 // Walks `list` as one chunk list into `target`, straight from memory, without a file.
-inline void ReadList(morva::IChunkSerializable& target, const ChunkList& list) {
-    morva::BinaryReader reader(list.bytes());
+inline void ReadList(morva::reader::IChunkSerializable& target, const ChunkList& list) {
+    morva::reader::BinaryReader reader(list.bytes());
     target.ReadChunks(reader, static_cast<std::uint32_t>(list.size()));
 }
 

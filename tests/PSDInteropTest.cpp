@@ -35,7 +35,7 @@ const std::string kLayerName = "\x83\x8C\x83\x43\x83\x84\x81\x5B";
 
 struct LayerPlan {
     std::string name;
-    PSDRect rect;
+    psd::PSDRect rect;
     bool visible;
     std::vector<Pixel> pixels;
 };
@@ -58,7 +58,7 @@ const LayerPlan kB2{"B2", {1, 1, 3, 3}, false, Pixels(4, 0x20)};
 const LayerPlan kSjis{kLayerName, {0, 2, 3, 3}, true, Pixels(3, 0x30)};
 
 void AddPixelLayer(CPSDDocument& document, const LayerPlan& plan) {
-    auto layer = document.AddLayer(plan.rect, PSDLayerKind::Normal, plan.visible, plan.name);
+    auto layer = document.AddLayer(plan.rect, psd::PSDLayerKind::Normal, plan.visible, plan.name);
     for (std::size_t i = 0; i < plan.pixels.size(); ++i) {
         std::copy(plan.pixels[i].begin(), plan.pixels[i].end(), layer->pixels.begin() + i * 4);
     }
@@ -68,13 +68,13 @@ void WriteGroupedDocument(const std::string& path) {
     CPSDDocument document;
     document.width = 4;
     document.height = 3;
-    document.AddLayer({}, PSDLayerKind::SectionDivider, 1, "</Layer group>");
+    document.AddLayer({}, psd::PSDLayerKind::SectionDivider, 1, "</Layer group>");
     AddPixelLayer(document, kB1);
     AddPixelLayer(document, kB2);
-    document.AddLayer({}, PSDLayerKind::OpenFolder, 1, kGroupName);
-    document.AddLayer({}, PSDLayerKind::SectionDivider, 1, "</Layer group>");
+    document.AddLayer({}, psd::PSDLayerKind::OpenFolder, 1, kGroupName);
+    document.AddLayer({}, psd::PSDLayerKind::SectionDivider, 1, "</Layer group>");
     AddPixelLayer(document, kSjis);
-    document.AddLayer({}, PSDLayerKind::OpenFolder, 1, kPageName);
+    document.AddLayer({}, psd::PSDLayerKind::OpenFolder, 1, kPageName);
     oracle::WritePSDFile(path, document);
 }
 

@@ -62,9 +62,9 @@ inline Bytes FromHex(const std::string& text) {
 }
 
 inline Bytes WriteToMemory(CPSDDocument& document) {
-    MemorySink sink;
+    psd::MemorySink sink;
     PSDDocumentSource source(document);
-    WritePSD(sink, source);
+    psd::WritePSD(sink, source);
     return sink.Bytes();
 }
 
@@ -75,7 +75,7 @@ inline std::string File(const testfiles::TempDir& dir, const std::string& name) 
 
 // A sink that fails like a full disk once `limit` bytes have gone through Write, and counts
 // what is asked of it afterwards.
-class FailingSink final : public IPSDSink {
+class FailingSink final : public psd::IPSDSink {
 public:
     explicit FailingSink(std::uint64_t limit) : limit_(limit) {}
     void Write(const void* data, std::size_t size) override {
@@ -98,7 +98,7 @@ private:
     std::uint64_t limit_;
     std::uint64_t written_ = 0;
     bool failed_ = false;
-    MemorySink memory_;
+    psd::MemorySink memory_;
 };
 
 }  // namespace psdtest

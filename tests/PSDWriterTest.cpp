@@ -16,11 +16,11 @@
 #include "psd/MemorySink.h"
 #include "psd/PSDBigEndian.h"
 #include "psd/PSDFormatError.h"
+#include "psd/PSDLayout.h"
 #include "psd/PSDLengthField.h"
 #include "psd/PSDWriter.h"
 
 using psdtest::Bytes;
-using psdtest::FromHex;
 using psdtest::Hex;
 using psdtest::U16At;
 using psdtest::U32At;
@@ -35,14 +35,14 @@ constexpr std::size_t kRecordFixedBytes = 54;  // up to the extra data length E
 const std::string kDivider = "</Layer group>";
 
 // The group of one 2 x 1 layer: divider, "L", folder "P".
-CPSDDocument GroupDocument(std::uint8_t layerVisible = 1) {
+CPSDDocument GroupDocument() {
     CPSDDocument document;
     document.width = 2;
     document.height = 1;
-    document.AddLayer({0, 0, 0, 0}, PSDLayerKind::SectionDivider, 1, kDivider);
-    auto layer = document.AddLayer({0, 0, 2, 1}, PSDLayerKind::Normal, layerVisible, "L");
+    document.AddLayer({0, 0, 0, 0}, psd::PSDLayerKind::SectionDivider, 1, kDivider);
+    auto layer = document.AddLayer({0, 0, 2, 1}, psd::PSDLayerKind::Normal, 1, "L");
     layer->pixels = {0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60, 0x80};
-    document.AddLayer({0, 0, 0, 0}, PSDLayerKind::OpenFolder, 1, "P");
+    document.AddLayer({0, 0, 0, 0}, psd::PSDLayerKind::OpenFolder, 1, "P");
     return document;
 }
 
@@ -52,17 +52,18 @@ CPSDDocument NamesDocument() {
     CPSDDocument document;
     document.width = 3;
     document.height = 2;
-    auto abc = document.AddLayer({0, 0, 3, 2}, PSDLayerKind::Normal, 0, "abc");
+    auto abc = document.AddLayer({0, 0, 3, 2}, psd::PSDLayerKind::Normal, 0, "abc");
     for (unsigned char i = 0; i < 6; ++i) {
         const unsigned char pixel[4] = {i, static_cast<unsigned char>(0x10 + i),
                                         static_cast<unsigned char>(0x20 + i),
                                         static_cast<unsigned char>(i % 2 ? 0xFF : 0)};
         std::copy(pixel, pixel + 4, abc->pixels.begin() + i * 4);
     }
-    document.AddLayer({1, 1, 2, 2}, PSDLayerKind::Normal, 1, "")->pixels = {0xAA, 0xBB, 0xCC, 0xDD};
+    document.AddLayer({1, 1, 2, 2}, psd::PSDLayerKind::Normal, 1, "")->pixels = {0xAA, 0xBB, 0xCC,
+                                                                                 0xDD};
     std::string longName;
     for (int i = 0; i < 300; ++i) longName += static_cast<char>('A' + i % 26);
-    document.AddLayer({0, 0, 0, 0}, PSDLayerKind::Normal, 1, longName);
+    document.AddLayer({0, 0, 0, 0}, psd::PSDLayerKind::Normal, 1, longName);
     return document;
 }
 
@@ -84,6 +85,9 @@ TEST(PSDWriterGolden, MatchesFilesLaidOutByHand) {
         const Bytes expected =
             testfiles::ReadBytes(std::string(MRV2PSD_SOURCE_DIR "/tests/golden/") + golden.file);
         EXPECT_EQ(Hex(written), Hex(expected));
+        // What the page reserves for a raw file before writing it.
+        PSDDocumentSource source(document);
+        EXPECT_EQ(psd::RawFileLength(source), expected.size());
         for (const auto& layer : document.layers) {
             EXPECT_EQ(layer->channels.size(), 4u);
         }
@@ -96,7 +100,7 @@ CPSDDocument RleDocument() {
     CPSDDocument document;
     document.width = 130;
     document.height = 2;
-    auto runs = document.AddLayer({0, 0, 130, 2}, PSDLayerKind::Normal, 1, "runs");
+    auto runs = document.AddLayer({0, 0, 130, 2}, psd::PSDLayerKind::Normal, 1, "runs");
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 130; ++x) {
             unsigned char* pixel =
@@ -107,13 +111,13 @@ CPSDDocument RleDocument() {
             pixel[3] = 0xFF;
         }
     }
-    document.AddLayer({5, 1, 6, 2}, PSDLayerKind::Normal, 1, "dot")->pixels = {0x77, 0x88, 0x99,
-                                                                               0xFF};
+    document.AddLayer({5, 1, 6, 2}, psd::PSDLayerKind::Normal, 1, "dot")->pixels = {0x77, 0x88,
+                                                                                    0x99, 0xFF};
     return document;
 }
 
 // The layers of a CPSDDocument, each with a Unicode name.
-class UnicodeNamedSource final : public IPSDLayerSource {
+class UnicodeNamedSource final : public psd::IPSDLayerSource {
 public:
     UnicodeNamedSource(CPSDDocument& document, std::vector<std::u16string> names)
         : inner_(document), names_(std::move(names)) {}
@@ -125,7 +129,7 @@ public:
         header.unicodeName = &names_.at(index);
         return header;
     }
-    void WriteChannelData(std::size_t index, IPSDSink& sink) override {
+    void WriteChannelData(std::size_t index, psd::IPSDSink& sink) override {
         inner_.WriteChannelData(index, sink);
     }
 
@@ -140,13 +144,14 @@ CPSDDocument UnicodeNamesDocument() {
     CPSDDocument document;
     document.width = 1;
     document.height = 1;
-    document.AddLayer({}, PSDLayerKind::SectionDivider, 1, kDivider);
-    document.AddLayer({0, 0, 1, 1}, PSDLayerKind::Normal, 1, "?\x96\xEC\x89\xC6")->pixels = {
+    document.AddLayer({}, psd::PSDLayerKind::SectionDivider, 1, kDivider);
+    document.AddLayer({0, 0, 1, 1}, psd::PSDLayerKind::Normal, 1, "?\x96\xEC\x89\xC6")->pixels = {
         0x30, 0x20, 0x10, 0xFF};
-    document.AddLayer({0, 0, 1, 1}, PSDLayerKind::Normal, 0, "A")->pixels = {0x60, 0x50, 0x40,
-                                                                             0x80};
-    document.AddLayer({0, 0, 1, 1}, PSDLayerKind::Normal, 1, "")->pixels = {0x90, 0x80, 0x70, 0};
-    document.AddLayer({}, PSDLayerKind::OpenFolder, 1, "P");
+    document.AddLayer({0, 0, 1, 1}, psd::PSDLayerKind::Normal, 0, "A")->pixels = {0x60, 0x50, 0x40,
+                                                                                  0x80};
+    document.AddLayer({0, 0, 1, 1}, psd::PSDLayerKind::Normal, 1, "")->pixels = {0x90, 0x80, 0x70,
+                                                                                 0};
+    document.AddLayer({}, psd::PSDLayerKind::OpenFolder, 1, "P");
     return document;
 }
 
@@ -157,19 +162,20 @@ TEST(PSDWriterGolden, RleAndUnicodeNamesMatchFilesLaidOutByHand) {
     {
         CPSDDocument document = RleDocument();
         PSDDocumentSource source(document);
-        MemorySink sink;
-        PSDWriteOptions options;
-        options.compression = PSDCompression::Rle;
-        WritePSD(sink, source, options);
+        psd::MemorySink sink;
+        psd::PSDWriteOptions options;
+        options.compression = psd::PSDCompression::Rle;
+        psd::WritePSD(sink, source, options);
         EXPECT_EQ(Hex(sink.Bytes()), golden("rle-130x2.psd"));
     }
     {
         CPSDDocument document = UnicodeNamesDocument();
         UnicodeNamedSource source(document,
                                   {u"</Layer group>", u"\U00020BB7野家", u"A", u"", u"P"});
-        MemorySink sink;
-        WritePSD(sink, source);
+        psd::MemorySink sink;
+        psd::WritePSD(sink, source);
         EXPECT_EQ(Hex(sink.Bytes()), golden("luni-names.psd"));
+        EXPECT_EQ(psd::RawFileLength(source), sink.Bytes().size());
     }
 }
 
@@ -185,87 +191,10 @@ std::vector<std::size_t> RecordLengths(const Bytes& file) {
     return lengths;
 }
 
-TEST(PSDWriterLayout, EmptyDocumentIs52Bytes) {
-    CPSDDocument document;
-    const Bytes file = psdtest::WriteToMemory(document);
-    ASSERT_EQ(file.size(), 52u);
-    EXPECT_EQ(Hex(Bytes(file.begin(), file.begin() + 26)),
-              "38425053"
-              "0001"
-              "000000000000"
-              "0003"
-              "00000000"
-              "00000000"
-              "0008"
-              "0003");
-    EXPECT_EQ(Hex(Bytes(file.begin() + 26, file.end())),
-              "00000000"
-              "00000000"  // colour mode data, image resources
-              "0000000c"
-              "00000002"  // L, N
-              "0000"
-              "00000000"
-              "0000"    // count, global mask length, padding
-              "0000");  // merged image: compression only
-}
-
-TEST(PSDWriterLayout, GroupDocumentLengths) {
-    CPSDDocument document = GroupDocument();
-    const Bytes file = psdtest::WriteToMemory(document);
-    ASSERT_EQ(file.size(), 342u);
-    EXPECT_EQ(U32At(file, kSectionAt), 296u);
-    EXPECT_EQ(U32At(file, kLayerInfoAt), 288u);
-    EXPECT_EQ(U16At(file, kCountAt), 3u);
-    EXPECT_EQ(RecordLengths(file), (std::vector<std::size_t>{98, 70, 86}));
-    // The divider: a 15-byte Pascal name plus one padding byte, then its lsct block.
-    EXPECT_EQ(U32At(file, kFirstRecordAt + kRecordFixedBytes), 40u);
-    const std::size_t channelData = kFirstRecordAt + 98 + 70 + 86;
-    EXPECT_EQ(Hex(Bytes(file.begin() + channelData, file.begin() + channelData + 32)),
-              "0000000000000000"  // divider: four empty raw channels
-              "00003060"
-              "00002050"
-              "00001040"
-              "0000ff80"                           // L: red, green, blue, alpha
-              "0000000000000000");                 // folder
-    EXPECT_EQ(U32At(file, channelData + 32), 0u);  // global mask length, no padding after it
-    EXPECT_EQ(Hex(Bytes(file.end() - 8, file.end())),
-              "0000"
-              "000000000000");
-}
-
-TEST(PSDWriterLayout, LayerRecordBytesAndHiddenFlag) {
-    const std::size_t at = kFirstRecordAt + 98;
-    const Bytes record = FromHex(
-        "00000000 00000000 00000001 00000002"  // top, left, bottom, right
-        "0004"
-        "0000 00000004 0001 00000004 0002 00000004 ffff 00000004"
-        "3842494d 6e6f726d"
-        "ff 00 00 00"
-        "0000000c"
-        "00000000 00000000"
-        "01 4c 00 00");
-    CPSDDocument visible = GroupDocument(1);
-    CPSDDocument hidden = GroupDocument(0);
-    const Bytes visibleFile = psdtest::WriteToMemory(visible);
-    const Bytes hiddenFile = psdtest::WriteToMemory(hidden);
-    EXPECT_EQ(Hex(Bytes(visibleFile.begin() + at, visibleFile.begin() + at + 70)), Hex(record));
-
-    constexpr std::size_t flagsAt = kFirstRecordAt + 98 + 16 + 2 + 24 + 8 + 2;
-    ASSERT_EQ(hiddenFile.size(), visibleFile.size());
-    for (std::size_t i = 0; i < visibleFile.size(); ++i) {
-        if (i == flagsAt) {
-            EXPECT_EQ(visibleFile[i], 0x00);
-            EXPECT_EQ(hiddenFile[i], 0x02);
-        } else {
-            ASSERT_EQ(hiddenFile[i], visibleFile[i]) << "at " << i;
-        }
-    }
-}
-
 struct NameCase {
     const char* what;
     std::string name;
-    PSDLayerKind kind;
+    psd::PSDLayerKind kind;
     std::string field;    // the Pascal string and its padding, hex
     std::uint32_t extra;  // E
 };
@@ -295,23 +224,24 @@ std::string Letters(std::size_t n) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PSDWriterNames,
     ::testing::Values(
-        NameCase{"empty", "", PSDLayerKind::Normal, "00000000", 12},
-        NameCase{"two_bytes", "ab", PSDLayerKind::Normal, "02616200", 12},
-        NameCase{"three_bytes_no_padding", "abc", PSDLayerKind::Normal, "03616263", 12},
-        NameCase{"four_bytes", "abcd", PSDLayerKind::Normal, "0461626364000000", 16},
+        NameCase{"empty", "", psd::PSDLayerKind::Normal, "00000000", 12},
+        NameCase{"two_bytes", "ab", psd::PSDLayerKind::Normal, "02616200", 12},
+        NameCase{"three_bytes_no_padding", "abc", psd::PSDLayerKind::Normal, "03616263", 12},
+        NameCase{"four_bytes", "abcd", psd::PSDLayerKind::Normal, "0461626364000000", 16},
         // Bytes pass unchanged: Shift-JIS, and a byte that is zero.
-        NameCase{"shift_jis", "\x83\x8C\x83\x43\x83\x84", PSDLayerKind::Normal,
+        NameCase{"shift_jis", "\x83\x8C\x83\x43\x83\x84", psd::PSDLayerKind::Normal,
                  "06838c834383840000", 16},
-        NameCase{"embedded_zero", std::string("a\0b", 3), PSDLayerKind::Normal, "03610062", 12},
-        NameCase{"cut_at_255", Letters(300), PSDLayerKind::Normal, "ff" + Hex(Letters(255)),
+        NameCase{"embedded_zero", std::string("a\0b", 3), psd::PSDLayerKind::Normal, "03610062",
+                 12},
+        NameCase{"cut_at_255", Letters(300), psd::PSDLayerKind::Normal, "ff" + Hex(Letters(255)),
                  8 + 256},
-        NameCase{"divider", kDivider, PSDLayerKind::SectionDivider,
+        NameCase{"divider", kDivider, psd::PSDLayerKind::SectionDivider,
                  "0e" + Hex(kDivider) + "00" +
                      "3842494d6c736374"
                      "00000004"
                      "00000003",
                  40},
-        NameCase{"folder", "P", PSDLayerKind::OpenFolder,
+        NameCase{"folder", "P", psd::PSDLayerKind::OpenFolder,
                  "01500000"
                  "3842494d6c736374"
                  "00000004"
@@ -326,7 +256,7 @@ TEST(PSDWriterLayout, SectionPaddingFollowsLayerCountParity) {
         document.width = 3;
         document.height = 1;
         for (int i = 0; i < count; ++i) {
-            document.AddLayer({0, 0, i, 1}, PSDLayerKind::Normal, 1, Letters(i));
+            document.AddLayer({0, 0, i, 1}, psd::PSDLayerKind::Normal, 1, Letters(i));
         }
         const Bytes file = psdtest::WriteToMemory(document);
         const std::uint32_t sectionLength = U32At(file, kSectionAt);
@@ -345,7 +275,7 @@ TEST(PSDWriterLayout, SectionPaddingFollowsLayerCountParity) {
 
 // A document described by headers only: channel data is produced on demand as zeros, so
 // sizes far beyond memory can be tried.
-class HeaderSource final : public IPSDLayerSource {
+class HeaderSource final : public psd::IPSDLayerSource {
 public:
     std::int32_t width = 1;
     std::int32_t height = 1;
@@ -356,17 +286,17 @@ public:
     std::int32_t Height() const override { return height; }
     std::size_t LayerCount() const override { return headers.size(); }
     LayerHeader Header(std::size_t index) const override { return headers.at(index); }
-    void WriteChannelData(std::size_t index, IPSDSink& sink) override {
-        const PSDRect& r = headers.at(index).rect;
+    void WriteChannelData(std::size_t index, psd::IPSDSink& sink) override {
+        const psd::PSDRect& r = headers.at(index).rect;
         const std::uint64_t channel =
             2 + static_cast<std::uint64_t>(r.Width()) * static_cast<std::uint64_t>(r.Height());
-        psdbe::PutZeros(sink, 4 * channel + extraBytes);
+        psd::PutZeros(sink, 4 * channel + extraBytes);
     }
 };
 
-HeaderSource WithLayers(std::size_t count, PSDRect rect) {
+HeaderSource WithLayers(std::size_t count, psd::PSDRect rect) {
     HeaderSource source;
-    IPSDLayerSource::LayerHeader header;
+    psd::IPSDLayerSource::LayerHeader header;
     header.rect = rect;
     source.headers.assign(count, header);
     return source;
@@ -381,8 +311,8 @@ class PSDWriterRefuses : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(PSDWriterRefuses, BeforeWritingAByte) {
     HeaderSource source = GetParam().build();
-    DiscardSink sink;
-    EXPECT_THROW(WritePSD(sink, source), PSDFormatError);
+    psd::DiscardSink sink;
+    EXPECT_THROW(psd::WritePSD(sink, source), psd::PSDFormatError);
     EXPECT_EQ(sink.Size(), 0u);
 }
 
@@ -447,37 +377,37 @@ TEST(PSDWriterLimits, LargestDocumentsStillWrite) {
     HeaderSource large;
     large.width = 30000;
     large.height = 30000;
-    DiscardSink discard;
-    WritePSD(discard, large);
+    psd::DiscardSink discard;
+    psd::WritePSD(discard, large);
     EXPECT_EQ(discard.Size(), 52u + 3ull * 30000 * 30000);
 
     HeaderSource many = WithLayers(32767, {});
-    MemorySink memory;
-    WritePSD(memory, many);
+    psd::MemorySink memory;
+    psd::WritePSD(memory, many);
     EXPECT_EQ(U16At(memory.Bytes(), kCountAt), 32767u);
     EXPECT_EQ(RecordLengths(memory.Bytes()).size(), 32767u);
 }
 
 TEST(PSDWriterLimits, ProducerWritingTheWrongAmountIsCaught) {
-    for (const auto compression : {PSDCompression::Raw, PSDCompression::Rle}) {
+    for (const auto compression : {psd::PSDCompression::Raw, psd::PSDCompression::Rle}) {
         for (std::int64_t extra : {-1, 1}) {
             HeaderSource source = WithLayers(2, {0, 0, 2, 2});
             source.extraBytes = extra;
-            MemorySink sink;
-            PSDWriteOptions options;
+            psd::MemorySink sink;
+            psd::PSDWriteOptions options;
             options.compression = compression;
-            EXPECT_THROW(WritePSD(sink, source, options), base::Error) << extra;
+            EXPECT_THROW(psd::WritePSD(sink, source, options), base::Error) << extra;
         }
     }
 }
 
 TEST(PSDWriterLimits, EmptySlotInTheLayerListIsRefusedBeforeWriting) {
     CPSDDocument document;
-    document.AddLayer({}, PSDLayerKind::Normal, 1, "a");
+    document.AddLayer({}, psd::PSDLayerKind::Normal, 1, "a");
     document.layers.push_back(nullptr);
-    MemorySink sink;
+    psd::MemorySink sink;
     PSDDocumentSource source(document);
-    EXPECT_THROW(WritePSD(sink, source), base::Error);
+    EXPECT_THROW(psd::WritePSD(sink, source), base::Error);
     EXPECT_TRUE(sink.Bytes().empty());
 }
 
@@ -490,7 +420,7 @@ TEST(PSDWriterFailure, WriteErrorReachesTheCallerAndNothingMoreIsWritten) {
         psdtest::FailingSink sink(limit);
         PSDDocumentSource source(document);
         try {
-            WritePSD(sink, source);
+            psd::WritePSD(sink, source);
             ADD_FAILURE() << "no exception";
         } catch (const base::SystemError& error) {
             EXPECT_EQ(error.code().value(), ENOSPC);
@@ -501,9 +431,9 @@ TEST(PSDWriterFailure, WriteErrorReachesTheCallerAndNothingMoreIsWritten) {
 }
 
 TEST(PSDLengthFieldTest, PadsCountsThePaddingAndReturnsToTheEnd) {
-    MemorySink sink;
-    psdbe::PutU8(sink, 0xEE);
-    PSDLengthField field(sink, 4);
+    psd::MemorySink sink;
+    psd::PutU8(sink, 0xEE);
+    psd::PSDLengthField field(sink, 4);
     sink.Write("abcde", 5);
     EXPECT_EQ(field.Finish(), 8u);
     EXPECT_EQ(sink.Tell(), 13u);

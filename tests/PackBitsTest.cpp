@@ -35,8 +35,8 @@ Bytes Unpack(const Bytes& packed) {
 }
 
 Bytes Pack(const Bytes& row) {
-    Bytes out(packbits::Bound(row.size()));
-    out.resize(packbits::Encode(row.data(), row.size(), out.data()));
+    Bytes out(psd::PackBitsBound(row.size()));
+    out.resize(psd::PackBitsEncode(row.data(), row.size(), out.data()));
     return out;
 }
 
@@ -119,17 +119,17 @@ TEST(PackBits, RandomRowsRoundTripWithinTheBound) {
             row.push_back(value);
         }
         const Bytes packed = Pack(row);
-        ASSERT_LE(packed.size(), packbits::Bound(size));
+        ASSERT_LE(packed.size(), psd::PackBitsBound(size));
         ASSERT_EQ(Unpack(packed), row) << Hex(row);
     }
 }
 
 // Feeds `rows` (all planes, row after row) to an encoder in bands of `band` rows.
-Bytes Encode(PSDCompression compression, PSDChannelEncoder::Layout layout, std::uint32_t width,
-             std::uint32_t height, std::size_t channels, const Bytes& rows, std::size_t band,
-             std::vector<std::uint64_t>* lengths = nullptr) {
-    MemorySink sink;
-    PSDChannelEncoder encoder(sink, compression, layout, width, height, channels);
+Bytes Encode(psd::PSDCompression compression, psd::PSDChannelEncoder::Layout layout,
+             std::uint32_t width, std::uint32_t height, std::size_t channels, const Bytes& rows,
+             std::size_t band, std::vector<std::uint64_t>* lengths = nullptr) {
+    psd::MemorySink sink;
+    psd::PSDChannelEncoder encoder(sink, compression, layout, width, height, channels);
     const std::size_t total = height * channels;
     for (std::size_t row = 0; row < total; row += band) {
         encoder.WriteRows(rows.data() + row * width, std::min(band, total - row));
@@ -143,11 +143,11 @@ TEST(PSDChannelEncoder, LayerChannelsEachCarryCompressionAndTable) {
     // Two planes of 3 x 2: a run row and a literal row each.
     const Bytes rows = {5, 5, 5, 1, 2, 3, 0, 0, 0, 9, 8, 7};
     struct Case {
-        PSDCompression compression;
+        psd::PSDCompression compression;
         const char* hex;
         std::vector<std::uint64_t> lengths;
     };
-    const Case cases[] = {{PSDCompression::Rle,
+    const Case cases[] = {{psd::PSDCompression::Rle,
                            "0001"
                            "0002"
                            "0004"
@@ -159,7 +159,7 @@ TEST(PSDChannelEncoder, LayerChannelsEachCarryCompressionAndTable) {
                            "fe00"
                            "02090807",
                            {12, 12}},
-                          {PSDCompression::Raw,
+                          {psd::PSDCompression::Raw,
                            "0000"
                            "050505010203"
                            "0000"
@@ -168,8 +168,8 @@ TEST(PSDChannelEncoder, LayerChannelsEachCarryCompressionAndTable) {
     for (std::size_t band : {1, 2, 4}) {
         for (const Case& c : cases) {
             std::vector<std::uint64_t> lengths;
-            EXPECT_EQ(Hex(Encode(c.compression, PSDChannelEncoder::Layout::LayerChannels, 3, 2, 2,
-                                 rows, band, &lengths)),
+            EXPECT_EQ(Hex(Encode(c.compression, psd::PSDChannelEncoder::Layout::LayerChannels, 3, 2,
+                                 2, rows, band, &lengths)),
                       c.hex)
                 << band;
             EXPECT_EQ(lengths, c.lengths) << band;
@@ -180,8 +180,8 @@ TEST(PSDChannelEncoder, LayerChannelsEachCarryCompressionAndTable) {
 TEST(PSDChannelEncoder, MergedImageSharesOneCodeAndOneTable) {
     const Bytes rows = {5, 5, 1, 2, 7, 7};  // three planes of 2 x 1
     std::vector<std::uint64_t> lengths;
-    const Bytes rle = Encode(PSDCompression::Rle, PSDChannelEncoder::Layout::MergedImage, 2, 1, 3,
-                             rows, 2, &lengths);
+    const Bytes rle = Encode(psd::PSDCompression::Rle, psd::PSDChannelEncoder::Layout::MergedImage,
+                             2, 1, 3, rows, 2, &lengths);
     EXPECT_EQ(Hex(rle),
               "0001"
               "0002"
@@ -194,19 +194,20 @@ TEST(PSDChannelEncoder, MergedImageSharesOneCodeAndOneTable) {
 }
 
 TEST(PSDChannelEncoder, ChannelsWithoutPixelsAreTheRawCodeAlone) {
-    for (const auto compression : {PSDCompression::Raw, PSDCompression::Rle}) {
+    for (const auto compression : {psd::PSDCompression::Raw, psd::PSDCompression::Rle}) {
         std::vector<std::uint64_t> lengths;
         // A group marker: no rows at all.
-        EXPECT_EQ(Hex(Encode(compression, PSDChannelEncoder::Layout::LayerChannels, 0, 0, 4, {}, 1,
-                             &lengths)),
+        EXPECT_EQ(Hex(Encode(compression, psd::PSDChannelEncoder::Layout::LayerChannels, 0, 0, 4,
+                             {}, 1, &lengths)),
                   "0000000000000000");
         EXPECT_EQ(lengths, (std::vector<std::uint64_t>{2, 2, 2, 2}));
         // Rows of no bytes.
         EXPECT_EQ(
-            Hex(Encode(compression, PSDChannelEncoder::Layout::LayerChannels, 0, 3, 2, {}, 2)),
+            Hex(Encode(compression, psd::PSDChannelEncoder::Layout::LayerChannels, 0, 3, 2, {}, 2)),
             "00000000");
-        EXPECT_EQ(Hex(Encode(compression, PSDChannelEncoder::Layout::MergedImage, 0, 0, 3, {}, 1)),
-                  "0000");
+        EXPECT_EQ(
+            Hex(Encode(compression, psd::PSDChannelEncoder::Layout::MergedImage, 0, 0, 3, {}, 1)),
+            "0000");
     }
 }
 
@@ -215,14 +216,14 @@ TEST(PSDChannelEncoder, IncompressibleWideRowsGrowAndKeepTheirCounts) {
     Bytes rows;
     for (std::uint32_t i = 0; i < width * 2; ++i)
         rows.push_back(static_cast<unsigned char>(i * 7 + i / 3));
-    const Bytes rle =
-        Encode(PSDCompression::Rle, PSDChannelEncoder::Layout::LayerChannels, width, 1, 2, rows, 1);
+    const Bytes rle = Encode(psd::PSDCompression::Rle,
+                             psd::PSDChannelEncoder::Layout::LayerChannels, width, 1, 2, rows, 1);
     std::size_t at = 0;
     for (int channel = 0; channel < 2; ++channel) {
         ASSERT_EQ(psdtest::U16At(rle, at), 1);
         const std::size_t count = psdtest::U16At(rle, at + 2);
         EXPECT_GT(count, width);
-        EXPECT_LE(count, packbits::Bound(width));
+        EXPECT_LE(count, psd::PackBitsBound(width));
         const Bytes packed(rle.begin() + at + 4, rle.begin() + at + 4 + count);
         EXPECT_EQ(Unpack(packed),
                   Bytes(rows.begin() + channel * width, rows.begin() + (channel + 1) * width));
@@ -232,14 +233,14 @@ TEST(PSDChannelEncoder, IncompressibleWideRowsGrowAndKeepTheirCounts) {
 }
 
 TEST(PSDChannelEncoder, WrongRowCountsAreCaught) {
-    MemorySink sink;
+    psd::MemorySink sink;
     const Bytes row(4, 0);
-    PSDChannelEncoder few(sink, PSDCompression::Rle, PSDChannelEncoder::Layout::LayerChannels, 4, 2,
-                          1);
+    psd::PSDChannelEncoder few(sink, psd::PSDCompression::Rle,
+                               psd::PSDChannelEncoder::Layout::LayerChannels, 4, 2, 1);
     few.WriteRows(row.data(), 1);
     EXPECT_THROW(few.Finish(), base::Error);
-    PSDChannelEncoder many(sink, PSDCompression::Raw, PSDChannelEncoder::Layout::LayerChannels, 4,
-                           1, 1);
+    psd::PSDChannelEncoder many(sink, psd::PSDCompression::Raw,
+                                psd::PSDChannelEncoder::Layout::LayerChannels, 4, 1, 1);
     many.WriteRows(row.data(), 1);
     EXPECT_THROW(many.WriteRows(row.data(), 1), base::Error);
 }

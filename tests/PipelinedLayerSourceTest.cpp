@@ -24,18 +24,19 @@ using psdtest::Bytes;
 // Layers of different sizes, markers among them, whose bytes tell where they are. With
 // `patches`, each channel is written with a wrong first row that is then overwritten through
 // a seek back, as encoders that patch a table do. `failAt` throws inside that layer's data.
-class PatternSource final : public IPSDLayerSource {
+class PatternSource final : public psd::IPSDLayerSource {
 public:
     bool patches = false;
     std::size_t failAt = SIZE_MAX;
 
     PatternSource() {
-        const PSDRect rects[] = {{0, 0, 3, 5},   {0, 0, 0, 0}, {0, 0, 40, 33}, {0, 0, 1, 1},
-                                 {0, 0, 64, 64}, {0, 0, 0, 0}, {0, 0, 7, 2}};
-        for (const PSDRect& rect : rects) {
+        const psd::PSDRect rects[] = {{0, 0, 3, 5},   {0, 0, 0, 0}, {0, 0, 40, 33}, {0, 0, 1, 1},
+                                      {0, 0, 64, 64}, {0, 0, 0, 0}, {0, 0, 7, 2}};
+        for (const psd::PSDRect& rect : rects) {
             LayerHeader header;
             header.rect = rect;
-            header.kind = rect.Width() == 0 ? PSDLayerKind::SectionDivider : PSDLayerKind::Normal;
+            header.kind =
+                rect.Width() == 0 ? psd::PSDLayerKind::SectionDivider : psd::PSDLayerKind::Normal;
             header.name = &name_;
             headers_.push_back(header);
         }
@@ -45,13 +46,13 @@ public:
     std::size_t LayerCount() const override { return headers_.size(); }
     LayerHeader Header(std::size_t index) const override { return headers_.at(index); }
 
-    void WriteChannelData(std::size_t index, IPSDSink& sink) override {
-        const PSDRect& r = headers_.at(index).rect;
+    void WriteChannelData(std::size_t index, psd::IPSDSink& sink) override {
+        const psd::PSDRect& r = headers_.at(index).rect;
         const auto width = static_cast<std::size_t>(r.Width());
         const auto height = static_cast<std::size_t>(r.Height());
         std::vector<unsigned char> row(width);
         for (std::size_t channel = 0; channel < 4; ++channel) {
-            psdbe::PutU16(sink, 0);
+            psd::PutU16(sink, 0);
             const std::uint64_t firstRow = sink.Tell();
             for (std::size_t y = 0; y < height; ++y) {
                 if (index == failAt && channel == 2 && y == height / 2) {
@@ -85,8 +86,8 @@ private:
 };
 
 Bytes Direct(PatternSource& source) {
-    MemorySink sink;
-    WritePSD(sink, source);
+    psd::MemorySink sink;
+    psd::WritePSD(sink, source);
     return sink.Bytes();
 }
 
@@ -99,9 +100,9 @@ TEST(PipelinedLayerSource, WritesTheSourcesBytesForAnyBlockSize) {
             for (const std::size_t blocks : {1, 2, 4}) {
                 SCOPED_TRACE(testing::Message() << "patches " << patches << " block " << blockBytes
                                                 << " x " << blocks);
-                PipelinedLayerSource pipelined(source, blockBytes, blocks);
-                MemorySink sink;
-                WritePSD(sink, pipelined);
+                psd::PipelinedLayerSource pipelined(source, blockBytes, blocks);
+                psd::MemorySink sink;
+                psd::WritePSD(sink, pipelined);
                 EXPECT_EQ(sink.Bytes(), expected);
             }
         }
@@ -114,12 +115,12 @@ TEST(PipelinedLayerSource, TheSourcesFailureReachesTheCaller) {
         PatternSource source;
         source.failAt = failAt;
         const bool hasRows = source.Header(failAt).rect.Height() > 0;
-        PipelinedLayerSource pipelined(source, 64, 2);
-        MemorySink sink;
+        psd::PipelinedLayerSource pipelined(source, 64, 2);
+        psd::MemorySink sink;
         if (hasRows) {
-            EXPECT_THROW(WritePSD(sink, pipelined), base::Error);
+            EXPECT_THROW(psd::WritePSD(sink, pipelined), base::Error);
         } else {
-            EXPECT_NO_THROW(WritePSD(sink, pipelined));
+            EXPECT_NO_THROW(psd::WritePSD(sink, pipelined));
         }
     }
 }
@@ -131,9 +132,9 @@ TEST(PipelinedLayerSource, TheSinksFailureReachesTheCallerAndStopsTheSecondThrea
         SCOPED_TRACE(limit);
         psdtest::FailingSink sink(limit);
         // One block: the producer is mostly waiting for the writer when it fails.
-        PipelinedLayerSource pipelined(source, 256, 1);
+        psd::PipelinedLayerSource pipelined(source, 256, 1);
         try {
-            WritePSD(sink, pipelined);
+            psd::WritePSD(sink, pipelined);
             ADD_FAILURE() << "no exception";
         } catch (const base::SystemError& error) {
             EXPECT_EQ(error.code().value(), ENOSPC);
@@ -144,8 +145,8 @@ TEST(PipelinedLayerSource, TheSinksFailureReachesTheCallerAndStopsTheSecondThrea
 
 TEST(PipelinedLayerSource, LayersAreAskedForInOrder) {
     PatternSource source;
-    PipelinedLayerSource pipelined(source, 64, 2);
-    MemorySink sink;
+    psd::PipelinedLayerSource pipelined(source, 64, 2);
+    psd::MemorySink sink;
     pipelined.WriteChannelData(0, sink);
     EXPECT_THROW(pipelined.WriteChannelData(2, sink), std::logic_error);
 }

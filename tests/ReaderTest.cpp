@@ -20,7 +20,7 @@
 
 namespace {
 
-using morva::BinaryReader;
+using morva::reader::BinaryReader;
 using Bytes = std::vector<unsigned char>;
 constexpr auto kReadFailed = BinaryReader::Exceptions::ReadFailed;
 

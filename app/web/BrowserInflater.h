@@ -11,7 +11,7 @@
 // header declares (Room), has the browser inflate into it and tells how many bytes came out
 // (Delivered); the loader then takes the payload from here instead of inflating the stream,
 // with the same checks as every inflater: the budget, the declared size, the damage.
-class BrowserInflater final : public morva::IInflater {
+class BrowserInflater final : public morva::reader::IInflater {
 public:
     // Makes room for `size` bytes and forgets any earlier payload. Null when there is no
     // memory for it.

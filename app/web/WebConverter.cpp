@@ -13,6 +13,7 @@
 #include "convert/OutputPath.h"
 #include "model/Data.h"
 #include "psd/IPSDLayerSource.h"
+#include "psd/PSDLayout.h"
 #include "psd/PSDWriter.h"
 
 namespace {
@@ -25,8 +26,8 @@ std::istringstream FileStream(const unsigned char* file, std::size_t size) {
 }
 
 // The pixels of a layer: its channels' length, and what the write's progress counts.
-std::uint64_t LayerArea(const IPSDLayerSource& layers, std::size_t index) {
-    const PSDRect rect = layers.Header(index).rect;
+std::uint64_t LayerArea(const psd::IPSDLayerSource& layers, std::size_t index) {
+    const psd::PSDRect rect = layers.Header(index).rect;
     return static_cast<std::uint64_t>(std::max<std::int64_t>(rect.Width(), 0)) *
            static_cast<std::uint64_t>(std::max<std::int64_t>(rect.Height(), 0));
 }
@@ -34,26 +35,10 @@ std::uint64_t LayerArea(const IPSDLayerSource& layers, std::size_t index) {
 // What a compressed file's buffer starts at, as a share of the raw file's length.
 constexpr std::uint64_t kPackedShare = 8;
 
-// No less than the length of the file with raw channels, from the layer headers alone: a raw
-// file's buffer is reserved at this size so that it never moves while it is written. (A
-// layer record is at most 338 bytes: 66 fixed, a name field of 256, a divider block of 16;
-// the header, the lengths and the paddings take less than 64 more.)
-std::uint64_t RawLengthBound(const IPSDLayerSource& layers) {
-    constexpr std::uint64_t kRecordBound = 338;
-    constexpr std::uint64_t kRestBound = 64;
-    std::uint64_t length = kRestBound + std::uint64_t{3} *
-                                            static_cast<std::uint64_t>(layers.Width()) *
-                                            static_cast<std::uint64_t>(layers.Height());
-    for (std::size_t i = 0; i < layers.LayerCount(); ++i) {
-        length += kRecordBound + 4 * (2 + LayerArea(layers, i));
-    }
-    return length;
-}
-
 // Hands the writer the layers of `layers` and tells the page how far it has come.
-class ProgressLayerSource final : public IPSDLayerSource {
+class ProgressLayerSource final : public psd::IPSDLayerSource {
 public:
-    ProgressLayerSource(IPSDLayerSource& layers, const WebConverter::Progress& progress)
+    ProgressLayerSource(psd::IPSDLayerSource& layers, const WebConverter::Progress& progress)
         : layers_(layers), progress_(progress) {
         for (std::size_t i = 0; i < layers.LayerCount(); ++i) total_ += LayerArea(layers, i);
     }
@@ -63,7 +48,7 @@ public:
     std::size_t LayerCount() const override { return layers_.LayerCount(); }
     LayerHeader Header(std::size_t index) const override { return layers_.Header(index); }
 
-    void WriteChannelData(std::size_t index, IPSDSink& sink) override {
+    void WriteChannelData(std::size_t index, psd::IPSDSink& sink) override {
         Report();
         layers_.WriteChannelData(index, sink);
         done_ += LayerArea(layers_, index);
@@ -74,7 +59,7 @@ public:
     }
 
 private:
-    IPSDLayerSource& layers_;
+    psd::IPSDLayerSource& layers_;
     const WebConverter::Progress& progress_;
     std::uint64_t total_ = 0;
     std::uint64_t done_ = 0;
@@ -82,7 +67,7 @@ private:
 
 // Stands in for the inflater to learn what the loader would ask of it: the declared size,
 // once the header has passed and the budget has let the payload in. Refuses every payload.
-class PayloadRoomProbe final : public morva::IInflater {
+class PayloadRoomProbe final : public morva::reader::IInflater {
 public:
     bool Inflate(std::istream&, std::uint32_t payloadSize,
                  std::vector<unsigned char>&) const override {
@@ -113,7 +98,7 @@ public:
           progress_(progress),
           result_(result) {}
 
-    morva::ReadResults Load(morva::Data& data, std::string& reason) override {
+    morva::reader::ReadResults Load(morva::Data& data, std::string& reason) override {
         std::istringstream stream = FileStream(file_, size_);
         return data.Load(stream, &reason, inflater_);
     }
@@ -130,17 +115,17 @@ public:
         if (data.pageFixedPalette) result_.notice = messages::kPageFixedPalette;
     }
 
-    void Write(IPSDLayerSource& layers, const PSDWriteOptions& options) override {
+    void Write(psd::IPSDLayerSource& layers, const psd::PSDWriteOptions& options) override {
         // A document the format refuses must not first take a buffer of its size.
-        CheckPSDLimits(layers, options);
-        // Raw, the file's length is known to within a few bytes; compressed, only at its end,
+        psd::CheckPSDLimits(layers, options);
+        // Raw, the file's length is known from the layer headers; compressed, only at its end,
         // and pixel art packs to a few tenths of raw or less: the buffer then starts small and
         // grows, so that a document the tab cannot hold raw still converts.
-        const std::uint64_t bound = RawLengthBound(layers);
-        WebOutputSink sink(options.compression == PSDCompression::Raw ? bound
-                                                                      : bound / kPackedShare);
+        const std::uint64_t rawLength = psd::RawFileLength(layers);
+        WebOutputSink sink(
+            options.compression == psd::PSDCompression::Raw ? rawLength : rawLength / kPackedShare);
         ProgressLayerSource reporting(layers, progress_);
-        WritePSD(sink, reporting, options);
+        psd::WritePSD(sink, reporting, options);
         result_.output.swap(sink.Finish());
         reporting.Report();
         // The composite is the document's; it lives as long as this write.

@@ -8,7 +8,7 @@
 
 // The page's output: the whole Photoshop file in memory, from where the worker hands it to the
 // browser. Every byte of it is charged to the memory budget before it is allocated.
-class WebOutputSink final : public IPSDSink {
+class WebOutputSink final : public psd::IPSDSink {
 public:
     // Charges and reserves `expected` bytes, the length the file is thought to have; a longer
     // file grows the buffer, charging the budget (which throws past it) for every growth.

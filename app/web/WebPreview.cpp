@@ -6,7 +6,7 @@
 #include "base/MemoryBudget.h"
 #include "psd/IPSDMergedImage.h"
 
-WebPreview::WebPreview(IPSDMergedImage& merged, std::int32_t width, std::int32_t height) {
+WebPreview::WebPreview(psd::IPSDMergedImage& merged, std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) return;
     const std::int32_t longer = std::max(width, height);
     const std::int32_t step = (longer + kMaxSide - 1) / kMaxSide;

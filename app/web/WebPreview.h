@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace psd {
 class IPSDMergedImage;
+}  // namespace psd
 
 // The picture the page shows beside a converted file: the merged image the file carries, as
 // the canvas takes it (red, green, blue, alpha per pixel, rows from the top). A document may
@@ -17,7 +19,7 @@ public:
     WebPreview() = default;
     // Reads every plane of `merged` (`width` x `height`); charges the picture to the memory
     // budget.
-    WebPreview(IPSDMergedImage& merged, std::int32_t width, std::int32_t height);
+    WebPreview(psd::IPSDMergedImage& merged, std::int32_t width, std::int32_t height);
 
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }

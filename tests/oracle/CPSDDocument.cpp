@@ -13,16 +13,16 @@ constexpr std::int64_t kMaxPixelBytes = INT32_MAX;
 constexpr std::int64_t kBytesPerPixel = 4;
 }  // namespace
 
-std::shared_ptr<CPSDLayer> CPSDDocument::AddLayer(const PSDRect& rect, PSDLayerKind kind,
+std::shared_ptr<CPSDLayer> CPSDDocument::AddLayer(const psd::PSDRect& rect, psd::PSDLayerKind kind,
                                                   std::uint8_t visible, std::string name) {
     const std::int64_t w = rect.Width();
     const std::int64_t h = rect.Height();
     if (w < 0 || h < 0) {
-        throw PSDFormatError("layer rectangle is inverted");
+        throw psd::PSDFormatError("layer rectangle is inverted");
     }
     // w and h are each below 2^32, so the division keeps the test free of overflow.
     if (w != 0 && h > kMaxPixelBytes / kBytesPerPixel / w) {
-        throw PSDFormatError("layer pixel buffer would reach 2^31 bytes");
+        throw psd::PSDFormatError("layer pixel buffer would reach 2^31 bytes");
     }
 
     // The layer's pixels and, later, its channel records hold the same number of bytes.

@@ -14,7 +14,7 @@ class CPSDDocument {
 public:
     // Appends a layer with zeroed pixels above all earlier ones. Throws PSDFormatError for an
     // inverted rectangle or a pixel buffer of 2^31 bytes or more.
-    std::shared_ptr<CPSDLayer> AddLayer(const PSDRect& rect, PSDLayerKind kind,
+    std::shared_ptr<CPSDLayer> AddLayer(const psd::PSDRect& rect, psd::PSDLayerKind kind,
                                         std::uint8_t visible, std::string name);
 
     std::int32_t width = 0;

@@ -23,14 +23,14 @@ void CPSDLayer::BuildChannels() {
     const std::int64_t w = rect.Width();
     const std::int64_t h = rect.Height();
     if (w < 0 || h < 0) {
-        throw PSDFormatError("layer rectangle is inverted");
+        throw psd::PSDFormatError("layer rectangle is inverted");
     }
     const std::uint64_t uw = static_cast<std::uint64_t>(w);
     const std::uint64_t uh = static_cast<std::uint64_t>(h);
     // The plane plus its compression code, and the pixels at four bytes each, must be
     // addressable before anything is allocated or read.
     if (uw != 0 && uh > (SIZE_MAX / 4 - kCompressionBytes) / uw) {
-        throw PSDFormatError("layer is too large for this machine");
+        throw psd::PSDFormatError("layer is too large for this machine");
     }
     const std::size_t planeSize = static_cast<std::size_t>(uw * uh);
     if (!pixels.empty() && pixels.size() != planeSize * 4) {

@@ -14,9 +14,9 @@ public:
     // Replaces the channel records by four built from `pixels`: ids 0, 1, 2, -1.
     void BuildChannels();
 
-    PSDRect rect;
+    psd::PSDRect rect;
     std::vector<unsigned char> pixels;  // width * height * 4: blue, green, red, alpha
-    PSDLayerKind kind = PSDLayerKind::Normal;
+    psd::PSDLayerKind kind = psd::PSDLayerKind::Normal;
     std::uint8_t visible = 1;
     std::string name;  // bytes as given; the writer keeps at most 255
     std::vector<std::shared_ptr<CPSDLayerChannel>> channels;

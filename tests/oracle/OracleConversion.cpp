@@ -39,17 +39,17 @@ void BuildDocument(const morva::Data& data, const morva::Palette& palette, bool 
                    CPSDDocument& document) {
     const int transparentIndex = transparent ? data.backColor.index : -1;
     const std::string divider = "</Layer group>";
-    for (const morva::Page* page : data.pages.elements) {
+    for (const auto& page : data.pages) {
         document.width = std::max(document.width, page->width);
         document.height = std::max(document.height, page->height);
     }
-    for (auto page = data.pages.elements.rbegin(); page != data.pages.elements.rend(); ++page) {
-        document.AddLayer({0, 0, 0, 0}, PSDLayerKind::SectionDivider, 1, divider);
-        const auto& layers = (*page)->layers.elements;
+    for (auto page = data.pages.rbegin(); page != data.pages.rend(); ++page) {
+        document.AddLayer({0, 0, 0, 0}, psd::PSDLayerKind::SectionDivider, 1, divider);
+        const auto& layers = (*page)->layers;
         for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
-            auto out =
-                document.AddLayer({0, 0, (*page)->width, (*page)->height}, PSDLayerKind::Normal,
-                                  (*layer)->visible ? 1 : 0, (*layer)->name);
+            auto out = document.AddLayer({0, 0, (*page)->width, (*page)->height},
+                                         psd::PSDLayerKind::Normal, (*layer)->visible ? 1 : 0,
+                                         (*layer)->name);
             unsigned char* pixel = out->pixels.data();
             for (std::int32_t y = 0; y < (*page)->height; ++y) {
                 for (std::int32_t x = 0; x < (*page)->width; ++x, pixel += 4) {
@@ -57,13 +57,13 @@ void BuildDocument(const morva::Data& data, const morva::Palette& palette, bool 
                 }
             }
         }
-        document.AddLayer({0, 0, 0, 0}, PSDLayerKind::OpenFolder, 1, (*page)->name);
+        document.AddLayer({0, 0, 0, 0}, psd::PSDLayerKind::OpenFolder, 1, (*page)->name);
     }
 }
 
-void WritePSDFile(std::string path, CPSDDocument& document, PSDFileOptions options) {
+void WritePSDFile(std::string path, CPSDDocument& document, base::OutputFileOptions options) {
     PSDDocumentSource source(document);
-    ::WritePSDFile(std::move(path), source, std::move(options));
+    psd::WritePSDFile(std::move(path), source, std::move(options));
 }
 
 }  // namespace oracle

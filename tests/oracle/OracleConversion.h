@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/OutputFileOptions.h"
 #include "oracle/CPSDDocument.h"
-#include "psd/PSDFileOptions.h"
 
 namespace morva {
 class Data;
@@ -21,6 +21,6 @@ void BuildDocument(const morva::Data& data, const morva::Palette& palette, bool 
                    CPSDDocument& document);
 
 // Writes an in-memory document to a file through the product's one road to a file.
-void WritePSDFile(std::string path, CPSDDocument& document, PSDFileOptions options = {});
+void WritePSDFile(std::string path, CPSDDocument& document, base::OutputFileOptions options = {});
 
 }  // namespace oracle

@@ -26,7 +26,7 @@ std::size_t PSDDocumentSource::LayerCount() const {
     return document_.layers.size();
 }
 
-IPSDLayerSource::LayerHeader PSDDocumentSource::Header(std::size_t index) const {
+psd::IPSDLayerSource::LayerHeader PSDDocumentSource::Header(std::size_t index) const {
     const CPSDLayer& layer = LayerAt(document_, index);
     LayerHeader header;
     header.rect = layer.rect;
@@ -36,7 +36,7 @@ IPSDLayerSource::LayerHeader PSDDocumentSource::Header(std::size_t index) const 
     return header;
 }
 
-void PSDDocumentSource::WriteChannelData(std::size_t index, IPSDSink& sink) {
+void PSDDocumentSource::WriteChannelData(std::size_t index, psd::IPSDSink& sink) {
     CPSDLayer& layer = LayerAt(document_, index);
     layer.BuildChannels();
     for (const auto& channel : layer.channels) {

@@ -9,7 +9,7 @@ class CPSDDocument;
 
 // Serves an in-memory document to the writer. Each layer's channel records are built when
 // its channel data is written, and stay in the layer afterwards.
-class PSDDocumentSource final : public IPSDLayerSource {
+class PSDDocumentSource final : public psd::IPSDLayerSource {
 public:
     explicit PSDDocumentSource(CPSDDocument& document) : document_(document) {}
 
@@ -18,7 +18,7 @@ public:
     std::size_t LayerCount() const override;
     // Throws base::Error for an empty slot in the layer list.
     LayerHeader Header(std::size_t index) const override;
-    void WriteChannelData(std::size_t index, IPSDSink& sink) override;
+    void WriteChannelData(std::size_t index, psd::IPSDSink& sink) override;
 
 private:
     CPSDDocument& document_;

@@ -3,8 +3,10 @@
 #include <functional>
 #include <string>
 
-// How a Photoshop file comes to its name.
-struct PSDFileOptions {
+namespace base {
+
+// How an output file comes to its name.
+struct OutputFileOptions {
     // Flushes the data to the disk (fdatasync) before the file gets its name, so that after a
     // power cut the name holds the complete file or does not exist.
     bool sync = false;
@@ -16,3 +18,5 @@ struct PSDFileOptions {
     // complete (another program converting the same document); "" gives up with EEXIST.
     std::function<std::string()> nextPath;
 };
+
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "psd/PSDOutputFile.h"
+#include "base/OutputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,8 +15,8 @@
 #include <system_error>
 #include <utility>
 
+#include "base/NamedTemporaries.h"
 #include "base/SystemError.h"
-#include "psd/NamedTemporaries.h"
 #ifdef _WIN32
 #include <io.h>
 
@@ -24,6 +24,8 @@
 #else
 #include <unistd.h>
 #endif
+
+namespace base {
 
 namespace {
 constexpr int kCreateAttempts = 100;
@@ -149,7 +151,7 @@ std::string RandomSuffix() {
 }
 }  // namespace
 
-PSDOutputFile::PSDOutputFile(std::string path, std::size_t bufferSize, PSDFileOptions options)
+OutputFile::OutputFile(std::string path, std::size_t bufferSize, OutputFileOptions options)
     : path_(std::move(path)), options_(std::move(options)), buffer_(bufferSize) {
     const std::size_t cut = FolderEnd(path_);
     const std::string folder = path_.substr(0, cut);
@@ -170,7 +172,7 @@ PSDOutputFile::PSDOutputFile(std::string path, std::size_t bufferSize, PSDFileOp
 #endif
 }
 
-bool PSDOutputFile::CreateUnnamed(const std::string& folder) {
+bool OutputFile::CreateUnnamed(const std::string& folder) {
 #if defined(__linux__) && defined(O_TMPFILE)
     (void)folder;
     fd_ = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -195,7 +197,7 @@ bool PSDOutputFile::CreateUnnamed(const std::string& folder) {
 #endif
 }
 
-void PSDOutputFile::CreateNamed(const std::string& folder, const std::string& name) {
+void OutputFile::CreateNamed(const std::string& folder, const std::string& name) {
     // The temporary's name must fit wherever the final one does, give or take a few bytes.
     const std::string stem = name.size() <= kMaxNameInTemporary ? name : std::string("psd");
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
@@ -221,7 +223,7 @@ void PSDOutputFile::CreateNamed(const std::string& folder, const std::string& na
     ThrowErrno(EEXIST, "no free temporary name beside " + path_);
 }
 
-PSDOutputFile::~PSDOutputFile() {
+OutputFile::~OutputFile() {
     if (fd_ >= 0) {
         CloseFile(fd_);
     }
@@ -236,7 +238,7 @@ PSDOutputFile::~PSDOutputFile() {
 #endif
 }
 
-void PSDOutputFile::CheckUsable() const {
+void OutputFile::CheckUsable() const {
     if (error_ != 0) {
         ThrowErrno(error_, "earlier failure writing " + temporaryPath_);
     }
@@ -245,12 +247,12 @@ void PSDOutputFile::CheckUsable() const {
     }
 }
 
-void PSDOutputFile::Fail(int error, const char* what) {
+void OutputFile::Fail(int error, const char* what) {
     error_ = error;
     ThrowErrno(error, std::string(what) + " " + temporaryPath_);
 }
 
-void PSDOutputFile::Write(const void* data, std::size_t size) {
+void OutputFile::Write(const void* data, std::size_t size) {
     CheckUsable();
     if (size == 0) {
         return;
@@ -272,7 +274,7 @@ void PSDOutputFile::Write(const void* data, std::size_t size) {
     bufferStart_ += size;
 }
 
-void PSDOutputFile::Seek(std::uint64_t position) {
+void OutputFile::Seek(std::uint64_t position) {
     CheckUsable();
     if (position >= bufferStart_ && position - bufferStart_ <= used_) {
         cursor_ = static_cast<std::size_t>(position - bufferStart_);
@@ -282,7 +284,7 @@ void PSDOutputFile::Seek(std::uint64_t position) {
     bufferStart_ = position;
 }
 
-void PSDOutputFile::Flush() {
+void OutputFile::Flush() {
     if (used_ > 0) {
         WriteAt(buffer_.data(), used_, bufferStart_);
     }
@@ -291,7 +293,7 @@ void PSDOutputFile::Flush() {
     cursor_ = 0;
 }
 
-void PSDOutputFile::WriteAt(const void* data, std::size_t size, std::uint64_t offset) {
+void OutputFile::WriteAt(const void* data, std::size_t size, std::uint64_t offset) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     while (size > 0) {
         const std::size_t chunk = std::min(size, kMaxWriteCall);
@@ -322,7 +324,7 @@ void PSDOutputFile::WriteAt(const void* data, std::size_t size, std::uint64_t of
     }
 }
 
-void PSDOutputFile::Commit() {
+void OutputFile::Commit() {
     CheckUsable();
     Flush();
     if (options_.sync) {
@@ -360,7 +362,7 @@ void PSDOutputFile::Commit() {
 }
 
 // False when `path` is taken; any other failure throws.
-bool PSDOutputFile::TryGiveName(const std::string& path) {
+bool OutputFile::TryGiveName(const std::string& path) {
     try {
 #ifdef _WIN32
         MoveNoReplace(temporaryName_, path);
@@ -384,7 +386,7 @@ bool PSDOutputFile::TryGiveName(const std::string& path) {
     }
 }
 
-void PSDOutputFile::MoveNoReplace(const std::string& from, const std::string& to) {
+void OutputFile::MoveNoReplace(const std::string& from, const std::string& to) {
 #ifdef _WIN32
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
     if (!::MoveFileExA(from.c_str(), to.c_str(), 0)) {
@@ -401,7 +403,9 @@ void PSDOutputFile::MoveNoReplace(const std::string& from, const std::string& to
 }
 
 #ifndef _WIN32
-void PSDOutputFile::LinkNoReplace(const std::string& from, const std::string& to) {
+void OutputFile::LinkNoReplace(const std::string& from, const std::string& to) {
     LinkNoReplaceAt(AT_FDCWD, from, to);
 }
 #endif
+
+}  // namespace base

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "psd/IPSDSink.h"
-#include "psd/PSDFileOptions.h"
+#include "base/OutputFileOptions.h"
+
+namespace base {
 
 // A new file written through a temporary in the folder of its final path. Nothing appears at
 // the final path until Commit() succeeds, and an existing file there is never replaced.
@@ -18,26 +19,26 @@
 //
 // Writes go through a buffer of our own: small fields are gathered into it, blocks at least
 // as large as the buffer go straight to the file. Seeking inside the buffered span (patching
-// a length written moments ago) costs no system call. Every failure throws std::system_error
+// a length written moments ago) costs no system call. Every failure throws base::SystemError
 // carrying the errno value; after one, every further call throws again.
-class PSDOutputFile final : public IPSDSink {
+class OutputFile final {
 public:
     static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
 
     // Creates the temporary in the folder of `path`: unnamed, or ".<name>.xxxxxx".
-    explicit PSDOutputFile(std::string path, std::size_t bufferSize = kDefaultBufferSize,
-                           PSDFileOptions options = {});
-    ~PSDOutputFile() override;
-    PSDOutputFile(const PSDOutputFile&) = delete;
-    PSDOutputFile& operator=(const PSDOutputFile&) = delete;
+    explicit OutputFile(std::string path, std::size_t bufferSize = kDefaultBufferSize,
+                        OutputFileOptions options = {});
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
 
-    void Write(const void* data, std::size_t size) override;
-    std::uint64_t Tell() override { return bufferStart_ + cursor_; }
-    void Seek(std::uint64_t position) override;
+    void Write(const void* data, std::size_t size);
+    std::uint64_t Tell() const { return bufferStart_ + cursor_; }
+    void Seek(std::uint64_t position);
 
     // Writes out the buffer (and syncs it when asked to), then gives the file its final name,
     // checking the close. When that name exists by then, the options' nextPath is asked for
-    // another; without one left, std::system_error with EEXIST. The temporary is removed on
+    // another; without one left, base::SystemError with EEXIST. The temporary is removed on
     // every failure.
     void Commit();
 
@@ -46,7 +47,7 @@ public:
     // The named temporary; empty for an unnamed one.
     const std::string& TemporaryPath() const { return temporaryPath_; }
 
-    // Gives `from` the name `to` unless `to` exists (then std::system_error with EEXIST and
+    // Gives `from` the name `to` unless `to` exists (then base::SystemError with EEXIST and
     // both files untouched). Atomic where the system offers a rename that refuses to replace.
     static void MoveNoReplace(const std::string& from, const std::string& to);
 #ifndef _WIN32
@@ -65,7 +66,7 @@ private:
     [[noreturn]] void Fail(int error, const char* what);
 
     std::string path_;
-    PSDFileOptions options_;
+    OutputFileOptions options_;
     std::string temporaryPath_;  // empty while the file has no name
     std::string temporaryName_;  // the same, inside the folder
     std::string procPath_;       // "/proc/self/fd/N": the unnamed file, for linkat
@@ -79,3 +80,5 @@ private:
     int error_ = 0;                  // the first failure, repeated by every later call
     bool committed_ = false;
 };
+
+}  // namespace base

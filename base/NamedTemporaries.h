@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace base {
+
 // The named temporary files of this process that an interrupted run must not leave behind.
 //
 // Where the system cannot create an output file without a name, the output grows under a
@@ -30,3 +32,5 @@ public:
     // Removes every listed file from the disk, as the handlers do. Async-signal-safe.
     static void DeleteListedFiles() noexcept;
 };
+
+}  // namespace base

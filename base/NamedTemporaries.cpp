@@ -1,4 +1,4 @@
-#include "psd/NamedTemporaries.h"
+#include "base/NamedTemporaries.h"
 
 #include <array>
 #include <atomic>
@@ -12,6 +12,8 @@
 #include <signal.h>
 #include <unistd.h>
 #endif
+
+namespace base {
 
 namespace {
 
@@ -114,3 +116,5 @@ void NamedTemporaries::DeleteListedFiles() noexcept {
 #endif
     }
 }
+
+}  // namespace base

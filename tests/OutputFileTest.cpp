@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "PSDTestSupport.h"
+#include "base/NamedTemporaries.h"
+#include "base/OutputFile.h"
+#include "base/OutputFileOptions.h"
 #include "base/SystemError.h"
 #include "oracle/CPSDDocument.h"
 #include "oracle/OracleConversion.h"
 #include "psd/MemorySink.h"
-#include "psd/NamedTemporaries.h"
-#include "psd/PSDFileOptions.h"
 #include "psd/PSDFormatError.h"
-#include "psd/PSDOutputFile.h"
 #include "psd/PSDWriter.h"
 
 using psdtest::Bytes;
@@ -69,23 +69,23 @@ CPSDDocument SmallDocument(int side) {
     CPSDDocument document;
     document.width = side;
     document.height = side;
-    auto layer = document.AddLayer({0, 0, side, side}, PSDLayerKind::Normal, 1, "x");
+    auto layer = document.AddLayer({0, 0, side, side}, psd::PSDLayerKind::Normal, 1, "x");
     for (std::size_t i = 0; i < layer->pixels.size(); ++i) {
         layer->pixels[i] = static_cast<unsigned char>(i * 7);
     }
     return document;
 }
 
-TEST(PSDOutputFileTest, BufferedWritesAndSeeksGiveTheSameBytesAsMemory) {
+TEST(OutputFileTest, BufferedWritesAndSeeksGiveTheSameBytesAsMemory) {
     // Sizes around the buffer's: direct writes, writes that spill, seeks inside and outside
     // the buffered span.
     for (std::size_t bufferSize : {0, 1, 7, 64, 1 << 20}) {
         SCOPED_TRACE(bufferSize);
         TempDir dir;
-        MemorySink memory;
+        psd::MemorySink memory;
         std::mt19937 random(1234);
         {
-            PSDOutputFile file(File(dir, "out.psd"), bufferSize);
+            base::OutputFile file(File(dir, "out.psd"), bufferSize);
             Bytes block(300);
             for (int step = 0; step < 2000; ++step) {
                 const unsigned action = random() % 10;
@@ -110,28 +110,28 @@ TEST(PSDOutputFileTest, BufferedWritesAndSeeksGiveTheSameBytesAsMemory) {
 }
 
 // Both ways to a file: the unnamed temporary (where the system has one) and the named one.
-class PSDOutputFileKinds : public ::testing::TestWithParam<bool> {
+class OutputFileKinds : public ::testing::TestWithParam<bool> {
 protected:
-    PSDFileOptions Options() const {
-        PSDFileOptions options;
+    base::OutputFileOptions Options() const {
+        base::OutputFileOptions options;
         options.unnamedTemporary = GetParam();
         return options;
     }
-    static constexpr std::size_t kBuffer = PSDOutputFile::kDefaultBufferSize;
+    static constexpr std::size_t kBuffer = base::OutputFile::kDefaultBufferSize;
 };
 
-INSTANTIATE_TEST_SUITE_P(Temporary, PSDOutputFileKinds, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(Temporary, OutputFileKinds, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Unnamed" : "Named");
                          });
 
-TEST_P(PSDOutputFileKinds, NothingVisibleButTheTemporaryUntilCommit) {
+TEST_P(OutputFileKinds, NothingVisibleButTheTemporaryUntilCommit) {
     TempDir dir;
 #ifndef _WIN32
     const mode_t oldMask = ::umask(022);
 #endif
     {
-        PSDOutputFile file(File(dir, "pic.psd"), kBuffer, Options());
+        base::OutputFile file(File(dir, "pic.psd"), kBuffer, Options());
         file.Write("8BPS", 4);
         const std::set<std::string> names = NamesIn(dir.path());
 #ifdef __linux__
@@ -160,21 +160,21 @@ TEST_P(PSDOutputFileKinds, NothingVisibleButTheTemporaryUntilCommit) {
 #endif
 }
 
-TEST_P(PSDOutputFileKinds, AbandonedFileLeavesNothing) {
+TEST_P(OutputFileKinds, AbandonedFileLeavesNothing) {
     TempDir dir;
     {
-        PSDOutputFile file(File(dir, "pic.psd"), 16, Options());
+        base::OutputFile file(File(dir, "pic.psd"), 16, Options());
         Bytes big(100, 1);
         file.Write(big.data(), big.size());
     }
     EXPECT_TRUE(NamesIn(dir.path()).empty());
 }
 
-TEST_P(PSDOutputFileKinds, ExistingFileIsNeverReplaced) {
+TEST_P(OutputFileKinds, ExistingFileIsNeverReplaced) {
     TempDir dir;
     const std::string target = File(dir, "pic.psd");
     {
-        PSDOutputFile file(target, kBuffer, Options());
+        base::OutputFile file(target, kBuffer, Options());
         file.Write("new bytes", 9);
         // The name was free when chosen and is taken by the time the output is complete.
         testfiles::WriteBytes(target, kOriginal);
@@ -189,13 +189,13 @@ TEST_P(PSDOutputFileKinds, ExistingFileIsNeverReplaced) {
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.psd"});
 }
 
-TEST_P(PSDOutputFileKinds, ATakenNameGoesOnWithTheNextOneOffered) {
+TEST_P(OutputFileKinds, ATakenNameGoesOnWithTheNextOneOffered) {
     TempDir dir;
     testfiles::WriteBytes(File(dir, "a"), kOriginal);
     testfiles::WriteBytes(File(dir, "b"), kOriginal);
     // Offered: b (taken meanwhile), then c; a was the first choice, and taken too.
     std::vector<std::string> offers = {File(dir, "c"), File(dir, "b")};
-    PSDFileOptions options = Options();
+    base::OutputFileOptions options = Options();
     options.sync = true;
     options.nextPath = [&] {
         std::string next = offers.back();
@@ -203,7 +203,7 @@ TEST_P(PSDOutputFileKinds, ATakenNameGoesOnWithTheNextOneOffered) {
         return next;
     };
     {
-        PSDOutputFile file(File(dir, "a"), kBuffer, options);
+        base::OutputFile file(File(dir, "a"), kBuffer, options);
         file.Write("new", 3);
         file.Commit();
         EXPECT_EQ(file.Path(), File(dir, "c"));
@@ -215,7 +215,7 @@ TEST_P(PSDOutputFileKinds, ATakenNameGoesOnWithTheNextOneOffered) {
 }
 
 #ifndef _WIN32
-TEST_P(PSDOutputFileKinds, PathOfTheLongestLengthTheSystemTakes) {
+TEST_P(OutputFileKinds, PathOfTheLongestLengthTheSystemTakes) {
     // Folders nested until the output's path is PATH_MAX - 1 bytes long: the temporary's
     // name, longer than the output's, must still work.
     TempDir dir;
@@ -231,7 +231,7 @@ TEST_P(PSDOutputFileKinds, PathOfTheLongestLengthTheSystemTakes) {
         folder + "/" + std::string(PATH_MAX - 1 - folder.size() - 1 - 4, 'p') + ".psd";
     ASSERT_EQ(path.size(), static_cast<std::size_t>(PATH_MAX - 1));
     {
-        PSDOutputFile file(path, kBuffer, Options());
+        base::OutputFile file(path, kBuffer, Options());
         file.Write("8BPS", 4);
         file.Commit();
     }
@@ -242,7 +242,7 @@ TEST_P(PSDOutputFileKinds, PathOfTheLongestLengthTheSystemTakes) {
 
 // The named temporary is removed by each termination signal, and the signal still ends the
 // process; the unnamed one leaves nothing even after SIGKILL.
-TEST_P(PSDOutputFileKinds, ATerminationSignalLeavesNothing) {
+TEST_P(OutputFileKinds, ATerminationSignalLeavesNothing) {
     std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 #ifdef __linux__
     if (GetParam()) signals.push_back(SIGKILL);
@@ -252,8 +252,8 @@ TEST_P(PSDOutputFileKinds, ATerminationSignalLeavesNothing) {
         TempDir dir;
         const int status = InChild([&] {
             ::signal(signal, SIG_DFL);  // as a program started from a terminal
-            NamedTemporaries::InstallHandlers();
-            PSDOutputFile file(File(dir, "pic.psd"), 16, Options());
+            base::NamedTemporaries::InstallHandlers();
+            base::OutputFile file(File(dir, "pic.psd"), 16, Options());
             const Bytes block(1000, 7);
             file.Write(block.data(), block.size());
             ::raise(signal);
@@ -267,11 +267,11 @@ TEST_P(PSDOutputFileKinds, ATerminationSignalLeavesNothing) {
 
 using MoveFunction = void (*)(const std::string&, const std::string&);
 
-TEST(PSDOutputFileTest, BothMovesRefuseATakenNameAndMoveToAFreeOne) {
+TEST(OutputFileTest, BothMovesRefuseATakenNameAndMoveToAFreeOne) {
     const std::pair<const char*, MoveFunction> moves[] = {
-        {"rename", &PSDOutputFile::MoveNoReplace},
+        {"rename", &base::OutputFile::MoveNoReplace},
 #ifndef _WIN32
-        {"link", &PSDOutputFile::LinkNoReplace},
+        {"link", &base::OutputFile::LinkNoReplace},
 #endif
     };
     for (const auto& entry : moves) {
@@ -290,7 +290,7 @@ TEST(PSDOutputFileTest, BothMovesRefuseATakenNameAndMoveToAFreeOne) {
     }
 }
 
-TEST(PSDOutputFileTest, FolderThatCannotTakeTheFile) {
+TEST(OutputFileTest, FolderThatCannotTakeTheFile) {
     TempDir dir;
     testfiles::WriteBytes(File(dir, "plain"), kOriginal);
     CPSDDocument document = SmallDocument(2);
@@ -314,16 +314,16 @@ TEST(PSDOutputFileTest, FolderThatCannotTakeTheFile) {
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"plain"});
 }
 
-TEST(PSDOutputFileTest, DocumentBeyondTheFormatCreatesNoFile) {
+TEST(OutputFileTest, DocumentBeyondTheFormatCreatesNoFile) {
     TempDir dir;
     CPSDDocument document = SmallDocument(2);
     document.width = 30001;
-    EXPECT_THROW(oracle::WritePSDFile(File(dir, "pic.psd"), document), PSDFormatError);
+    EXPECT_THROW(oracle::WritePSDFile(File(dir, "pic.psd"), document), psd::PSDFormatError);
     EXPECT_TRUE(NamesIn(dir.path()).empty());
 }
 
 #ifndef _WIN32
-TEST_P(PSDOutputFileKinds, FullDiskFailsTheWriteAndLeavesNothing) {
+TEST_P(OutputFileKinds, FullDiskFailsTheWriteAndLeavesNothing) {
     // A file size limit makes the disk "full" at 64 KiB for a child process; SIGXFSZ is
     // ignored so that the write fails with EFBIG instead of killing the child.
     TempDir dir;
@@ -333,7 +333,7 @@ TEST_P(PSDOutputFileKinds, FullDiskFailsTheWriteAndLeavesNothing) {
         ::signal(SIGXFSZ, SIG_IGN);
         int failures = 0;
         {
-            PSDOutputFile file(File(dir, "raw.psd"), 4096, Options());
+            base::OutputFile file(File(dir, "raw.psd"), 4096, Options());
             const Bytes block(10000, 3);
             const int first = ErrnoOf([&] {
                 for (int i = 0; i < 100; ++i) file.Write(block.data(), block.size());
@@ -354,7 +354,7 @@ TEST_P(PSDOutputFileKinds, FullDiskFailsTheWriteAndLeavesNothing) {
 }
 #endif
 
-TEST(PSDOutputFileTest, WritePSDFileWritesTheDocument) {
+TEST(OutputFileTest, WritePSDFileWritesTheDocument) {
     TempDir dir;
     CPSDDocument document = SmallDocument(40);
     oracle::WritePSDFile(File(dir, "pic.psd"), document);
