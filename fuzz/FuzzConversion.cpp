@@ -9,12 +9,11 @@
 #include <sstream>
 
 #include "base/MemoryBudget.h"
-#include "convert/CMRV2PSDDlg.h"
 #include "convert/ConvertDocument.h"
+#include "convert/DropBatch.h"
 #include "convert/FailureMessage.h"
 #include "convert/IConversionIO.h"
 #include "convert/IMessageSink.h"
-#include "convert/ITransparencyOption.h"
 #include "psd/DiscardSink.h"
 #include "psd/IPSDSink.h"
 #include "psd/PSDWriter.h"
@@ -100,15 +99,6 @@ Outcome ConvertInput(const std::uint8_t* input, std::size_t size) {
 
 namespace {
 
-class FixedTransparency final : public ITransparencyOption {
-public:
-    explicit FixedTransparency(bool transparent) : transparent_(transparent) {}
-    bool IsTransparentBackColor() override { return transparent_; }
-
-private:
-    bool transparent_;
-};
-
 // Keeps the first error message; notices and the closing count are not outcomes.
 class FirstError final : public IMessageSink {
 public:
@@ -153,11 +143,9 @@ Outcome ConvertInputInFolder(const std::uint8_t* input, std::size_t size,
         before.insert("doc.psd");
     }
     FirstError messages;
-    FixedTransparency option(transparent);
-    CMRV2PSDDlg dialog(messages, option);
-    dialog.SetOutputChoices(ChoicesOf(input[size - 1]));
+    DropBatch batch(messages);
     const base::MemoryBudget::LimitOverride budget(kBudgetBytes);
-    const bool converted = dialog.ConvertFile(source);
+    const bool converted = batch.ConvertFile(source, {transparent, ChoicesOf(input[size - 1])});
     outcome.message = messages.message;
 
     const std::set<std::string> after = NamesIn(folder);

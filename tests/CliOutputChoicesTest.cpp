@@ -11,7 +11,7 @@
 #include "CliSupport.h"
 #include "ConvertSupport.h"
 #include "TestFiles.h"
-#include "convert/CMRV2PSDDlg.h"
+#include "convert/DropBatch.h"
 
 namespace {
 
@@ -48,11 +48,10 @@ TEST(CliOutputChoices, EveryCombinationWritesTheCoresFile) {
 
         core.Write("pic.mrv", mrv);
         converttest::RecordingSink messages;
-        converttest::CountingOption option;
-        option.checked = transparent;
-        CMRV2PSDDlg dialog(messages, option);
-        dialog.SetOutputChoices(choices);
-        ASSERT_EQ(dialog.OnDropFiles({core.Path("pic.mrv").string()}).converted, 1);
+        DropBatch batch(messages);
+        ASSERT_EQ(
+            batch.OnDropFiles({core.Path("pic.mrv").string()}, {transparent, choices}).converted,
+            1);
 
         const testfiles::Bytes written = testfiles::ReadBytes(cli.Path("pic.psd"));
         EXPECT_EQ(written, testfiles::ReadBytes(core.Path("pic.psd"))) << bits;

@@ -1,5 +1,5 @@
-// One file's conversion on disk and the drop batch, through the dialog core with a recording
-// message sink: messages, their order, and what is on disk afterwards.
+// One file's conversion on disk and the drop batch, with a recording message sink: messages,
+// their order, and what is on disk afterwards.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "ConvertSupport.h"
 #include "MrvTestSupport.h"
 #include "TestFiles.h"
-#include "convert/CMRV2PSDDlg.h"
 #include "convert/DocumentConverter.h"
+#include "convert/DropBatch.h"
 #include "convert/IBatchProgress.h"
 #include "convert/Messages.h"
 #include "convert/PaletteChoice.h"
@@ -44,8 +44,7 @@ testfiles::Bytes ExpectedPsd(const MrvDocument& source, bool transparent) {
 
 struct Host {
     RecordingSink messages;
-    converttest::CountingOption option;
-    CMRV2PSDDlg dialog{messages, option};
+    DropBatch batch{messages};
 };
 
 struct FileCase {
@@ -125,7 +124,7 @@ TEST(ConvertFile, ShowsOneMessagePerFailureAndWritesNothing) {
         const std::set<std::string> before = NamesIn(dir.path());
 
         Host host;
-        EXPECT_EQ(host.dialog.ConvertFile(source.string()), c.written);
+        EXPECT_EQ(host.batch.ConvertFile(source.string(), {}), c.written);
         std::vector<Message> expected = c.expected;
         for (Message& m : expected) m.path = source.string();
         EXPECT_EQ(host.messages.messages, expected);
@@ -146,7 +145,7 @@ TEST(ConvertFile, NeverTouchesAnExistingName) {
     fs::create_directory(dir.Path("pic (0).psd"));
 
     Host host;
-    ASSERT_TRUE(host.dialog.ConvertFile(source.string()));
+    ASSERT_TRUE(host.batch.ConvertFile(source.string(), {}));
     EXPECT_EQ(testfiles::ReadBytes(taken), (testfiles::Bytes{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(fs::last_write_time(taken), takenTime);
     EXPECT_TRUE(fs::is_directory(dir.Path("pic (0).psd")));
@@ -164,7 +163,7 @@ TEST(ConvertFile, EveryNameTakenIsAPathFailure) {
     for (int n = 0; n <= 998; ++n) dir.Write("pic (" + std::to_string(n) + ").psd", {});
 
     Host host;
-    EXPECT_FALSE(host.dialog.ConvertFile(source.string()));
+    EXPECT_FALSE(host.batch.ConvertFile(source.string(), {}));
     EXPECT_EQ(host.messages.messages,
               (std::vector<Message>{{messages::kNoOutputPath, Kind::Error, source.string()}}));
     EXPECT_EQ(NamesIn(dir.path()).size(), 1001u);
@@ -181,7 +180,7 @@ TEST(ConvertFile, NameLengths) {
         WriteDocument(source, converttest::TwoPageDocument());
         dir.Write(base + ".psd", {});
         Host host;
-        EXPECT_FALSE(host.dialog.ConvertFile(source.string()));
+        EXPECT_FALSE(host.batch.ConvertFile(source.string(), {}));
         EXPECT_EQ(host.messages.messages,
                   (std::vector<Message>{{messages::kNoOutputPath, Kind::Error, source.string()}}));
         EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{base + ".mrv", base + ".psd"}));
@@ -199,7 +198,7 @@ TEST(ConvertFile, NameLengths) {
         ASSERT_EQ(source.string().size(), static_cast<std::size_t>(PATH_MAX - 1));
         WriteDocument(source, converttest::TwoPageDocument());
         Host host;
-        EXPECT_TRUE(host.dialog.ConvertFile(source.string()));
+        EXPECT_TRUE(host.batch.ConvertFile(source.string(), {}));
         EXPECT_EQ(host.messages.messages, std::vector<Message>{});
         fs::path output = source;
         output.replace_extension(".psd");
@@ -221,8 +220,10 @@ TEST(DropBatch, ConvertsMrvFilesInDropOrderAndCountsThem) {
                       c = dir.Path("c.MRV").string();
 
     Host host;
-    const CMRV2PSDDlg::DropResult result = host.dialog.OnDropFiles(
-        {a, dir.Path("b.txt").string(), bad, c, dir.Path("photo.mrv.bak").string()});
+    DropOptions options;
+    options.transparent = true;  // for every file of the drop
+    const DropBatch::DropResult result = host.batch.OnDropFiles(
+        {a, dir.Path("b.txt").string(), bad, c, dir.Path("photo.mrv.bak").string()}, options);
     EXPECT_EQ(result.mrvFiles, 3);
     EXPECT_EQ(result.converted, 2);
     EXPECT_EQ(host.messages.messages,
@@ -230,8 +231,8 @@ TEST(DropBatch, ConvertsMrvFilesInDropOrderAndCountsThem) {
                                     {messages::kLoadFailed, Kind::Error, bad},
                                     {messages::kPageFixedPalette, Kind::Information, c},
                                     {"2個のファイルを変換しました。", Kind::Information, ""}}));
-    EXPECT_TRUE(fs::exists(dir.Path("a.psd")));
-    EXPECT_TRUE(fs::exists(dir.Path("c.psd")));
+    EXPECT_EQ(testfiles::ReadBytes(dir.Path("a.psd")), ExpectedPsd(noticed, true));
+    EXPECT_EQ(testfiles::ReadBytes(dir.Path("c.psd")), ExpectedPsd(noticed, true));
     EXPECT_FALSE(fs::exists(dir.Path("photo.mrv.psd")));
 }
 
@@ -250,30 +251,10 @@ TEST(DropBatch, ShowsNoCountWhenNothingWasConverted) {
     };
     for (const auto& c : cases) {
         Host host;
-        const CMRV2PSDDlg::DropResult result = host.dialog.OnDropFiles(c.drop);
+        const DropBatch::DropResult result = host.batch.OnDropFiles(c.drop, {});
         EXPECT_EQ(result.converted, 0);
         EXPECT_EQ(host.messages.messages, c.expected);
     }
-}
-
-TEST(DropBatch, ReadsTheCheckBoxOncePerDrop) {
-    testfiles::TempDir dir;
-    const MrvDocument source = converttest::TwoPageDocument();
-    for (const char* name : {"t1.mrv", "t2.mrv", "o1.mrv"}) WriteDocument(dir.Path(name), source);
-
-    Host host;
-    host.option.checked = true;
-    host.dialog.OnDropFiles({dir.Path("t1.mrv").string(), dir.Path("t2.mrv").string()});
-    EXPECT_EQ(host.option.reads, 1);
-    EXPECT_EQ(host.dialog.m_bTransparentBackColor, 1);
-    host.option.checked = false;
-    host.dialog.OnDropFiles({dir.Path("o1.mrv").string()});
-    EXPECT_EQ(host.option.reads, 2);
-    EXPECT_EQ(host.dialog.m_bTransparentBackColor, 0);
-
-    EXPECT_EQ(testfiles::ReadBytes(dir.Path("t1.psd")), ExpectedPsd(source, true));
-    EXPECT_EQ(testfiles::ReadBytes(dir.Path("t2.psd")), ExpectedPsd(source, true));
-    EXPECT_EQ(testfiles::ReadBytes(dir.Path("o1.psd")), ExpectedPsd(source, false));
 }
 
 // Every event as a line; the bytes of a file as one line when it ends, with a check that
@@ -318,9 +299,10 @@ TEST(DropBatch, ReportsEveryFileInDropOrderWithItsBytesAndOutput) {
 
     Host host;
     RecordingProgress progress;
-    host.dialog.SetProgress(&progress);
-    host.dialog.OnDropFiles({dir.Path("a.mrv").string(), dir.Path("b.txt").string(),
-                             dir.Path("bad.mrv").string(), dir.Path("c.MRV").string()});
+    host.batch.SetProgress(&progress);
+    host.batch.OnDropFiles({dir.Path("a.mrv").string(), dir.Path("b.txt").string(),
+                            dir.Path("bad.mrv").string(), dir.Path("c.MRV").string()},
+                           {});
     // Seven layers (two groups of a folder, a marker and their pixel layers), four channels
     // of two bytes of compression each; the three pixel layers (3x2, 3x2, 2x3) add planes.
     const std::string bytes = std::to_string(7 * 4 * 2 + 3 * 4 * 6);
@@ -342,8 +324,8 @@ TEST(DropBatch, AnOutputFolderTakesTheOutputsUnderTheSameNamingRules) {
     dir.Write("out/pic.psd", {'x'});
     for (const std::string& folder : {dir.Path("out").string(), dir.Path("out").string() + "/"}) {
         Host host;
-        host.dialog.SetOutputFolder(folder);
-        EXPECT_EQ(host.dialog.OnDropFiles({(dir.Path("in") / "pic.mrv").string()}).converted, 1);
+        host.batch.SetOutputFolder(folder);
+        EXPECT_EQ(host.batch.OnDropFiles({(dir.Path("in") / "pic.mrv").string()}, {}).converted, 1);
     }
     EXPECT_EQ(NamesIn(dir.Path("in")), std::set<std::string>{"pic.mrv"});
     EXPECT_EQ(NamesIn(dir.Path("out")),

@@ -1,13 +1,12 @@
 #pragma once
 
-// Hosts for the conversion in tests: a message sink that records, a check box that counts how
-// often it is read, and a small document with two pages that shows order, names and colours.
+// Hosts for the conversion in tests: a message sink that records, and a small document with two
+// pages that shows order, names and colours.
 
 #include <string>
 #include <vector>
 
 #include "convert/IMessageSink.h"
-#include "convert/ITransparencyOption.h"
 #include "mrvwriter/MrvWriter.h"
 
 namespace converttest {
@@ -36,16 +35,6 @@ public:
     }
     std::vector<Message> messages;
     std::vector<std::string> details;  // beside each message
-};
-
-class CountingOption : public ITransparencyOption {
-public:
-    bool IsTransparentBackColor() override {
-        ++reads;
-        return checked;
-    }
-    bool checked = false;
-    int reads = 0;
 };
 
 // Two pages in source order: "A" (3x2) with layers "A1" (top) and hidden "A2", and "B" (2x3)

@@ -17,7 +17,7 @@
 #include "MrvTestSupport.h"
 #include "TestFiles.h"
 #include "base/MemoryBudget.h"
-#include "convert/CMRV2PSDDlg.h"
+#include "convert/DropBatch.h"
 #include "convert/Messages.h"
 #include "fuzz/CrashCases.h"
 #include "oracle/CPSDDocument.h"
@@ -224,9 +224,8 @@ TEST(MemoryBudget, TheConversionEndsInItsMessageAndWritesNothing) {
     MrvFile(document).WriteTo(reference.Path("pic.mrv").string());
     {
         converttest::RecordingSink messages;
-        converttest::CountingOption option;
-        CMRV2PSDDlg dialog(messages, option);
-        ASSERT_TRUE(dialog.ConvertFile(reference.Path("pic.mrv").string()));
+        DropBatch batch(messages);
+        ASSERT_TRUE(batch.ConvertFile(reference.Path("pic.mrv").string(), {}));
     }
     const testfiles::Bytes unlimited = testfiles::ReadBytes(reference.Path("pic.psd"));
 
@@ -236,10 +235,9 @@ TEST(MemoryBudget, TheConversionEndsInItsMessageAndWritesNothing) {
         const fs::path source = dir.Path("pic.mrv");
         MrvFile(c.document).WriteTo(source.string());
         converttest::RecordingSink messages;
-        converttest::CountingOption option;
-        CMRV2PSDDlg dialog(messages, option);
+        DropBatch batch(messages);
         const MemoryBudget::LimitOverride limit(c.budget);
-        const bool converted = dialog.ConvertFile(source.string());
+        const bool converted = batch.ConvertFile(source.string(), {});
         EXPECT_EQ(converted, *c.message == '\0');
         if (converted) {
             EXPECT_TRUE(messages.messages.empty());

@@ -15,7 +15,7 @@
 #include "CliSupport.h"
 #include "ConvertSupport.h"
 #include "PSDTestSupport.h"
-#include "convert/CMRV2PSDDlg.h"
+#include "convert/DropBatch.h"
 #include "mrvwriter/MrvWriter.h"
 
 using clitest::RunCommand;
@@ -159,15 +159,13 @@ public:
         for (const Combination& c : AllCombinations()) {
             dir_.Write(c.Name() + ".mrv", mrv);
             converttest::RecordingSink messages;
-            converttest::CountingOption option;
-            option.checked = c.transparent;
-            CMRV2PSDDlg dialog(messages, option);
-            OutputChoices choices;
-            choices.unicodeNames = c.unicodeNames;
-            choices.preview = c.preview;
-            choices.rle = c.rle;
-            dialog.SetOutputChoices(choices);
-            const auto result = dialog.OnDropFiles({dir_.Path(c.Name() + ".mrv").string()});
+            DropBatch batch(messages);
+            DropOptions options;
+            options.transparent = c.transparent;
+            options.choices.unicodeNames = c.unicodeNames;
+            options.choices.preview = c.preview;
+            options.choices.rle = c.rle;
+            const auto result = batch.OnDropFiles({dir_.Path(c.Name() + ".mrv").string()}, options);
             EXPECT_EQ(result.converted, 1) << c.Name();
             files_ += " '" + Psd(c) + "'";
         }

@@ -14,13 +14,11 @@
 #include "app/common/OptionParser.h"
 #include "base/CodePageDecoder.h"
 #include "base/Error.h"
-#include "convert/CMRV2PSDDlg.h"
 #include "convert/DocumentInfo.h"
+#include "convert/DropBatch.h"
 #include "convert/FailureMessage.h"
 #include "convert/IBatchProgress.h"
 #include "convert/IMessageSink.h"
-#include "convert/OutputChoices.h"
-#include "convert/ITransparencyOption.h"
 #include "convert/ProcessSignals.h"
 #ifdef _WIN32
 #include "app/common/SystemCodePage.h"
@@ -49,7 +47,7 @@ constexpr char kClosing[] =
 constexpr char kVersion[] = "mrv2psd 1.0\n";
 
 struct Settings {
-    bool transparent = false;
+    DropOptions options;  // -t and the output choices
     bool verbose = false;
     bool quiet = false;
     bool recursive = false;
@@ -59,7 +57,6 @@ struct Settings {
     std::string outputFolder;
     int jobs = 1;
     bool sync = false;
-    OutputChoices choices;
 };
 
 // A job count: a whole number from 1 up (more than kMaxJobs counts as kMaxJobs); 0 when the
@@ -148,20 +145,11 @@ private:
     bool verbose_;
 };
 
-class FixedOption : public ITransparencyOption {
-public:
-    explicit FixedOption(bool transparent) : transparent_(transparent) {}
-    bool IsTransparentBackColor() override { return transparent_; }
-
-private:
-    bool transparent_;
-};
-
 std::vector<cli::OptionSpec> Options(Settings& settings) {
     const auto set = [](bool& flag) { return [&flag](const std::string&) { flag = true; }; };
     return {
         {'t', "transparent", nullptr, "make pixels of the background colour fully transparent",
-         set(settings.transparent)},
+         set(settings.options.transparent)},
         {'o', "output-dir", "DIR", "write the outputs into DIR (created when missing)",
          [&settings](const std::string& value) { settings.outputFolder = value; }},
         {'r', "recursive", nullptr, "convert the .mrv files in the folders given, and below",
@@ -181,7 +169,7 @@ std::vector<cli::OptionSpec> Options(Settings& settings) {
         {'\0', "unicode-names", nullptr,
          "also store each layer's name in Unicode, decoded from the document's code page, for "
          "editors outside Japanese Windows",
-         set(settings.choices.unicodeNames)},
+         set(settings.options.choices.unicodeNames)},
         {'\0', "name-encoding", "CODESET",
          "the code page of the names (default CP932): any name iconv knows, or a Windows code "
          "page number",
@@ -191,14 +179,14 @@ std::vector<cli::OptionSpec> Options(Settings& settings) {
              } catch (const base::Error&) {
                  throw cli::UsageError("unknown name encoding '" + value + "'");
              }
-             settings.choices.nameEncoding = value;
+             settings.options.choices.nameEncoding = value;
          }},
         {'\0', "preview", nullptr,
          "store the composite of the visible layers, on white, as the merged image that viewers "
          "and thumbnails show (default black)",
-         set(settings.choices.preview)},
+         set(settings.options.choices.preview)},
         {'\0', "rle", nullptr, "compress every channel with RLE (PackBits): much smaller files",
-         set(settings.choices.rle)},
+         set(settings.options.choices.rle)},
         {'\0', "info", nullptr, "print each FILE's structure as a line of JSON; convert nothing",
          set(settings.info)},
         {'\0', "help", nullptr, "show this help and exit", set(settings.help)},
@@ -300,14 +288,12 @@ int main(int argc, char** argv) {
     }
 
     ConsoleProgress progress(settings.verbose);
-    FixedOption option(settings.transparent);
-    CMRV2PSDDlg dialog(messages, option, codePage);
-    dialog.SetProgress(&progress);
-    dialog.SetOutputFolder(settings.outputFolder);
-    dialog.SetOutputChoices(settings.choices);
-    dialog.SetJobs(settings.jobs);
-    dialog.SetSync(settings.sync);
-    const CMRV2PSDDlg::DropResult result = dialog.OnDropFiles(files);
+    DropBatch batch(messages, codePage);
+    batch.SetProgress(&progress);
+    batch.SetOutputFolder(settings.outputFolder);
+    batch.SetJobs(settings.jobs);
+    batch.SetSync(settings.sync);
+    const DropBatch::DropResult result = batch.OnDropFiles(files, settings.options);
     // A command that converted nothing at all did not do what it was asked.
     return CheckedStdout(result.mrvFiles > 0 && result.converted == result.mrvFiles ? 0
                                                                                     : kExitFailure);

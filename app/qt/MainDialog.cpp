@@ -29,8 +29,8 @@ MainDialog::MainDialog(IMessageSink* messages, QWidget* parent)
       progressBar_(new QProgressBar(this)),
       progressView_(*progressLine_, *progressBar_),
       progress_(progressView_, PathCodePage::Utf8),
-      core_(messages != nullptr ? *messages : boxes_, *this) {
-    core_.SetProgress(&progress_);
+      batch_(messages != nullptr ? *messages : boxes_) {
+    batch_.SetProgress(&progress_);
     setWindowTitle(QStringLiteral(".mrv → .psd コンバータ v1.00 Quenlow"));
     setWindowIcon(AppIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -68,10 +68,6 @@ MainDialog::MainDialog(IMessageSink* messages, QWidget* parent)
     resize(units.ClientSize(*this, 225, 100, 7));
 }
 
-bool MainDialog::IsTransparentBackColor() {
-    return transparent_->isChecked();
-}
-
 void MainDialog::QueueDrop(std::vector<std::string> paths) {
     busy_ = true;
     pendingDrop_ = std::move(paths);
@@ -99,8 +95,9 @@ void MainDialog::StartPendingDrop() {
 
 void MainDialog::RunBatch(const std::vector<std::string>& paths) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    core_.SetOutputChoices(choices_->Choices());  // read once per drop, like the check box
-    const CMRV2PSDDlg::DropResult result = core_.OnDropFiles(paths);
+    // The options are read once per drop: every file of it gets the same ones.
+    const DropOptions options{transparent_->isChecked(), choices_->Choices()};
+    const DropBatch::DropResult result = batch_.OnDropFiles(paths, options);
     progress_.BatchFinished();
     QApplication::restoreOverrideCursor();
     busy_ = false;

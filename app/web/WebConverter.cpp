@@ -176,14 +176,14 @@ std::uint32_t WebConverter::PayloadRoom(const unsigned char* file, std::size_t s
 }
 
 bool WebConverter::Convert(const std::string& name, const unsigned char* file, std::size_t size,
-                           double inflated, bool transparent, const OutputChoices& choices) {
+                           double inflated, const DropOptions& options) {
     last_ = Result();
     inflater_.Delivered(inflated);
     const base::MemoryBudget::LimitOverride limit(budgetBytes_);
     WebConversion conversion(name, file, size, inflater_, givenNames_, progress_, last_);
     bool converted = false;
     try {
-        ConvertDocument(conversion, transparent, choices);
+        ConvertDocument(conversion, options.transparent, options.choices);
         converted = true;
     } catch (...) {
         const FailureMessage failure = DescribeFailure(std::current_exception());

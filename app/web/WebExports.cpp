@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/web/WebConverter.h"
+#include "convert/DropOptions.h"
 #include "convert/Messages.h"
-#include "convert/OutputChoices.h"
 #include "convert/OutputPath.h"
 
 namespace {
@@ -48,11 +48,12 @@ EMSCRIPTEN_KEEPALIVE unsigned char* mrv2psd_payload_buffer(double size) {
 EMSCRIPTEN_KEEPALIVE int mrv2psd_convert(const char* name, const unsigned char* file,
                                          std::size_t size, double inflated, int transparent,
                                          int unicodeNames, int preview, int rle) {
-    OutputChoices choices;
-    choices.unicodeNames = unicodeNames != 0;
-    choices.preview = preview != 0;
-    choices.rle = rle != 0;
-    return converter.Convert(name, file, size, inflated, transparent != 0, choices) ? 1 : 0;
+    DropOptions options;
+    options.transparent = transparent != 0;
+    options.choices.unicodeNames = unicodeNames != 0;
+    options.choices.preview = preview != 0;
+    options.choices.rle = rle != 0;
+    return converter.Convert(name, file, size, inflated, options) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* mrv2psd_output_name() {

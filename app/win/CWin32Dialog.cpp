@@ -1,6 +1,5 @@
 #include "app/win/CWin32Dialog.h"
 
-#include "app/win/CDataExchange.h"
 #include "app/win/CMessageBoxSink.h"
 #include "convert/Messages.h"
 
@@ -46,21 +45,11 @@ bool CWin32Dialog::Create() {
                               DialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 
-BOOL CWin32Dialog::UpdateData(BOOL saveAndValidate) {
-    CDataExchange exchange(m_hWnd, saveAndValidate);
-    DoDataExchange(&exchange);
-    return TRUE;
-}
-
-void CWin32Dialog::DoDataExchange(CDataExchange*) {}
-
 BOOL CWin32Dialog::OnInitDialog() {
-    UpdateData(FALSE);
     return TRUE;
 }
 
 void CWin32Dialog::OnOK() {
-    UpdateData(TRUE);
     EndDialog(IDOK);
 }
 

@@ -13,9 +13,8 @@
 #include "TestFiles.h"
 #include "app/web/WebConverter.h"
 #include "base/MemoryBudget.h"
-#include "convert/CMRV2PSDDlg.h"
+#include "convert/DropBatch.h"
 #include "convert/IMessageSink.h"
-#include "convert/ITransparencyOption.h"
 #include "convert/Messages.h"
 #include "mrvwriter/MrvWriter.h"
 
@@ -50,18 +49,13 @@ struct DesktopResult {
     std::string message;
 };
 
-class Recorder final : public IMessageSink, public ITransparencyOption {
+class Recorder final : public IMessageSink {
 public:
-    explicit Recorder(bool transparent) : transparent_(transparent) {}
     void ShowMessage(const std::string& text, Kind kind, const std::string&,
                      const std::string&) override {
         if (kind == Kind::Error) error = text;
     }
-    bool IsTransparentBackColor() override { return transparent_; }
     std::string error;
-
-private:
-    bool transparent_;
 };
 
 // With the page's budget: the machine's might let the desktop spend seconds on a 4 GiB payload
@@ -70,10 +64,9 @@ DesktopResult Desktop(const Bytes& file, bool transparent, const OutputChoices& 
     const base::MemoryBudget::LimitOverride budget(kBudget);
     testfiles::TempDir dir;
     const std::string path = dir.Write("doc.mrv", file).string();
-    Recorder recorder(transparent);
-    CMRV2PSDDlg dialog(recorder, recorder, PathCodePage::Utf8);
-    dialog.SetOutputChoices(choices);
-    dialog.OnDropFiles({path});
+    Recorder recorder;
+    DropBatch batch(recorder, PathCodePage::Utf8);
+    batch.OnDropFiles({path}, {transparent, choices});
     if (!recorder.error.empty()) return {{}, recorder.error};
     return {testfiles::ReadBytes(dir.Path("doc.psd")), std::string()};
 }
@@ -91,8 +84,8 @@ bool ConvertAsThePage(WebConverter& converter, const std::string& name, const By
             buffer, payload.data(),
             std::min<std::size_t>({room, payload.size(), static_cast<std::size_t>(delivered)}));
     }
-    return converter.Convert(name, file.data(), file.size(), room > 0 ? delivered : -1, transparent,
-                             choices);
+    return converter.Convert(name, file.data(), file.size(), room > 0 ? delivered : -1,
+                             {transparent, choices});
 }
 
 OutputChoices Choices(bool unicodeNames, bool preview, bool rle) {

@@ -17,7 +17,7 @@
 #include "TestFiles.h"
 #include "WindowTestSupport.h"
 #include "app/common/SystemCodePage.h"
-#include "app/win/CMRV2PSDWinDlg.h"
+#include "app/win/CMRV2PSDDlg.h"
 #include "app/win/resource.h"
 #include "convert/IMessageSink.h"
 #include "convert/Messages.h"
@@ -129,7 +129,7 @@ protected:
     }
 
     RecordingSink sink_;
-    CMRV2PSDWinDlg dialog_{sink_};
+    CMRV2PSDDlg dialog_{sink_};
     HWND window_ = nullptr;
     TempDir dir_{"mrv2psd-win"};
     std::string folder_;
@@ -143,7 +143,7 @@ TEST_F(MainDialogTest, DropConvertsTheMrvFilesInDropOrderAndCountsThem) {
     std::vector<std::string> dropped{a, b, c};
     std::string sjis;
     if (GetACP() == kShiftJisCodePage) {
-        EXPECT_EQ(dialog_.Converter().PathCodePageInUse(), PathCodePage::ShiftJis);
+        EXPECT_EQ(dialog_.Batch().PathCodePageInUse(), PathCodePage::ShiftJis);
         // "ソフト\表.mrv": the second byte of both ソ and 表 is the code of '\'.
         ASSERT_TRUE(CreateDirectoryA((folder_ + "\x83\x5C\x83\x74\x83\x67").c_str(), nullptr));
         sjis = WriteFile("\x83\x5C\x83\x74\x83\x67\\\x95\x5C.mrv", mrv);
@@ -243,17 +243,27 @@ TEST_F(MainDialogTest, CheckBoxStartsClearAndAltTTogglesIt) {
 }
 
 TEST_F(MainDialogTest, EachDropReadsTheCheckBoxOnce) {
-    const std::string source = WriteFile("pic.mrv", NoticeDocument());
-    // pic.psd: opaque; pic (0).psd: ticked, transparent background; pic (1).psd: opaque again.
-    for (const bool ticked : {false, true, false}) {
-        if (ticked != IsTicked()) PressAltT();
-        DropFiles(window_, {source});
-        EXPECT_EQ(dialog_.Converter().m_bTransparentBackColor, ticked ? 1 : 0);
-    }
-    const testfiles::Bytes opaque = ReadNarrow(folder_ + "pic.psd");
-    ASSERT_FALSE(opaque.empty());
-    EXPECT_NE(ReadNarrow(folder_ + "pic (0).psd"), opaque);
-    EXPECT_EQ(ReadNarrow(folder_ + "pic (1).psd"), opaque);
+    const std::string first = WriteFile("first.mrv", NoticeDocument());
+    const std::string second = WriteFile("second.mrv", NoticeDocument());
+    const std::string cleared = WriteFile("cleared.mrv", NoticeDocument());
+
+    // Ticked when dropped, cleared while the batch is on its first file: the whole drop
+    // keeps the state it was dropped with.
+    PressAltT();
+    sink_.during = [this] {
+        if (IsTicked()) PressAltT();
+    };
+    DropFiles(window_, {first, second});
+    sink_.during = nullptr;
+    EXPECT_FALSE(IsTicked());
+    EXPECT_EQ(dialog_.m_bTransparentBackColor, 1);
+    DropFiles(window_, {cleared});
+    EXPECT_EQ(dialog_.m_bTransparentBackColor, 0);
+
+    const testfiles::Bytes transparent = ReadNarrow(folder_ + "first.psd");
+    ASSERT_FALSE(transparent.empty());
+    EXPECT_EQ(ReadNarrow(folder_ + "second.psd"), transparent);
+    EXPECT_NE(ReadNarrow(folder_ + "cleared.psd"), transparent);
 }
 
 TEST_F(MainDialogTest, ShowsTheResourceTextsInJapanese) {
@@ -384,7 +394,7 @@ TEST(MainDialogModalTest, EnterAndEscapeCloseTheDialog) {
     };
     for (const Case& test : {Case{VK_RETURN, IDOK}, Case{VK_ESCAPE, IDCANCEL}}) {
         RecordingSink sink;
-        CMRV2PSDWinDlg dialog(sink);
+        CMRV2PSDDlg dialog(sink);
         bool startedClear = false;
         DialogWatcher watcher(nullptr, [&](HWND window) {
             startedClear = IsDlgButtonChecked(window, IDC_TRANSPARENT) == BST_UNCHECKED;

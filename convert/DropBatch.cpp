@@ -1,4 +1,4 @@
-#include "convert/CMRV2PSDDlg.h"
+#include "convert/DropBatch.h"
 
 #include <cstdio>
 
@@ -8,7 +8,6 @@
 #include "convert/IBatchProgress.h"
 #include "convert/IConversionIO.h"
 #include "convert/IMessageSink.h"
-#include "convert/ITransparencyOption.h"
 #include "convert/Messages.h"
 #include "convert/OrderedBatch.h"
 #include "convert/ProgressLayerSource.h"
@@ -75,16 +74,11 @@ private:
 
 }  // namespace
 
-CMRV2PSDDlg::CMRV2PSDDlg(IMessageSink& messages, ITransparencyOption& option,
-                         PathCodePage pathCodePage)
-    : pathCodePage_(pathCodePage), messages_(messages), option_(option) {}
+DropBatch::DropBatch(IMessageSink& messages, PathCodePage pathCodePage)
+    : pathCodePage_(pathCodePage), messages_(messages) {}
 
-void CMRV2PSDDlg::UpdateData() {
-    m_bTransparentBackColor = option_.IsTransparentBackColor() ? 1 : 0;
-}
-
-CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>& paths) {
-    UpdateData();  // once per drop: every file of the drop gets the same setting
+DropBatch::DropResult DropBatch::OnDropFiles(const std::vector<std::string>& paths,
+                                             const DropOptions& options) {
     DropResult result;
     std::vector<std::size_t> positions;  // in `paths`, of each file converted
     std::vector<std::string> keys;
@@ -103,9 +97,10 @@ CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>&
     std::vector<std::string> outputs(positions.size());
     std::vector<OrderedBatch::Conversion> conversions;
     for (std::size_t i = 0; i < positions.size(); ++i) {
-        conversions.push_back([this, &paths, &outputs, &positions, live, i](IMessageSink& sink) {
-            return Convert(paths[positions[i]], sink, live, outputs[i]);
-        });
+        conversions.push_back(
+            [this, &paths, &options, &outputs, &positions, live, i](IMessageSink& sink) {
+                return Convert(paths[positions[i]], options, sink, live, outputs[i]);
+            });
     }
 
     // The listener hears of every path in drop order, here, whatever thread converted it.
@@ -138,16 +133,16 @@ CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>&
     return result;
 }
 
-bool CMRV2PSDDlg::ConvertFile(std::string path) {
+bool DropBatch::ConvertFile(std::string path, const DropOptions& options) {
     std::string output;
-    return Convert(path, messages_, progress_, output);
+    return Convert(path, options, messages_, progress_, output);
 }
 
-bool CMRV2PSDDlg::Convert(const std::string& path, IMessageSink& messages, IBatchProgress* progress,
-                          std::string& output) {
+bool DropBatch::Convert(const std::string& path, const DropOptions& options, IMessageSink& messages,
+                        IBatchProgress* progress, std::string& output) {
     try {
         FileConversion file(path, pathCodePage_, outputFolder_, sync_, messages, progress);
-        ConvertDocument(file, m_bTransparentBackColor != 0, choices_);
+        ConvertDocument(file, options.transparent, options.choices);
         output = file.OutputPath();
         return true;
     } catch (...) {
