@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "convert/ByteCountingLayerSource.h"
 #include "convert/ConversionError.h"
 #include "convert/ConvertDocument.h"
 #include "convert/FailureMessage.h"
@@ -10,7 +11,6 @@
 #include "convert/IMessageSink.h"
 #include "convert/Messages.h"
 #include "convert/OrderedBatch.h"
-#include "convert/ProgressLayerSource.h"
 #include "model/Data.h"
 #include "psd/PSDWriter.h"
 
@@ -59,7 +59,7 @@ public:
             WritePSDFile(outputPath_, layers, std::move(options), writeOptions);
             return;
         }
-        ProgressLayerSource counted(layers, *progress_);
+        ByteCountingLayerSource counted(layers, *progress_);
         WritePSDFile(outputPath_, counted, std::move(options), writeOptions);
     }
 

@@ -19,7 +19,7 @@
 #include <random>
 #include <vector>
 
-#include "convert/ProcessSignals.h"
+#include "app/common/ProcessSignals.h"
 #include "fuzz/FuzzConversion.h"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "convert/IProgressView.h"
-#include "convert/ProgressDisplay.h"
+#include "app/common/IProgressView.h"
+#include "app/common/ProgressDisplay.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "app/cli/FileList.h"
 #include "app/cli/QuotedName.h"
 #include "app/common/OptionParser.h"
+#include "app/common/ProcessSignals.h"
 #include "base/CodePageDecoder.h"
 #include "base/Error.h"
 #include "convert/DocumentInfo.h"
@@ -19,7 +20,6 @@
 #include "convert/FailureMessage.h"
 #include "convert/IBatchProgress.h"
 #include "convert/IMessageSink.h"
-#include "convert/ProcessSignals.h"
 #ifdef _WIN32
 #include "app/common/SystemCodePage.h"
 #endif

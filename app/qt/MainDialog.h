@@ -8,8 +8,8 @@
 #include "OutputChoiceActions.h"
 #include "QtMessageSink.h"
 #include "QtProgressView.h"
+#include "app/common/ProgressDisplay.h"
 #include "convert/DropBatch.h"
-#include "convert/ProgressDisplay.h"
 
 class QAction;
 class QCheckBox;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "convert/IProgressView.h"
+#include "app/common/IProgressView.h"
 
 class QLabel;
 class QProgressBar;

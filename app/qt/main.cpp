@@ -8,7 +8,7 @@
 #include "AppIcon.h"
 #include "MainDialog.h"
 #include "app/common/OptionParser.h"
-#include "convert/ProcessSignals.h"
+#include "app/common/ProcessSignals.h"
 
 namespace {
 

@@ -50,10 +50,10 @@ std::uint64_t RawLengthBound(const IPSDLayerSource& layers) {
     return length;
 }
 
-// Hands the writer the layers of `layers` and tells the page how far it has come.
-class ProgressLayerSource final : public IPSDLayerSource {
+// Hands the writer the layers of `layers` and tells the page how far it has come, in pixels.
+class PixelCountingLayerSource final : public IPSDLayerSource {
 public:
-    ProgressLayerSource(IPSDLayerSource& layers, const WebConverter::Progress& progress)
+    PixelCountingLayerSource(IPSDLayerSource& layers, const WebConverter::Progress& progress)
         : layers_(layers), progress_(progress) {
         for (std::size_t i = 0; i < layers.LayerCount(); ++i) total_ += LayerArea(layers, i);
     }
@@ -139,7 +139,7 @@ public:
         const std::uint64_t bound = RawLengthBound(layers);
         WebOutputSink sink(options.compression == PSDCompression::Raw ? bound
                                                                       : bound / kPackedShare);
-        ProgressLayerSource reporting(layers, progress_);
+        PixelCountingLayerSource reporting(layers, progress_);
         WritePSD(sink, reporting, options);
         result_.output.swap(sink.Finish());
         reporting.Report();

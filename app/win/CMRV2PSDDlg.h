@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/common/ProgressDisplay.h"
 #include "app/win/CProgressView.h"
 #include "app/win/CWin32Dialog.h"
 #include "convert/DropBatch.h"
-#include "convert/ProgressDisplay.h"
 
 class IMessageSink;
 

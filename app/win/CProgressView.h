@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "convert/IProgressView.h"
+#include "app/common/IProgressView.h"
 
 // A line of text and a progress bar below the dialog's two controls. They are made the first
 // time a drop takes a while, so the window has the template's controls alone until then, and

@@ -1,4 +1,4 @@
-#include "convert/ProcessSignals.h"
+#include "app/common/ProcessSignals.h"
 
 #include <csignal>
 

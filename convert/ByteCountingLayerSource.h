@@ -9,9 +9,9 @@ class IBatchProgress;
 // Passes a layer source to the writer unchanged, and tells `progress` how many bytes of
 // channel data the source has written so far. The layer data is nearly the whole file, so
 // this is how far the file has got.
-class ProgressLayerSource final : public IPSDLayerSource {
+class ByteCountingLayerSource final : public IPSDLayerSource {
 public:
-    ProgressLayerSource(IPSDLayerSource& source, IBatchProgress& progress);
+    ByteCountingLayerSource(IPSDLayerSource& source, IBatchProgress& progress);
 
     std::int32_t Width() const override { return source_.Width(); }
     std::int32_t Height() const override { return source_.Height(); }

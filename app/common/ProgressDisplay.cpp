@@ -1,9 +1,9 @@
-#include "convert/ProgressDisplay.h"
+#include "app/common/ProgressDisplay.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "convert/IProgressView.h"
+#include "app/common/IProgressView.h"
 #include "convert/Messages.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "convert/ProgressLayerSource.h"
+#include "convert/ByteCountingLayerSource.h"
 
 #include "convert/IBatchProgress.h"
 #include "psd/IPSDSink.h"
@@ -32,15 +32,15 @@ private:
 
 }  // namespace
 
-ProgressLayerSource::ProgressLayerSource(IPSDLayerSource& source, IBatchProgress& progress)
+ByteCountingLayerSource::ByteCountingLayerSource(IPSDLayerSource& source, IBatchProgress& progress)
     : source_(source), progress_(progress), expected_(ExpectedChannelBytes(source)) {}
 
-void ProgressLayerSource::WriteChannelData(std::size_t index, IPSDSink& sink) {
+void ByteCountingLayerSource::WriteChannelData(std::size_t index, IPSDSink& sink) {
     CountingSink counting(sink, written_, expected_, progress_);
     source_.WriteChannelData(index, counting);
 }
 
-std::uint64_t ProgressLayerSource::ExpectedChannelBytes(const IPSDLayerSource& source) {
+std::uint64_t ByteCountingLayerSource::ExpectedChannelBytes(const IPSDLayerSource& source) {
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < source.LayerCount(); ++i) {
         const PSDRect rect = source.Header(i).rect;
