@@ -93,10 +93,10 @@ int main(int argc, char** argv) {
             data = std::make_unique<morva::Data>();
             if (data->Load(source) != morva::ReadResults::Success) Fail("cannot load " + source);
         });
-    const morva::Palette* palette = ChoosePalette(*data);
+    const morva::Palette* palette = convert::ChoosePalette(*data);
     if (palette == nullptr || data->IsFullColor()) Fail("not convertible: " + source);
 
-    DocumentConverter converter(*data, *palette, false);
+    convert::DocumentConverter converter(*data, *palette, false);
     const double lookup = Time(runs, nothing, [&] {
         DiscardSink sink;
         WritePSD(sink, converter);

@@ -3,6 +3,8 @@
 #include "convert/IBatchProgress.h"
 #include "psd/IPSDSink.h"
 
+namespace convert {
+
 namespace {
 
 constexpr std::uint64_t kChannels = 4;
@@ -53,3 +55,5 @@ std::uint64_t ByteCountingLayerSource::ExpectedChannelBytes(const IPSDLayerSourc
     }
     return total;
 }
+
+}  // namespace convert

@@ -4,6 +4,8 @@
 
 #include "psd/IPSDLayerSource.h"
 
+namespace convert {
+
 class IBatchProgress;
 
 // Passes a layer source to the writer unchanged, and tells `progress` how many bytes of
@@ -28,3 +30,5 @@ private:
     std::uint64_t expected_;
     std::uint64_t written_ = 0;
 };
+
+}  // namespace convert

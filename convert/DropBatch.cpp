@@ -14,6 +14,8 @@
 #include "model/Data.h"
 #include "psd/PSDWriter.h"
 
+namespace convert {
+
 namespace {
 
 // The dropped file is the source; the output goes beside it under a free name, written through
@@ -37,11 +39,11 @@ public:
     void Prepare(const morva::Data& data) override {
         outputPath_ = names_.Next();
         if (outputPath_.empty()) {
-            throw ConversionError(messages::kNoOutputPath, "no usable name for the output");
+            throw ConversionError(kNoOutputPath, "no usable name for the output");
         }
         if (data.pageFixedPalette) {
-            messages_.ShowMessage(messages::kPageFixedPalette, IMessageSink::Kind::Information,
-                                  path_, std::string());
+            messages_.ShowMessage(kPageFixedPalette, IMessageSink::Kind::Information, path_,
+                                  std::string());
         }
     }
 
@@ -127,7 +129,7 @@ DropBatch::DropResult DropBatch::OnDropFiles(const std::vector<std::string>& pat
     if (progress_ != nullptr) tellSkipped(paths.size());
     if (result.converted > 0) {
         char text[128];
-        std::snprintf(text, sizeof text, messages::kConvertedFormat, result.converted);
+        std::snprintf(text, sizeof text, kConvertedFormat, result.converted);
         messages_.ShowMessage(text, IMessageSink::Kind::Information, std::string(), std::string());
     }
     return result;
@@ -152,3 +154,5 @@ bool DropBatch::Convert(const std::string& path, const DropOptions& options, IMe
     output.clear();
     return false;
 }
+
+}  // namespace convert

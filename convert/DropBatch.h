@@ -7,6 +7,8 @@
 #include "convert/DropOptions.h"
 #include "convert/OutputPath.h"
 
+namespace convert {
+
 class IBatchProgress;
 class IMessageSink;
 
@@ -61,3 +63,5 @@ private:
     int jobs_ = 1;
     bool sync_ = false;
 };
+
+}  // namespace convert

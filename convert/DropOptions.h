@@ -2,6 +2,8 @@
 
 #include "convert/OutputChoices.h"
 
+namespace convert {
+
 // What the user asked of one drop, read once when the files arrive: every file of the drop
 // is converted with the same options, whatever changes while the batch runs.
 struct DropOptions {
@@ -9,3 +11,5 @@ struct DropOptions {
     bool transparent = false;
     OutputChoices choices;
 };
+
+}  // namespace convert

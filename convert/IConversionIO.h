@@ -7,6 +7,8 @@
 
 class IPSDLayerSource;
 
+namespace convert {
+
 // Where one conversion's source comes from and where its output goes: a file beside the
 // source for the dialog, bytes in memory and a discarded output for fuzzing.
 class IConversionIO {
@@ -21,3 +23,5 @@ public:
     // Writes the laid-out document. Failures are thrown.
     virtual void Write(IPSDLayerSource& layers, const PSDWriteOptions& options) = 0;
 };
+
+}  // namespace convert

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #endif
 
+namespace convert {
+
 namespace {
 
 constexpr int kLastNumber = 998;  // " (0)" ... " (998)": 999 numbered names
@@ -182,3 +184,5 @@ std::string OutputKey(const std::string& sourcePath, PathCodePage codePage) {
     }
     return key;
 }
+
+}  // namespace convert

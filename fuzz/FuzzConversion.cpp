@@ -40,7 +40,7 @@ private:
 };
 
 // The source is a byte string; the output is counted and discarded.
-class MemoryConversion final : public IConversionIO {
+class MemoryConversion final : public convert::IConversionIO {
 public:
     explicit MemoryConversion(std::string mrv) : mrv_(std::move(mrv)) {}
 
@@ -70,8 +70,8 @@ private:
 
 }  // namespace
 
-OutputChoices ChoicesOf(std::uint8_t options) {
-    OutputChoices choices;
+convert::OutputChoices ChoicesOf(std::uint8_t options) {
+    convert::OutputChoices choices;
     choices.unicodeNames = (options & kUnicodeNames) != 0;
     choices.preview = (options & kPreview) != 0;
     choices.rle = (options & kRle) != 0;
@@ -87,11 +87,11 @@ Outcome ConvertInput(const std::uint8_t* input, std::size_t size) {
     const base::MemoryBudget::LimitOverride budget(kBudgetBytes);
     // The same two handlers as the dialog's.
     try {
-        ConvertDocument(io, transparent, ChoicesOf(input[size - 1]));
+        convert::ConvertDocument(io, transparent, ChoicesOf(input[size - 1]));
         outcome.outputBytes = io.outputBytes;
         outcome.outputCut = io.outputCut;
     } catch (...) {
-        outcome.message = DescribeFailure(std::current_exception()).text;
+        outcome.message = convert::DescribeFailure(std::current_exception()).text;
     }
     outcome.load = io.load;
     return outcome;
@@ -100,7 +100,7 @@ Outcome ConvertInput(const std::uint8_t* input, std::size_t size) {
 namespace {
 
 // Keeps the first error message; notices and the closing count are not outcomes.
-class FirstError final : public IMessageSink {
+class FirstError final : public convert::IMessageSink {
 public:
     void ShowMessage(const std::string& text, Kind kind, const std::string&,
                      const std::string&) override {
@@ -143,7 +143,7 @@ Outcome ConvertInputInFolder(const std::uint8_t* input, std::size_t size,
         before.insert("doc.psd");
     }
     FirstError messages;
-    DropBatch batch(messages);
+    convert::DropBatch batch(messages);
     const base::MemoryBudget::LimitOverride budget(kBudgetBytes);
     const bool converted = batch.ConvertFile(source, {transparent, ChoicesOf(input[size - 1])});
     outcome.message = messages.message;

@@ -62,7 +62,7 @@ const char* folder = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = std::getenv("MRV2PSD_FUZZ_FOLDER");
     if (folder != nullptr) {
-        PrepareProcessSignals();
+        app::PrepareProcessSignals();
         const rlimit limit{mrvfuzz::kMaxOutputBytes, mrvfuzz::kMaxOutputBytes};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::abort();
     }

@@ -19,18 +19,18 @@ using clitest::CliRun;
 using clitest::RunCli;
 
 // A page and a layer with Shift-JIS names ("ページ", "レイヤー") and the background colour.
-mrvtest::MrvDocument JapaneseDocument() {
-    mrvtest::MrvDocument document = converttest::TwoPageDocument();
+mrvwriter::MrvDocument JapaneseDocument() {
+    mrvwriter::MrvDocument document = converttest::TwoPageDocument();
     document.pages[0].name = "\x83\x79\x81\x5B\x83\x57";
     document.pages[0].layers[0].name = "\x83\x8C\x83\x43\x83\x84\x81\x5B";
     return document;
 }
 
 TEST(CliOutputChoices, EveryCombinationWritesTheCoresFile) {
-    const testfiles::Bytes mrv = mrvtest::MrvFile(JapaneseDocument()).ToBytes();
+    const testfiles::Bytes mrv = mrvwriter::MrvFile(JapaneseDocument()).ToBytes();
     for (int bits = 0; bits < 16; ++bits) {
         const bool transparent = bits & 1;
-        OutputChoices choices;
+        convert::OutputChoices choices;
         choices.unicodeNames = bits & 2;
         choices.preview = bits & 4;
         choices.rle = bits & 8;
@@ -48,7 +48,7 @@ TEST(CliOutputChoices, EveryCombinationWritesTheCoresFile) {
 
         core.Write("pic.mrv", mrv);
         converttest::RecordingSink messages;
-        DropBatch batch(messages);
+        convert::DropBatch batch(messages);
         ASSERT_EQ(
             batch.OnDropFiles({core.Path("pic.mrv").string()}, {transparent, choices}).converted,
             1);
@@ -61,10 +61,10 @@ TEST(CliOutputChoices, EveryCombinationWritesTheCoresFile) {
 }
 
 TEST(CliOutputChoices, NameEncodingChoosesTheCodePage) {
-    mrvtest::MrvDocument document = converttest::TwoPageDocument();
+    mrvwriter::MrvDocument document = converttest::TwoPageDocument();
     document.pages[0].layers[0].name = "caf\xE9";
     testfiles::TempDir dir;
-    dir.Write("pic.mrv", mrvtest::MrvFile(document).ToBytes());
+    dir.Write("pic.mrv", mrvwriter::MrvFile(document).ToBytes());
     const CliRun run = RunCli(dir.path(), {"--unicode-names", "--name-encoding=CP1252", "pic.mrv"});
     EXPECT_EQ(run.status, 0) << run.err;
     const testfiles::Bytes psd = testfiles::ReadBytes(dir.Path("pic.psd"));

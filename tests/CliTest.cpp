@@ -28,8 +28,8 @@ using clitest::CliRun;
 using clitest::Quote;
 using clitest::RunCli;
 using clitest::RunCommand;
-using mrvtest::MrvDocument;
-using mrvtest::MrvFile;
+using mrvwriter::MrvDocument;
+using mrvwriter::MrvFile;
 using testfiles::NamesIn;
 
 // A failure's line: the program's message, then the reason in parentheses.
@@ -103,14 +103,14 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"bad.mrv", "good.mrv"},
          1,
          count1,
-         Error("bad.mrv", messages::kLoadFailed, "the document ends early"),
+         Error("bad.mrv", convert::kLoadFailed, "the document ends early"),
          {"good.psd"}},
         {"missing file",
          [](const fs::path&) {},
          {"gone.mrv"},
          1,
          "",
-         Error("gone.mrv", messages::kLoadFailed, "No such file or directory"),
+         Error("gone.mrv", convert::kLoadFailed, "No such file or directory"),
          {}},
         {"full colour",
          [](const fs::path& d) {
@@ -121,7 +121,7 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"rgb.mrv"},
          1,
          "",
-         Error("rgb.mrv", messages::kFullColor),
+         Error("rgb.mrv", convert::kFullColor),
          {}},
         {"page-fixed palette: a notice, then the file",
          [](const fs::path& d) {
@@ -132,7 +132,7 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"fixed.mrv"},
          0,
          count1,
-         Note("fixed.mrv", messages::kPageFixedPalette),
+         Note("fixed.mrv", convert::kPageFixedPalette),
          {"fixed.psd"}},
         {"a taken name gets a number",
          [](const fs::path& d) {
@@ -167,7 +167,7 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"bad.mrv", "b.txt", "c.mrv", "x.mvr"},
          1,
          count1,
-         Error("bad.mrv", messages::kLoadFailed, "the document ends early") +
+         Error("bad.mrv", convert::kLoadFailed, "the document ends early") +
              "mrv2psd: b.txt: skipped (not a .mrv file)\n" +
              "mrv2psd: x.mvr: skipped (not a .mrv file)\n",
          {"c.psd"}},
@@ -187,7 +187,7 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"-q", "a.mrv", "gone.mrv"},
          1,
          "",
-         Error("gone.mrv", messages::kLoadFailed, "No such file or directory"),
+         Error("gone.mrv", convert::kLoadFailed, "No such file or directory"),
          {"a.psd"}},
         {"output folder, created with its parents",
          [](const fs::path& d) {
@@ -285,10 +285,10 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
     const CliRun help = RunCli(dir.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: mrv2psd [OPTION]... [--] FILE...\n", 0), 0u);
-    for (const char* option : {"--transparent", "--output-dir DIR", "--recursive", "--verbose",
-                               "--quiet", "--jobs N", "--sync", "--unicode-names",
-                               "--name-encoding CODESET", "--preview", "--rle", "--help",
-                               "--version"}) {
+    for (const char* option :
+         {"--transparent", "--output-dir DIR", "--recursive", "--verbose", "--quiet", "--jobs N",
+          "--sync", "--unicode-names", "--name-encoding CODESET", "--preview", "--rle", "--help",
+          "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }
@@ -301,7 +301,7 @@ TEST(Cli, InfoPrintsOneJsonLinePerFileAndConvertsNothing) {
     const std::string line = run.out.substr(0, run.out.find('\n') + 1);
     EXPECT_EQ(line.rfind("{\"file\":\"pic.mrv\",\"settings\":{\"colorDepth\":8,", 0), 0u) << line;
     EXPECT_EQ(run.out, line + line);
-    EXPECT_EQ(run.err, Error("gone.mrv", messages::kLoadFailed, "No such file or directory"));
+    EXPECT_EQ(run.err, Error("gone.mrv", convert::kLoadFailed, "No such file or directory"));
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
 }
 
@@ -399,7 +399,7 @@ TEST(Cli, AFolderItCannotWriteIsAnUnexpectedError) {
     const CliRun run = RunInReadOnlyFolder(dir.path(), {"pic.mrv"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, Error("pic.mrv", messages::kUnexpected, "Permission denied"));
+    EXPECT_EQ(run.err, Error("pic.mrv", convert::kUnexpected, "Permission denied"));
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
 }
 
@@ -427,7 +427,7 @@ TEST(Cli, NamesWithControlCharactersStayOnOneLine) {
                                     ? "$'x" + c.shown.substr(2, c.shown.size() - 3) + ".txt'"
                                     : "x" + c.shown + ".txt";
         EXPECT_EQ(run.err, "mrv2psd: " + txt + ": skipped (not a .mrv file)\n" +
-                               Error(c.shown, messages::kLoadFailed, "the document ends early"));
+                               Error(c.shown, convert::kLoadFailed, "the document ends early"));
     }
 }
 

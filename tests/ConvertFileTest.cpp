@@ -26,25 +26,25 @@ namespace {
 namespace fs = std::filesystem;
 using converttest::Message;
 using converttest::RecordingSink;
-using Kind = IMessageSink::Kind;
-using mrvtest::MrvDocument;
-using mrvtest::MrvFile;
+using Kind = convert::IMessageSink::Kind;
+using mrvwriter::MrvDocument;
+using mrvwriter::MrvFile;
 using testfiles::NamesIn;
 
 // What the written file must hold: the same document produced in memory.
 testfiles::Bytes ExpectedPsd(const MrvDocument& source, bool transparent) {
     morva::Data data;
-    EXPECT_EQ(mrvtest::LoadBytes(data, MrvFile(source).ToBytes()),
+    EXPECT_EQ(mrvwriter::LoadBytes(data, MrvFile(source).ToBytes()),
               morva::Data::ReadResults::Success);
     MemorySink sink;
-    DocumentConverter converter(data, *ChoosePalette(data), transparent);
+    convert::DocumentConverter converter(data, *convert::ChoosePalette(data), transparent);
     WritePSD(sink, converter);
     return sink.Bytes();
 }
 
 struct Host {
     RecordingSink messages;
-    DropBatch batch{messages};
+    convert::DropBatch batch{messages};
 };
 
 struct FileCase {
@@ -71,10 +71,10 @@ TEST(ConvertFile, ShowsOneMessagePerFailureAndWritesNothing) {
          [](const fs::path& p) { WriteDocument(p, converttest::TwoPageDocument()); },
          {},
          true},
-        {"missing", [](const fs::path&) {}, {{messages::kLoadFailed, Kind::Error, ""}}, false},
+        {"missing", [](const fs::path&) {}, {{convert::kLoadFailed, Kind::Error, ""}}, false},
         {"a folder",
          [](const fs::path& p) { fs::create_directory(p); },
-         {{messages::kLoadFailed, Kind::Error, ""}},
+         {{convert::kLoadFailed, Kind::Error, ""}},
          false},
         {"wrong signature",
          [](const fs::path& p) {
@@ -82,7 +82,7 @@ TEST(ConvertFile, ShowsOneMessagePerFailureAndWritesNothing) {
              file.signature = "MORVB";
              file.WriteTo(p.string());
          },
-         {{messages::kLoadFailed, Kind::Error, ""}},
+         {{convert::kLoadFailed, Kind::Error, ""}},
          false},
         {"full colour",
          [](const fs::path& p) {
@@ -91,19 +91,19 @@ TEST(ConvertFile, ShowsOneMessagePerFailureAndWritesNothing) {
                                d.pages.clear();
                            }));
          },
-         {{messages::kFullColor, Kind::Error, ""}},
+         {{convert::kFullColor, Kind::Error, ""}},
          false},
         {"no palette",
          [](const fs::path& p) {
              WriteDocument(p, With([](MrvDocument& d) { d.paletteIndex = 1; }));
          },
-         {{messages::kLoadFailed, Kind::Error, ""}},
+         {{convert::kLoadFailed, Kind::Error, ""}},
          false},
         {"page fixed palette: notice, then converts",
          [](const fs::path& p) {
              WriteDocument(p, With([](MrvDocument& d) { d.pageFixedPalette = true; }));
          },
-         {{messages::kPageFixedPalette, Kind::Information, ""}},
+         {{convert::kPageFixedPalette, Kind::Information, ""}},
          true},
         {"a side the format cannot hold",
          [](const fs::path& p) {
@@ -113,7 +113,7 @@ TEST(ConvertFile, ShowsOneMessagePerFailureAndWritesNothing) {
                                d.pages[1].layers.clear();
                            }));
          },
-         {{messages::kUnexpected, Kind::Error, ""}},
+         {{convert::kUnexpected, Kind::Error, ""}},
          false},
     };
     for (const FileCase& c : cases) {
@@ -165,7 +165,7 @@ TEST(ConvertFile, EveryNameTakenIsAPathFailure) {
     Host host;
     EXPECT_FALSE(host.batch.ConvertFile(source.string(), {}));
     EXPECT_EQ(host.messages.messages,
-              (std::vector<Message>{{messages::kNoOutputPath, Kind::Error, source.string()}}));
+              (std::vector<Message>{{convert::kNoOutputPath, Kind::Error, source.string()}}));
     EXPECT_EQ(NamesIn(dir.path()).size(), 1001u);
 }
 
@@ -182,7 +182,7 @@ TEST(ConvertFile, NameLengths) {
         Host host;
         EXPECT_FALSE(host.batch.ConvertFile(source.string(), {}));
         EXPECT_EQ(host.messages.messages,
-                  (std::vector<Message>{{messages::kNoOutputPath, Kind::Error, source.string()}}));
+                  (std::vector<Message>{{convert::kNoOutputPath, Kind::Error, source.string()}}));
         EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{base + ".mrv", base + ".psd"}));
     }
     // A source path of the longest length the system takes converts beside itself.
@@ -220,16 +220,16 @@ TEST(DropBatch, ConvertsMrvFilesInDropOrderAndCountsThem) {
                       c = dir.Path("c.MRV").string();
 
     Host host;
-    DropOptions options;
+    convert::DropOptions options;
     options.transparent = true;  // for every file of the drop
-    const DropBatch::DropResult result = host.batch.OnDropFiles(
+    const convert::DropBatch::DropResult result = host.batch.OnDropFiles(
         {a, dir.Path("b.txt").string(), bad, c, dir.Path("photo.mrv.bak").string()}, options);
     EXPECT_EQ(result.mrvFiles, 3);
     EXPECT_EQ(result.converted, 2);
     EXPECT_EQ(host.messages.messages,
-              (std::vector<Message>{{messages::kPageFixedPalette, Kind::Information, a},
-                                    {messages::kLoadFailed, Kind::Error, bad},
-                                    {messages::kPageFixedPalette, Kind::Information, c},
+              (std::vector<Message>{{convert::kPageFixedPalette, Kind::Information, a},
+                                    {convert::kLoadFailed, Kind::Error, bad},
+                                    {convert::kPageFixedPalette, Kind::Information, c},
                                     {"2個のファイルを変換しました。", Kind::Information, ""}}));
     EXPECT_EQ(testfiles::ReadBytes(dir.Path("a.psd")), ExpectedPsd(noticed, true));
     EXPECT_EQ(testfiles::ReadBytes(dir.Path("c.psd")), ExpectedPsd(noticed, true));
@@ -246,12 +246,12 @@ TEST(DropBatch, ShowsNoCountWhenNothingWasConverted) {
     } cases[] = {
         {{}, {}},
         {{notes}, {}},
-        {{bad}, {{messages::kLoadFailed, Kind::Error, bad}}},
-        {{notes, bad, notes}, {{messages::kLoadFailed, Kind::Error, bad}}},
+        {{bad}, {{convert::kLoadFailed, Kind::Error, bad}}},
+        {{notes, bad, notes}, {{convert::kLoadFailed, Kind::Error, bad}}},
     };
     for (const auto& c : cases) {
         Host host;
-        const DropBatch::DropResult result = host.batch.OnDropFiles(c.drop, {});
+        const convert::DropBatch::DropResult result = host.batch.OnDropFiles(c.drop, {});
         EXPECT_EQ(result.converted, 0);
         EXPECT_EQ(host.messages.messages, c.expected);
     }
@@ -259,7 +259,7 @@ TEST(DropBatch, ShowsNoCountWhenNothingWasConverted) {
 
 // Every event as a line; the bytes of a file as one line when it ends, with a check that
 // they only grew.
-class RecordingProgress : public IBatchProgress {
+class RecordingProgress : public convert::IBatchProgress {
 public:
     std::vector<std::string> events;
 

@@ -2,8 +2,12 @@
 
 #include <csignal>
 
+namespace app {
+
 void PrepareProcessSignals() {
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
+
+}  // namespace app

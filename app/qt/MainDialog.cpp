@@ -19,7 +19,9 @@
 #include "AppIcon.h"
 #include "DialogUnits.h"
 
-MainDialog::MainDialog(IMessageSink* messages, QWidget* parent)
+namespace app::qt {
+
+MainDialog::MainDialog(convert::IMessageSink* messages, QWidget* parent)
     : QDialog(parent),
       transparent_(new QCheckBox(QStringLiteral("背景色を透過する(&T) "), this)),
       about_(new QAction(QStringLiteral("MRV2PSDについて(&A)..."), this)),
@@ -28,7 +30,7 @@ MainDialog::MainDialog(IMessageSink* messages, QWidget* parent)
       progressLine_(new QLabel(this)),
       progressBar_(new QProgressBar(this)),
       progressView_(*progressLine_, *progressBar_),
-      progress_(progressView_, PathCodePage::Utf8),
+      progress_(progressView_, convert::PathCodePage::Utf8),
       batch_(messages != nullptr ? *messages : boxes_) {
     batch_.SetProgress(&progress_);
     setWindowTitle(QStringLiteral(".mrv → .psd コンバータ v1.00 Quenlow"));
@@ -96,8 +98,8 @@ void MainDialog::StartPendingDrop() {
 void MainDialog::RunBatch(const std::vector<std::string>& paths) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The options are read once per drop: every file of it gets the same ones.
-    const DropOptions options{transparent_->isChecked(), choices_->Choices()};
-    const DropBatch::DropResult result = batch_.OnDropFiles(paths, options);
+    const convert::DropOptions options{transparent_->isChecked(), choices_->Choices()};
+    const convert::DropBatch::DropResult result = batch_.OnDropFiles(paths, options);
     progress_.BatchFinished();
     QApplication::restoreOverrideCursor();
     busy_ = false;
@@ -181,3 +183,5 @@ void MainDialog::ShowAbout() {
     AboutDialog box(this);
     box.exec();
 }
+
+}  // namespace app::qt

@@ -7,6 +7,8 @@
 class QLabel;
 class QProgressBar;
 
+namespace app::qt {
+
 // The progress line and bar below the dialog's controls, hidden between drops. The batch runs
 // on the window's own thread, so while they show, the window is repainted from here; user
 // input stays queued until the batch ends.
@@ -21,3 +23,5 @@ private:
     QLabel& line_;
     QProgressBar& bar_;
 };
+
+}  // namespace app::qt

@@ -15,6 +15,8 @@
 #include "psd/IPSDLayerSource.h"
 #include "psd/PSDWriter.h"
 
+namespace app::web {
+
 namespace {
 
 // The file as the loader reads it: the header, and the length of the compressed stream that
@@ -100,7 +102,7 @@ private:
 
 // One dropped file: its bytes from the worker, the payload from the browser, the output into
 // memory under the name the desktop would give it beside its source.
-class WebConversion final : public IConversionIO {
+class WebConversion final : public convert::IConversionIO {
 public:
     WebConversion(const std::string& name, const unsigned char* file, std::size_t size,
                   const BrowserInflater& inflater, const std::set<std::string>& givenNames,
@@ -121,13 +123,13 @@ public:
     void Prepare(const morva::Data& data) override {
         // A browser keeps no folder, but the files of one drop share one download list and
         // one archive, where two of the same name must not meet.
-        result_.outputName =
-            MakeOutputPath(name_, PathCodePage::Utf8, DefaultPathLimits(),
-                           [this](const std::string& path) { return givenNames_.count(path) > 0; });
+        result_.outputName = convert::MakeOutputPath(
+            name_, convert::PathCodePage::Utf8, convert::DefaultPathLimits(),
+            [this](const std::string& path) { return givenNames_.count(path) > 0; });
         if (result_.outputName.empty()) {
-            throw ConversionError(messages::kNoOutputPath, "no usable name for the output");
+            throw convert::ConversionError(convert::kNoOutputPath, "no usable name for the output");
         }
-        if (data.pageFixedPalette) result_.notice = messages::kPageFixedPalette;
+        if (data.pageFixedPalette) result_.notice = convert::kPageFixedPalette;
     }
 
     void Write(IPSDLayerSource& layers, const PSDWriteOptions& options) override {
@@ -176,17 +178,17 @@ std::uint32_t WebConverter::PayloadRoom(const unsigned char* file, std::size_t s
 }
 
 bool WebConverter::Convert(const std::string& name, const unsigned char* file, std::size_t size,
-                           double inflated, const DropOptions& options) {
+                           double inflated, const convert::DropOptions& options) {
     last_ = Result();
     inflater_.Delivered(inflated);
     const base::MemoryBudget::LimitOverride limit(budgetBytes_);
     WebConversion conversion(name, file, size, inflater_, givenNames_, progress_, last_);
     bool converted = false;
     try {
-        ConvertDocument(conversion, options.transparent, options.choices);
+        convert::ConvertDocument(conversion, options.transparent, options.choices);
         converted = true;
     } catch (...) {
-        const FailureMessage failure = DescribeFailure(std::current_exception());
+        const convert::FailureMessage failure = convert::DescribeFailure(std::current_exception());
         last_.message = failure.text;
         last_.detail = failure.detail;
     }
@@ -194,3 +196,5 @@ bool WebConverter::Convert(const std::string& name, const unsigned char* file, s
     if (converted) givenNames_.insert(last_.outputName);
     return converted;
 }
+
+}  // namespace app::web

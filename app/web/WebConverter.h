@@ -12,6 +12,8 @@
 #include "app/web/WebPreview.h"
 #include "convert/DropOptions.h"
 
+namespace app::web {
+
 // The converter as the page's worker drives it: one drop at a time, one file after the other,
 // each read by the worker, inflated by the browser and converted here into memory. Converts
 // the way the desktop's drop does, with the page's memory budget.
@@ -51,7 +53,7 @@ public:
     // stream. `options` as the desktop's. True when converted; either way Last() tells the
     // rest.
     bool Convert(const std::string& name, const unsigned char* file, std::size_t size,
-                 double inflated, const DropOptions& options = {});
+                 double inflated, const convert::DropOptions& options = {});
 
     const Result& Last() const { return last_; }
 
@@ -65,3 +67,5 @@ private:
     BrowserInflater inflater_;
     Result last_;
 };
+
+}  // namespace app::web

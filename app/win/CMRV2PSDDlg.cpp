@@ -10,7 +10,9 @@
 #include "app/win/CWaitCursor.h"
 #include "app/win/resource.h"
 
-CMRV2PSDDlg::CMRV2PSDDlg(IMessageSink& messages, HWND parent)
+namespace app::win {
+
+CMRV2PSDDlg::CMRV2PSDDlg(convert::IMessageSink& messages, HWND parent)
     : CWin32Dialog(IDD_MRV2PSD_DIALOG, parent),
       m_hIcon(LoadIconA(m_hInstance, MAKEINTRESOURCEA(IDR_MAINFRAME))),
       m_batch(messages, SystemPathCodePage()),
@@ -119,9 +121,11 @@ void CMRV2PSDDlg::RunBatch(const std::vector<std::string>& paths) {
     CWaitCursor wait;
     // The box is read once per drop: every file of the drop gets the same setting.
     m_bTransparentBackColor = IsDlgButtonChecked(m_hWnd, IDC_TRANSPARENT) == BST_CHECKED ? 1 : 0;
-    DropOptions options;
+    convert::DropOptions options;
     options.transparent = m_bTransparentBackColor != 0;
     // Extension test, conversions in drop order, the closing count.
     m_batch.OnDropFiles(paths, options);
     m_progress.BatchFinished();
 }
+
+}  // namespace app::win

@@ -9,8 +9,9 @@
 #include "app/win/CProgressView.h"
 #include "app/win/CWin32Dialog.h"
 #include "convert/DropBatch.h"
+#include "convert/IMessageSink.h"
 
-class IMessageSink;
+namespace app::win {
 
 // The main dialog: takes dropped files and hands them to the converter, carries the
 // "transparent background colour" check box, and offers the About box in its system menu.
@@ -19,10 +20,10 @@ public:
     // DragQueryFileA's buffer for one dropped path, terminator included.
     static constexpr UINT kDropPathBufferSize = 520;
 
-    explicit CMRV2PSDDlg(IMessageSink& messages, HWND parent = nullptr);
+    explicit CMRV2PSDDlg(convert::IMessageSink& messages, HWND parent = nullptr);
 
     // The batch behind the drops.
-    DropBatch& Batch() { return m_batch; }
+    convert::DropBatch& Batch() { return m_batch; }
     // When and what the window shows of a long drop.
     ProgressDisplay& Progress() { return m_progress; }
 
@@ -50,8 +51,10 @@ private:
 
     void RunBatch(const std::vector<std::string>& paths);
 
-    DropBatch m_batch;
+    convert::DropBatch m_batch;
     CProgressView m_progressView;
     ProgressDisplay m_progress;
     std::vector<std::string> m_pendingDrop;
 };
+
+}  // namespace app::win

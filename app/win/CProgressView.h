@@ -6,6 +6,8 @@
 
 #include "app/common/IProgressView.h"
 
+namespace app::win {
+
 // A line of text and a progress bar below the dialog's two controls. They are made the first
 // time a drop takes a while, so the window has the template's controls alone until then, and
 // are hidden again between drops. The batch holds the window's thread, so each change is
@@ -24,3 +26,5 @@ private:
     HWND line_ = nullptr;
     HWND bar_ = nullptr;
 };
+
+}  // namespace app::win

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace app::win {
+
 // Shows the hourglass for as long as it lives, then brings back the cursor it replaced.
 class CWaitCursor {
 public:
@@ -13,3 +15,5 @@ public:
 private:
     HCURSOR m_hPrevious;
 };
+
+}  // namespace app::win

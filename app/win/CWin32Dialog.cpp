@@ -3,6 +3,8 @@
 #include "app/win/CMessageBoxSink.h"
 #include "convert/Messages.h"
 
+namespace app::win {
+
 namespace {
 // Messages whose result a dialog procedure returns itself instead of through DWLP_MSGRESULT.
 bool ReturnsResultDirectly(UINT message) {
@@ -141,7 +143,9 @@ INT_PTR CALLBACK CWin32Dialog::DialogProc(HWND window, UINT message, WPARAM wPar
         }
         return dialog->Dispatch(message, wParam, lParam);
     } catch (...) {
-        CMessageBoxSink::Show(window, messages::kUnexpected, IMessageSink::Kind::Error);
+        CMessageBoxSink::Show(window, convert::kUnexpected, convert::IMessageSink::Kind::Error);
         return FALSE;
     }
 }
+
+}  // namespace app::win

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace app::win {
+
 // A dialog box made from a dialog template of the program's resources: the slice of a dialog
 // framework that MRV2PSD's dialogs need. Derived classes handle their messages in OnMessage;
 // what they leave goes to the system's default dialog handling. Enter (IDOK), Escape and the
@@ -48,3 +50,5 @@ private:
     HWND m_hWndParent;
     bool m_bModal = false;
 };
+
+}  // namespace app::win

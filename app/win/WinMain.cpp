@@ -25,10 +25,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     RegisterApplicationRestart(nullptr, 0);
 
     // The boxes are owned by the dialog while it runs.
-    const CMRV2PSDDlg* mainWindow = nullptr;
-    CMessageBoxSink messages(
+    const app::win::CMRV2PSDDlg* mainWindow = nullptr;
+    app::win::CMessageBoxSink messages(
         [&mainWindow] { return mainWindow != nullptr ? mainWindow->GetSafeHwnd() : nullptr; });
-    CMRV2PSDDlg dialog(messages);
+    app::win::CMRV2PSDDlg dialog(messages);
     // Files dropped on the program's icon arrive as its arguments, in the system's code page.
     if (__argc > 1) dialog.QueueDrop(std::vector<std::string>(__argv + 1, __argv + __argc));
     mainWindow = &dialog;

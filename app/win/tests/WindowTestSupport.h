@@ -38,7 +38,7 @@ inline std::string WindowText(HWND window) {
     const int length = GetWindowTextLengthW(window);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
-    return Utf8FromWide(text);
+    return app::Utf8FromWide(text);
 }
 
 inline std::string ClassName(HWND window) {
