@@ -471,7 +471,7 @@ void MainDialogTest::aboutBoxOpensAnewEachTime() {
         QTRY_COMPARE(opened.size(), round + 1);
         QTRY_VERIFY(opened.back().isNull());  // closed and gone
     }
-    QCOMPARE(boxes, QStringList(2, "AboutDialog: MRV2PSD について"));
+    QCOMPARE(boxes, QStringList(2, "app::qt::AboutDialog: MRV2PSD について"));
     if (how != "F1") {
         const QStringList items = {"レイヤー名をUnicodeでも書き込む(&U)",
                                    "プレビュー画像を書き込む(&P)", "RLE圧縮する(&R)", "",
