@@ -1,5 +1,5 @@
 // The output choices on the command line: every combination of --unicode-names, --preview and
-// --rle with -t gives the very file the dialogs' core writes for the same choices.
+// --rle with -t gives the very file the drop batch writes for the same options.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ mrvwriter::MrvDocument JapaneseDocument() {
     return document;
 }
 
-TEST(CliOutputChoices, EveryCombinationWritesTheCoresFile) {
+TEST(CliOutputChoices, EveryCombinationWritesTheBatchsFile) {
     const testfiles::Bytes mrv = mrvwriter::MrvFile(JapaneseDocument()).ToBytes();
     for (int bits = 0; bits < 16; ++bits) {
         const bool transparent = bits & 1;

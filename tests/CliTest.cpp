@@ -1,5 +1,6 @@
-// The mrv2psd binary end to end: exit status, stderr, stdout and the files on disk, then the
-// produced files read back by psd-tools and ImageMagick.
+// The mrv2psd binary end to end: exit status, stderr, stdout and the files on disk. (What
+// it writes is the drop batch's file, see CliOutputChoicesTest; PSDInteropTest reads that
+// back with independent readers.)
 
 #include <gtest/gtest.h>
 
@@ -467,47 +468,6 @@ TEST(Cli, AFormatLimitIsTheReasonAndNoFileIsCreated) {
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(std::string(" (") + c.reason + ")\n"), std::string::npos) << run.err;
         EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"wide.mrv"});
-    }
-}
-
-// The two-page document as psd-tools lists it, bottom-most first (names as hex bytes).
-std::string ExpectedDump(bool transparent) {
-    const std::string black = "000000ff", white = "ffffffff", c1 = "302010ff";
-    const std::string bg = transparent ? "00000000" : c1;
-    return "size 3 3\n"
-           "group 42 visible=1\n"
-           "  pixel 4231 visible=1 bbox=0,0,2,3 pixels=" +
-           white + "," + black + "," + black + "," + white + "," + bg + "," + bg +
-           "\n"
-           "group 41 visible=1\n"
-           "  pixel 4132 visible=0 bbox=0,0,3,2 pixels=" +
-           bg + "," + bg + "," + bg + "," + bg + "," + bg + "," + bg +
-           "\n"
-           "  pixel 4131 visible=1 bbox=0,0,3,2 pixels=" +
-           black + "," + bg + "," + white + "," + white + "," + bg + "," + black + "\n";
-}
-
-TEST(Cli, IndependentReadersSeeTheLayersNamesAndPixels) {
-    for (bool transparent : {false, true}) {
-        SCOPED_TRACE(transparent);
-        testfiles::TempDir dir;
-        Valid(dir.Path("pic.mrv"));
-        std::vector<std::string> args = {"pic.mrv"};
-        if (transparent) args.insert(args.begin(), "-t");
-        ASSERT_EQ(RunCli(dir.path(), args).status, 0);
-        const std::string psd = Quote(dir.Path("pic.psd"));
-        // A pixel layer keeps its page's size, even where the output is larger.
-        EXPECT_EQ(RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_dump.py " + psd),
-                  ExpectedDump(transparent));
-        EXPECT_EQ(RunCommand("/usr/bin/identify -format '%s %l %wx%h%X%Y %[compose]\\n' " + psd),
-                  "0  3x3+0+0 Over\n"
-                  "1 B1 2x3+0+0 Over\n"
-                  "2 A2 3x2+0+0 None\n"
-                  "3 A1 3x2+0+0 Over\n");
-        const std::string alpha = transparent ? "0" : "255";
-        EXPECT_EQ(RunCommand("/usr/bin/convert " + Quote(dir.Path("pic.psd").string() + "[3]") +
-                             " -format '%[fx:int(255*p{1,0}.a)] %[fx:int(255*p{0,0}.r)]' info:"),
-                  alpha + " 0");
     }
 }
 
