@@ -5,7 +5,7 @@
 #include <utility>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "base/WindowsApi.h"
 #else
 #include <limits.h>
 #include <sys/stat.h>

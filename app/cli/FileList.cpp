@@ -5,8 +5,10 @@
 #include <cstring>
 
 #ifdef _WIN32
-#include <shlobj.h>
-#include <windows.h>
+// clang-format off
+#include "base/WindowsApi.h"
+#include <shlobj.h>  // needs windows.h first
+// clang-format on
 #else
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "app/common/SystemCodePage.h"
 
-#include <windows.h>
+#include "base/WindowsApi.h"
 
 namespace app {
 

@@ -1,7 +1,5 @@
 #include "app/win/CMRV2PSDDlg.h"
 
-#include <shellapi.h>
-
 #include <string>
 #include <vector>
 

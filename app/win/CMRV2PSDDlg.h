@@ -1,6 +1,9 @@
 #pragma once
 
-#include <windows.h>
+// clang-format off
+#include "base/WindowsApi.h"
+#include <shellapi.h>  // needs windows.h first
+// clang-format on
 
 #include <string>
 #include <vector>

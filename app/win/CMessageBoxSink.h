@@ -1,10 +1,9 @@
 #pragma once
 
-#include <windows.h>
-
 #include <functional>
 #include <string>
 
+#include "base/WindowsApi.h"
 #include "convert/IMessageSink.h"
 
 namespace app::win {

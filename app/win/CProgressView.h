@@ -1,10 +1,9 @@
 #pragma once
 
-#include <windows.h>
-
 #include <string>
 
 #include "app/common/IProgressView.h"
+#include "base/WindowsApi.h"
 
 namespace app::win {
 

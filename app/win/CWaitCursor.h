@@ -1,6 +1,6 @@
 #pragma once
 
-#include <windows.h>
+#include "base/WindowsApi.h"
 
 namespace app::win {
 

@@ -2,7 +2,7 @@
 // settings.
 
 // clang-format off
-#include <windows.h>
+#include "base/WindowsApi.h"
 #include <commctrl.h>  // needs windows.h first
 // clang-format on
 

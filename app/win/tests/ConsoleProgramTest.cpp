@@ -2,7 +2,6 @@
 // code page out.
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "app/common/SystemCodePage.h"
+#include "base/WindowsApi.h"
 #include "convert/Messages.h"
 #include "mrvwriter/MrvWriter.h"
 

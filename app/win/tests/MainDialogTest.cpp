@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 // clang-format off
-#include <windows.h>
+#include "base/WindowsApi.h"
 #include <commctrl.h>  // needs windows.h first
 // clang-format on
 

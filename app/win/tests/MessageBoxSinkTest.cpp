@@ -1,7 +1,6 @@
 // The real message boxes: caption, text and icon, read from inside their modal loop.
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "WindowTestSupport.h"
 #include "app/win/CAboutDlg.h"
 #include "app/win/CMessageBoxSink.h"
+#include "base/WindowsApi.h"
 #include "convert/Messages.h"
 
 namespace {

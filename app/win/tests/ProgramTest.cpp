@@ -2,13 +2,13 @@
 // dialog is closed.
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <fstream>
 #include <string>
 
 #include "app/common/SystemCodePage.h"
 #include "app/win/resource.h"
+#include "base/WindowsApi.h"
 #include "mrvwriter/MrvWriter.h"
 
 namespace {

@@ -3,8 +3,10 @@
 // Driving the dialogs from a test on the dialogs' own thread: a drop as the shell sends it,
 // window texts, and a timer that deals with a modal box from inside its modal loop.
 
-#include <shlobj.h>
-#include <windows.h>
+// clang-format off
+#include "base/WindowsApi.h"
+#include <shlobj.h>  // needs windows.h first
+// clang-format on
 
 #include <cstring>
 #include <functional>
