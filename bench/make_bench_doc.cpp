@@ -19,22 +19,22 @@ int main(int argc, char** argv) {
     const int layers = std::atoi(argv[2]);
     const int side = std::atoi(argv[3]);
     std::mt19937 random(12345);
-    mrvtest::MrvDocument document;
-    std::vector<mrvtest::Color> colours;
+    mrvwriter::MrvDocument document;
+    std::vector<mrvwriter::Color> colours;
     for (int i = 0; i < 256; ++i) {
-        colours.push_back(mrvtest::Color{static_cast<std::uint8_t>(i),
-                                         static_cast<std::uint8_t>(i * 7),
-                                         static_cast<std::uint8_t>(255 - i)});
+        colours.push_back(mrvwriter::Color{static_cast<std::uint8_t>(i),
+                                           static_cast<std::uint8_t>(i * 7),
+                                           static_cast<std::uint8_t>(255 - i)});
     }
     document.palettes.push_back({0, colours, {}});
     document.backColorPlain = 0;
     for (int p = 0; p < pages; ++p) {
-        mrvtest::MrvPage page;
+        mrvwriter::MrvPage page;
         page.name = "page " + std::to_string(p);
         page.width = static_cast<std::uint16_t>(side);
         page.height = static_cast<std::uint16_t>(side);
         for (int l = 0; l < layers; ++l) {
-            mrvtest::MrvLayer layer;
+            mrvwriter::MrvLayer layer;
             layer.name = "layer " + std::to_string(l);
             layer.pixels.resize(static_cast<std::size_t>(side) * side);
             std::uint8_t run = 0;
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         document.pages.push_back(std::move(page));
     }
     try {
-        mrvtest::MrvFile(document).WriteTo(argv[4]);
+        mrvwriter::MrvFile(document).WriteTo(argv[4]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_bench_doc: %s\n", e.what());
         return 1;

@@ -95,10 +95,10 @@ int main(int argc, char** argv) {
             if (data->Load(source) != morva::reader::ReadResults::Success)
                 Fail("cannot load " + source);
         });
-    const morva::Palette* palette = ChoosePalette(*data);
+    const morva::Palette* palette = convert::ChoosePalette(*data);
     if (palette == nullptr || data->IsFullColor()) Fail("not convertible: " + source);
 
-    DocumentConverter converter(*data, *palette, false);
+    convert::DocumentConverter converter(*data, *palette, false);
     const double lookup = Time(runs, nothing, [&] {
         psd::DiscardSink sink;
         psd::WritePSD(sink, converter);

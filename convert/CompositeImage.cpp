@@ -4,6 +4,8 @@
 
 #include "base/MemoryBudget.h"
 
+namespace convert {
+
 namespace {
 constexpr std::uint8_t kWhite = 255;
 constexpr std::uint64_t kOpaqueWord = ~std::uint64_t{0};
@@ -57,3 +59,5 @@ void CompositeImage::BlendChannelRow(std::size_t channel, std::int32_t y,
 const std::uint8_t* CompositeImage::Row(std::size_t channel, std::int32_t y) {
     return planes_[channel].data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
 }
+
+}  // namespace convert

@@ -7,6 +7,8 @@
 
 #include "psd/IPSDMergedImage.h"
 
+namespace convert {
+
 // The document's composite, built while the layers stream out: each visible layer is blended
 // "over" what lies below as its turn comes, bottom-most first, onto an opaque white ground.
 // Over is associative, so this equals the composite of the layers (straight alpha) matted on
@@ -33,3 +35,5 @@ private:
     std::int32_t height_;
     std::array<std::vector<std::uint8_t>, 3> planes_;
 };
+
+}  // namespace convert

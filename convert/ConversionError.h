@@ -4,6 +4,8 @@
 
 #include "base/Error.h"
 
+namespace convert {
+
 // A conversion that ends in one of the messages the user reads (messages::), with the reason
 // beside it in what() (may be empty).
 class ConversionError : public base::Error {
@@ -16,3 +18,5 @@ public:
 private:
     const char* message_;
 };
+
+}  // namespace convert

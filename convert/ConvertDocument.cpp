@@ -17,6 +17,8 @@
 #include "psd/PSDWriter.h"
 #include "psd/PipelinedLayerSource.h"
 
+namespace convert {
+
 namespace {
 
 // Conversions of this process in progress, on any thread.
@@ -39,18 +41,18 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
     std::string reason;
     const morva::Data::ReadResults loaded = io.Load(data, reason);
     if (loaded == morva::Data::ReadResults::BeyondLimits) {
-        throw ConversionError(messages::kUnexpected, reason);
+        throw ConversionError(kUnexpected, reason);
     }
     if (loaded != morva::Data::ReadResults::Success) {
-        throw ConversionError(messages::kLoadFailed, reason);
+        throw ConversionError(kLoadFailed, reason);
     }
-    if (data.IsFullColor()) throw ConversionError(messages::kFullColor, std::string());
+    if (data.IsFullColor()) throw ConversionError(kFullColor, std::string());
     io.Prepare(data);
     // Without its palette the colours of the file are unknown: it is as unreadable as a
     // damaged one.
     const morva::Palette* palette = ChoosePalette(data);
     if (palette == nullptr) {
-        throw ConversionError(messages::kLoadFailed, "the document has no palette to use");
+        throw ConversionError(kLoadFailed, "the document has no palette to use");
     }
     std::optional<base::CodePageDecoder> names;
     if (choices.unicodeNames) names.emplace(choices.nameEncoding);
@@ -76,3 +78,5 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
         io.Write(converter, options);
     }
 }
+
+}  // namespace convert

@@ -2,6 +2,8 @@
 
 #include "convert/OutputChoices.h"
 
+namespace convert {
+
 class IConversionIO;
 
 // One file's conversion, whatever its source and output: loads the document, refuses full
@@ -11,3 +13,5 @@ class IConversionIO;
 // output share one memory budget. `choices` add to the plain file; the preview's composite is
 // charged to the same budget.
 void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& choices = {});
+
+}  // namespace convert

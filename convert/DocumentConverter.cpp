@@ -8,6 +8,8 @@
 #include "model/Data.h"
 #include "psd/IPSDSink.h"
 
+namespace convert {
+
 namespace {
 
 constexpr std::size_t kBandBytes = std::size_t{1} << 20;  // rows produced per sink write
@@ -212,3 +214,5 @@ void DocumentConverter::WriteChannelData(std::size_t index, psd::IPSDSink& sink)
         }
     }
 }
+
+}  // namespace convert

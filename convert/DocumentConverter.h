@@ -19,6 +19,8 @@ class Layer;
 class Palette;
 }  // namespace morva
 
+namespace convert {
+
 // Lays a loaded document out as Photoshop layers: bottom-most first, pages from the last to
 // the first, each as a divider, its layers from the last to the first, and a folder named
 // after the page. The output is as wide and as high as the widest and the highest page.
@@ -88,3 +90,5 @@ private:
     std::size_t firstBlended_ = 0;     // the layers below it are hidden by it
     std::vector<std::uint8_t> alpha_;  // one row's alpha, when not opaque
 };
+
+}  // namespace convert

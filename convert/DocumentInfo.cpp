@@ -8,6 +8,8 @@
 #include "convert/Messages.h"
 #include "model/Data.h"
 
+namespace convert {
+
 namespace {
 
 // `text` (UTF-8) as a JSON string.
@@ -91,7 +93,7 @@ std::string DescribeDocument(const std::string& path) {
     morva::Data data;
     std::string reason;
     if (data.Load(path, &reason) != morva::Data::ReadResults::Success) {
-        throw ConversionError(messages::kLoadFailed, reason);
+        throw ConversionError(kLoadFailed, reason);
     }
     std::string json = "{\"file\":" + Json(IsUtf8(path) ? path : EscapedBytes(path));
     json += ",\"settings\":{\"colorDepth\":" + Number(data.colorDepth) +
@@ -125,3 +127,5 @@ std::string DescribeDocument(const std::string& path) {
     }
     return json + "]}";
 }
+
+}  // namespace convert

@@ -5,6 +5,8 @@
 #include "convert/ConversionError.h"
 #include "convert/Messages.h"
 
+namespace convert {
+
 FailureMessage DescribeFailure(const std::exception_ptr& failure) noexcept {
     try {
         try {
@@ -12,16 +14,18 @@ FailureMessage DescribeFailure(const std::exception_ptr& failure) noexcept {
         } catch (const ConversionError& error) {
             return {error.Message(), error.what()};
         } catch (const std::bad_alloc&) {
-            return {messages::kUnexpected, "out of memory"};
+            return {kUnexpected, "out of memory"};
         } catch (const std::exception& error) {
             // base::Error and its kin: a write the system refused, a document the output format
             // cannot hold, the memory budget.
-            return {messages::kUnexpected, error.what()};
+            return {kUnexpected, error.what()};
         } catch (...) {
-            return {messages::kUnexpected, std::string()};
+            return {kUnexpected, std::string()};
         }
     } catch (...) {
         // Copying the reason ran out of memory: the message alone still tells the user.
-        return {messages::kUnexpected, std::string()};
+        return {kUnexpected, std::string()};
     }
 }
+
+}  // namespace convert

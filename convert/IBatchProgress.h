@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace convert {
+
 // What a front end may want to know while a drop runs: which file of how many, how far into
 // the current file's output, which paths were passed over and what each file became. Every
 // call comes from the thread that runs the batch; the defaults ignore it.
@@ -20,3 +22,5 @@ public:
     // The current file is done: `output` is the file written, empty when it failed.
     virtual void FileFinished(const std::string& /*path*/, const std::string& /*output*/) {}
 };
+
+}  // namespace convert

@@ -9,6 +9,8 @@ namespace psd {
 class IPSDLayerSource;
 }  // namespace psd
 
+namespace convert {
+
 // Where one conversion's source comes from and where its output goes: a file beside the
 // source for the dialog, bytes in memory and a discarded output for fuzzing.
 class IConversionIO {
@@ -23,3 +25,5 @@ public:
     // Writes the laid-out document. Failures are thrown.
     virtual void Write(psd::IPSDLayerSource& layers, const psd::PSDWriteOptions& options) = 0;
 };
+
+}  // namespace convert

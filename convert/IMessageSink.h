@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace convert {
+
 // Where the conversion's messages go: a modal box in a dialog, stderr/stdout on a console.
 // ShowMessage returns once the user has seen the message (a box is closed).
 class IMessageSink {
@@ -17,3 +19,5 @@ public:
     virtual void ShowMessage(const std::string& text, Kind kind, const std::string& path,
                              const std::string& detail) = 0;
 };
+
+}  // namespace convert

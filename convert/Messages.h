@@ -2,7 +2,7 @@
 
 // The texts the conversion shows, UTF-8. A build whose narrow strings use another code page
 // converts them once at its edge.
-namespace messages {
+namespace convert {
 constexpr const char kLoadFailed[] = "MORVAファイルの読み込みに失敗しました。";
 constexpr const char kFullColor[] = "フルカラー画像は未対応です。";
 constexpr const char kNoOutputPath[] = "変換後の保存先のパスの生成に失敗しました。";
@@ -14,4 +14,4 @@ constexpr const char kConvertedFormat[] = "%d個のファイルを変換しま�
 // printf format of the progress line of a long drop: which file of how many; the file's name
 // follows it.
 constexpr const char kProgressFormat[] = "変換中 (%d/%d): ";
-}  // namespace messages
+}  // namespace convert

@@ -8,6 +8,8 @@
 
 #include "convert/RecordedMessages.h"
 
+namespace convert {
+
 namespace {
 
 bool BeginsWith(const std::string& text, const std::string& start) {
@@ -125,3 +127,5 @@ std::vector<bool> OrderedBatch::Run(const std::vector<std::string>& keys,
     }
     return converted;
 }
+
+}  // namespace convert

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace convert {
+
 class IMessageSink;
 
 // Runs the conversions of one batch on several threads while the user sees exactly what a run
@@ -42,3 +44,5 @@ public:
 private:
     int jobs_;
 };
+
+}  // namespace convert

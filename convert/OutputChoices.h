@@ -4,6 +4,8 @@
 
 #include "base/CodePageDecoder.h"
 
+namespace convert {
+
 // What a user may ask of the output beyond the plain file; all off by default, which gives
 // the plain file byte for byte.
 struct OutputChoices {
@@ -15,3 +17,5 @@ struct OutputChoices {
     // Channels and the merged image are PackBits-compressed.
     bool rle = false;
 };
+
+}  // namespace convert

@@ -5,11 +5,13 @@
 #include <utility>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "base/WindowsApi.h"
 #else
 #include <limits.h>
 #include <sys/stat.h>
 #endif
+
+namespace convert {
 
 namespace {
 
@@ -182,3 +184,5 @@ std::string OutputKey(const std::string& sourcePath, PathCodePage codePage) {
     }
     return key;
 }
+
+}  // namespace convert

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+namespace convert {
+
 // How a path's bytes are scanned for separators and dots.
 enum class PathCodePage {
     Utf8,      // plain scan: no byte of a multibyte character is a separator or a dot
@@ -75,3 +77,5 @@ std::string MakeOutputPath(const std::string& sourcePath,
 // systems ignore case). Outputs of two sources can share a name only when one key begins with
 // the other. Touches no file.
 std::string OutputKey(const std::string& sourcePath, PathCodePage codePage);
+
+}  // namespace convert

@@ -5,6 +5,8 @@
 
 #include "model/Data.h"
 
+namespace convert {
+
 namespace {
 
 const morva::Palette* DocumentPalette(const morva::Data& data) {
@@ -35,3 +37,5 @@ const morva::Palette* ChoosePalette(morva::Data& data) {
     }
     return DocumentPalette(data);
 }
+
+}  // namespace convert

@@ -5,6 +5,8 @@
 
 #include "convert/IMessageSink.h"
 
+namespace convert {
+
 // Messages kept to be shown later, in the order they came: a conversion that runs beside
 // others tells the user nothing until the files before it have had their say.
 class RecordedMessages final : public IMessageSink {
@@ -30,3 +32,5 @@ private:
     };
     std::vector<Message> messages_;
 };
+
+}  // namespace convert

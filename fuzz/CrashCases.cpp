@@ -10,20 +10,23 @@ namespace mrvfuzz {
 
 namespace {
 
-using mrvtest::ByteWriter;
-using mrvtest::ChunkList;
-using mrvtest::Color;
-using mrvtest::MrvDocument;
-using mrvtest::MrvFile;
-using mrvtest::MrvLayer;
-using mrvtest::MrvPage;
+using mrvwriter::ByteWriter;
+using mrvwriter::ChunkList;
+using mrvwriter::Color;
+using mrvwriter::MrvDocument;
+using mrvwriter::MrvFile;
+using mrvwriter::MrvLayer;
+using mrvwriter::MrvPage;
 using R = morva::Data::ReadResults;
-using namespace mrvtest::chunks;
+namespace doc = mrvwriter::chunks::doc;
+namespace page = mrvwriter::chunks::page;
+namespace layer = mrvwriter::chunks::layer;
+namespace palette = mrvwriter::chunks::palette;
 
 constexpr const char* kConverted = "";
-constexpr const char* kLoadFailed = messages::kLoadFailed;
-constexpr const char* kFullColor = messages::kFullColor;
-constexpr const char* kUnexpected = messages::kUnexpected;
+constexpr const char* kLoadFailed = convert::kLoadFailed;
+constexpr const char* kFullColor = convert::kFullColor;
+constexpr const char* kUnexpected = convert::kUnexpected;
 
 MrvDocument With(MrvDocument document, const std::function<void(MrvDocument&)>& change) {
     change(document);
@@ -54,20 +57,20 @@ ChunkList EmptyLayers(int count) {
 }
 
 // A page whose name chunk declares `size` bytes over a body of `body`.
-ChunkList NamedPage(std::uint32_t size, const mrvtest::Bytes& body) {
+ChunkList NamedPage(std::uint32_t size, const mrvwriter::Bytes& body) {
     return ChunkList().ChunkWithSize(page::kName, size, body).Append(SizedPage(1, 1));
 }
 
-mrvtest::Bytes File(const MrvDocument& document) {
+mrvwriter::Bytes File(const MrvDocument& document) {
     return MrvFile(document).ToBytes();
 }
-mrvtest::Bytes File(const ChunkList& payload) {
+mrvwriter::Bytes File(const ChunkList& payload) {
     return MrvFile(payload).ToBytes();
 }
-mrvtest::Bytes File(MrvFile file) {
+mrvwriter::Bytes File(MrvFile file) {
     return file.ToBytes();
 }
-mrvtest::Bytes Head(mrvtest::Bytes bytes, std::size_t size) {
+mrvwriter::Bytes Head(mrvwriter::Bytes bytes, std::size_t size) {
     bytes.resize(size);
     return bytes;
 }
@@ -84,8 +87,8 @@ std::uint16_t SideFillingTheBudget() {
     return static_cast<std::uint16_t>(std::sqrt(static_cast<double>(kBudgetBytes - kRoomLeft)));
 }
 
-CrashCase Case(const char* name, std::function<mrvtest::Bytes()> file, R load, const char* message,
-               bool transparent = false) {
+CrashCase Case(const char* name, std::function<mrvwriter::Bytes()> file, R load,
+               const char* message, bool transparent = false) {
     return CrashCase{name, std::move(file), transparent, load, message};
 }
 

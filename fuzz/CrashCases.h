@@ -28,6 +28,6 @@ std::vector<CrashCase> CrashCases();
 
 // One page of width x height with `layers` layers of all-zero pixels (no pixel chunk), at
 // depth 8, coloured by one palette of two entries whose index 1 is the background.
-mrvtest::MrvDocument OnePage(std::uint16_t width, std::uint16_t height, int layers = 1);
+mrvwriter::MrvDocument OnePage(std::uint16_t width, std::uint16_t height, int layers = 1);
 
 }  // namespace mrvfuzz

@@ -9,12 +9,11 @@
 #include <sstream>
 
 #include "base/MemoryBudget.h"
-#include "convert/CMRV2PSDDlg.h"
 #include "convert/ConvertDocument.h"
+#include "convert/DropBatch.h"
 #include "convert/FailureMessage.h"
 #include "convert/IConversionIO.h"
 #include "convert/IMessageSink.h"
-#include "convert/ITransparencyOption.h"
 #include "psd/DiscardSink.h"
 #include "psd/IPSDSink.h"
 #include "psd/PSDWriter.h"
@@ -41,7 +40,7 @@ private:
 };
 
 // The source is a byte string; the output is counted and discarded.
-class MemoryConversion final : public IConversionIO {
+class MemoryConversion final : public convert::IConversionIO {
 public:
     explicit MemoryConversion(std::string mrv) : mrv_(std::move(mrv)) {}
 
@@ -71,8 +70,8 @@ private:
 
 }  // namespace
 
-OutputChoices ChoicesOf(std::uint8_t options) {
-    OutputChoices choices;
+convert::OutputChoices ChoicesOf(std::uint8_t options) {
+    convert::OutputChoices choices;
     choices.unicodeNames = (options & kUnicodeNames) != 0;
     choices.preview = (options & kPreview) != 0;
     choices.rle = (options & kRle) != 0;
@@ -88,11 +87,11 @@ Outcome ConvertInput(const std::uint8_t* input, std::size_t size) {
     const base::MemoryBudget::LimitOverride budget(kBudgetBytes);
     // The same two handlers as the dialog's.
     try {
-        ConvertDocument(io, transparent, ChoicesOf(input[size - 1]));
+        convert::ConvertDocument(io, transparent, ChoicesOf(input[size - 1]));
         outcome.outputBytes = io.outputBytes;
         outcome.outputCut = io.outputCut;
     } catch (...) {
-        outcome.message = DescribeFailure(std::current_exception()).text;
+        outcome.message = convert::DescribeFailure(std::current_exception()).text;
     }
     outcome.load = io.load;
     return outcome;
@@ -100,17 +99,8 @@ Outcome ConvertInput(const std::uint8_t* input, std::size_t size) {
 
 namespace {
 
-class FixedTransparency final : public ITransparencyOption {
-public:
-    explicit FixedTransparency(bool transparent) : transparent_(transparent) {}
-    bool IsTransparentBackColor() override { return transparent_; }
-
-private:
-    bool transparent_;
-};
-
 // Keeps the first error message; notices and the closing count are not outcomes.
-class FirstError final : public IMessageSink {
+class FirstError final : public convert::IMessageSink {
 public:
     void ShowMessage(const std::string& text, Kind kind, const std::string&,
                      const std::string&) override {
@@ -153,11 +143,9 @@ Outcome ConvertInputInFolder(const std::uint8_t* input, std::size_t size,
         before.insert("doc.psd");
     }
     FirstError messages;
-    FixedTransparency option(transparent);
-    CMRV2PSDDlg dialog(messages, option);
-    dialog.SetOutputChoices(ChoicesOf(input[size - 1]));
+    convert::DropBatch batch(messages);
     const base::MemoryBudget::LimitOverride budget(kBudgetBytes);
-    const bool converted = dialog.ConvertFile(source);
+    const bool converted = batch.ConvertFile(source, {transparent, ChoicesOf(input[size - 1])});
     outcome.message = messages.message;
 
     const std::set<std::string> after = NamesIn(folder);

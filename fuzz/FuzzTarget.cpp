@@ -19,7 +19,7 @@
 #include <random>
 #include <vector>
 
-#include "convert/ProcessSignals.h"
+#include "app/common/ProcessSignals.h"
 #include "fuzz/FuzzConversion.h"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
@@ -62,7 +62,7 @@ const char* folder = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     folder = std::getenv("MRV2PSD_FUZZ_FOLDER");
     if (folder != nullptr) {
-        PrepareProcessSignals();
+        app::PrepareProcessSignals();
         const rlimit limit{mrvfuzz::kMaxOutputBytes, mrvfuzz::kMaxOutputBytes};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::abort();
     }

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(dir);
         int count = 0;
         for (const auto& [name, input] : mrvfuzz::SeedInputs()) {
-            mrvtest::WriteFile((dir / name).string(), input);
+            mrvwriter::WriteFile((dir / name).string(), input);
             ++count;
         }
         std::printf("%d seeds in %s\n", count, dir.string().c_str());

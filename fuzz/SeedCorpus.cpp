@@ -7,16 +7,21 @@ namespace mrvfuzz {
 
 namespace {
 
-using mrvtest::ByteWriter;
-using mrvtest::ChunkList;
-using mrvtest::Color;
-using mrvtest::MrvBackColor;
-using mrvtest::MrvDocument;
-using mrvtest::MrvFile;
-using mrvtest::MrvLayer;
-using mrvtest::MrvPage;
-using mrvtest::MrvPalette;
-using namespace mrvtest::chunks;
+using mrvwriter::ByteWriter;
+using mrvwriter::ChunkList;
+using mrvwriter::Color;
+using mrvwriter::MrvBackColor;
+using mrvwriter::MrvDocument;
+using mrvwriter::MrvFile;
+using mrvwriter::MrvLayer;
+using mrvwriter::MrvPage;
+using mrvwriter::MrvPalette;
+namespace doc = mrvwriter::chunks::doc;
+namespace page = mrvwriter::chunks::page;
+namespace layer = mrvwriter::chunks::layer;
+namespace palette = mrvwriter::chunks::palette;
+namespace color = mrvwriter::chunks::color;
+namespace frameSystem = mrvwriter::chunks::frameSystem;
 
 // `count` colours, each a different grey.
 MrvPalette Greys(std::int32_t id, int count) {
@@ -30,8 +35,8 @@ MrvPalette Greys(std::int32_t id, int count) {
 }
 
 // Pixels cycling through the palette's `colors` indices.
-mrvtest::Bytes Pixels(int width, int height, int colors) {
-    mrvtest::Bytes pixels(static_cast<std::size_t>(width * height));
+mrvwriter::Bytes Pixels(int width, int height, int colors) {
+    mrvwriter::Bytes pixels(static_cast<std::size_t>(width * height));
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         pixels[i] = static_cast<unsigned char>((i * 7 + i / 3) % colors);
     }
@@ -133,7 +138,7 @@ ChunkList EveryChunk() {
                                       .I32(palette::kFrameValue, 100)
                                       .Bool(palette::kFrameFlag, true)
                                       .U8(palette::kFrameMode, 0);
-    const auto colorList = [](std::uint8_t index, const mrvtest::Bytes& blueGreenRed) {
+    const auto colorList = [](std::uint8_t index, const mrvwriter::Bytes& blueGreenRed) {
         return ChunkList().U8(color::kIndex, index).Chunk(color::kColor, blueGreenRed);
     };
     return ChunkList()

@@ -22,7 +22,7 @@ ALLOWED = {
     "app/qt": {"base", "convert", "app/common"},
     "app/win": {"base", "convert", "app/common"},
     "app/web": {"base", "reader", "model", "psd", "convert"},
-    "fuzz": {"base", "reader", "model", "psd", "convert"},
+    "fuzz": {"base", "reader", "model", "psd", "convert", "app/common"},
     "tests": {"base", "reader", "model", "psd", "convert", "fuzz", "app/common"},
 }
 LAYERS = sorted(ALLOWED, key=len, reverse=True)

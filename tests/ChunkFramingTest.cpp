@@ -16,9 +16,9 @@
 namespace {
 
 using morva::reader::BinaryReader;
-using mrvtest::Bytes;
-using mrvtest::ByteWriter;
-using mrvtest::ChunkList;
+using mrvwriter::Bytes;
+using mrvwriter::ByteWriter;
+using mrvwriter::ChunkList;
 
 // Records every call it receives. For chosen ids it reads a given number of body bytes, walks
 // the body as a nested list into `child`, or throws.

@@ -1,5 +1,5 @@
 // The output choices on the command line: every combination of --unicode-names, --preview and
-// --rle with -t gives the very file the dialogs' core writes for the same choices.
+// --rle with -t gives the very file the drop batch writes for the same options.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "CliSupport.h"
 #include "ConvertSupport.h"
 #include "TestFiles.h"
-#include "convert/CMRV2PSDDlg.h"
+#include "convert/DropBatch.h"
 
 namespace {
 
@@ -19,18 +19,18 @@ using clitest::CliRun;
 using clitest::RunCli;
 
 // A page and a layer with Shift-JIS names ("ページ", "レイヤー") and the background colour.
-mrvtest::MrvDocument JapaneseDocument() {
-    mrvtest::MrvDocument document = converttest::TwoPageDocument();
+mrvwriter::MrvDocument JapaneseDocument() {
+    mrvwriter::MrvDocument document = converttest::TwoPageDocument();
     document.pages[0].name = "\x83\x79\x81\x5B\x83\x57";
     document.pages[0].layers[0].name = "\x83\x8C\x83\x43\x83\x84\x81\x5B";
     return document;
 }
 
-TEST(CliOutputChoices, EveryCombinationWritesTheCoresFile) {
-    const testfiles::Bytes mrv = mrvtest::MrvFile(JapaneseDocument()).ToBytes();
+TEST(CliOutputChoices, EveryCombinationWritesTheBatchsFile) {
+    const testfiles::Bytes mrv = mrvwriter::MrvFile(JapaneseDocument()).ToBytes();
     for (int bits = 0; bits < 16; ++bits) {
         const bool transparent = bits & 1;
-        OutputChoices choices;
+        convert::OutputChoices choices;
         choices.unicodeNames = bits & 2;
         choices.preview = bits & 4;
         choices.rle = bits & 8;
@@ -48,11 +48,10 @@ TEST(CliOutputChoices, EveryCombinationWritesTheCoresFile) {
 
         core.Write("pic.mrv", mrv);
         converttest::RecordingSink messages;
-        converttest::CountingOption option;
-        option.checked = transparent;
-        CMRV2PSDDlg dialog(messages, option);
-        dialog.SetOutputChoices(choices);
-        ASSERT_EQ(dialog.OnDropFiles({core.Path("pic.mrv").string()}).converted, 1);
+        convert::DropBatch batch(messages);
+        ASSERT_EQ(
+            batch.OnDropFiles({core.Path("pic.mrv").string()}, {transparent, choices}).converted,
+            1);
 
         const testfiles::Bytes written = testfiles::ReadBytes(cli.Path("pic.psd"));
         EXPECT_EQ(written, testfiles::ReadBytes(core.Path("pic.psd"))) << bits;
@@ -62,10 +61,10 @@ TEST(CliOutputChoices, EveryCombinationWritesTheCoresFile) {
 }
 
 TEST(CliOutputChoices, NameEncodingChoosesTheCodePage) {
-    mrvtest::MrvDocument document = converttest::TwoPageDocument();
+    mrvwriter::MrvDocument document = converttest::TwoPageDocument();
     document.pages[0].layers[0].name = "caf\xE9";
     testfiles::TempDir dir;
-    dir.Write("pic.mrv", mrvtest::MrvFile(document).ToBytes());
+    dir.Write("pic.mrv", mrvwriter::MrvFile(document).ToBytes());
     const CliRun run = RunCli(dir.path(), {"--unicode-names", "--name-encoding=CP1252", "pic.mrv"});
     EXPECT_EQ(run.status, 0) << run.err;
     const testfiles::Bytes psd = testfiles::ReadBytes(dir.Path("pic.psd"));

@@ -1,5 +1,6 @@
-// The mrv2psd binary end to end: exit status, stderr, stdout and the files on disk, then the
-// produced files read back by psd-tools and ImageMagick.
+// The mrv2psd binary end to end: exit status, stderr, stdout and the files on disk. (What
+// it writes is the drop batch's file, see CliOutputChoicesTest; PSDInteropTest reads that
+// back with independent readers.)
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,8 @@ using clitest::CliRun;
 using clitest::Quote;
 using clitest::RunCli;
 using clitest::RunCommand;
-using mrvtest::MrvDocument;
-using mrvtest::MrvFile;
+using mrvwriter::MrvDocument;
+using mrvwriter::MrvFile;
 using testfiles::NamesIn;
 
 // A failure's line: the program's message, then the reason in parentheses.
@@ -103,14 +104,14 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"bad.mrv", "good.mrv"},
          1,
          count1,
-         Error("bad.mrv", messages::kLoadFailed, "the document ends early"),
+         Error("bad.mrv", convert::kLoadFailed, "the document ends early"),
          {"good.psd"}},
         {"missing file",
          [](const fs::path&) {},
          {"gone.mrv"},
          1,
          "",
-         Error("gone.mrv", messages::kLoadFailed, "No such file or directory"),
+         Error("gone.mrv", convert::kLoadFailed, "No such file or directory"),
          {}},
         {"full colour",
          [](const fs::path& d) {
@@ -121,7 +122,7 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"rgb.mrv"},
          1,
          "",
-         Error("rgb.mrv", messages::kFullColor),
+         Error("rgb.mrv", convert::kFullColor),
          {}},
         {"page-fixed palette: a notice, then the file",
          [](const fs::path& d) {
@@ -132,7 +133,7 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"fixed.mrv"},
          0,
          count1,
-         Note("fixed.mrv", messages::kPageFixedPalette),
+         Note("fixed.mrv", convert::kPageFixedPalette),
          {"fixed.psd"}},
         {"a taken name gets a number",
          [](const fs::path& d) {
@@ -167,7 +168,7 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"bad.mrv", "b.txt", "c.mrv", "x.mvr"},
          1,
          count1,
-         Error("bad.mrv", messages::kLoadFailed, "the document ends early") +
+         Error("bad.mrv", convert::kLoadFailed, "the document ends early") +
              "mrv2psd: b.txt: skipped (not a .mrv file)\n" +
              "mrv2psd: x.mvr: skipped (not a .mrv file)\n",
          {"c.psd"}},
@@ -187,7 +188,7 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"-q", "a.mrv", "gone.mrv"},
          1,
          "",
-         Error("gone.mrv", messages::kLoadFailed, "No such file or directory"),
+         Error("gone.mrv", convert::kLoadFailed, "No such file or directory"),
          {"a.psd"}},
         {"output folder, created with its parents",
          [](const fs::path& d) {
@@ -285,10 +286,10 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
     const CliRun help = RunCli(dir.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: mrv2psd [OPTION]... [--] FILE...\n", 0), 0u);
-    for (const char* option : {"--transparent", "--output-dir DIR", "--recursive", "--verbose",
-                               "--quiet", "--jobs N", "--sync", "--unicode-names",
-                               "--name-encoding CODESET", "--preview", "--rle", "--help",
-                               "--version"}) {
+    for (const char* option :
+         {"--transparent", "--output-dir DIR", "--recursive", "--verbose", "--quiet", "--jobs N",
+          "--sync", "--unicode-names", "--name-encoding CODESET", "--preview", "--rle", "--help",
+          "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }
@@ -301,7 +302,7 @@ TEST(Cli, InfoPrintsOneJsonLinePerFileAndConvertsNothing) {
     const std::string line = run.out.substr(0, run.out.find('\n') + 1);
     EXPECT_EQ(line.rfind("{\"file\":\"pic.mrv\",\"settings\":{\"colorDepth\":8,", 0), 0u) << line;
     EXPECT_EQ(run.out, line + line);
-    EXPECT_EQ(run.err, Error("gone.mrv", messages::kLoadFailed, "No such file or directory"));
+    EXPECT_EQ(run.err, Error("gone.mrv", convert::kLoadFailed, "No such file or directory"));
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
 }
 
@@ -399,7 +400,7 @@ TEST(Cli, AFolderItCannotWriteIsAnUnexpectedError) {
     const CliRun run = RunInReadOnlyFolder(dir.path(), {"pic.mrv"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, Error("pic.mrv", messages::kUnexpected, "Permission denied"));
+    EXPECT_EQ(run.err, Error("pic.mrv", convert::kUnexpected, "Permission denied"));
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
 }
 
@@ -427,7 +428,7 @@ TEST(Cli, NamesWithControlCharactersStayOnOneLine) {
                                     ? "$'x" + c.shown.substr(2, c.shown.size() - 3) + ".txt'"
                                     : "x" + c.shown + ".txt";
         EXPECT_EQ(run.err, "mrv2psd: " + txt + ": skipped (not a .mrv file)\n" +
-                               Error(c.shown, messages::kLoadFailed, "the document ends early"));
+                               Error(c.shown, convert::kLoadFailed, "the document ends early"));
     }
 }
 
@@ -467,47 +468,6 @@ TEST(Cli, AFormatLimitIsTheReasonAndNoFileIsCreated) {
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(std::string(" (") + c.reason + ")\n"), std::string::npos) << run.err;
         EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"wide.mrv"});
-    }
-}
-
-// The two-page document as psd-tools lists it, bottom-most first (names as hex bytes).
-std::string ExpectedDump(bool transparent) {
-    const std::string black = "000000ff", white = "ffffffff", c1 = "302010ff";
-    const std::string bg = transparent ? "00000000" : c1;
-    return "size 3 3\n"
-           "group 42 visible=1\n"
-           "  pixel 4231 visible=1 bbox=0,0,2,3 pixels=" +
-           white + "," + black + "," + black + "," + white + "," + bg + "," + bg +
-           "\n"
-           "group 41 visible=1\n"
-           "  pixel 4132 visible=0 bbox=0,0,3,2 pixels=" +
-           bg + "," + bg + "," + bg + "," + bg + "," + bg + "," + bg +
-           "\n"
-           "  pixel 4131 visible=1 bbox=0,0,3,2 pixels=" +
-           black + "," + bg + "," + white + "," + white + "," + bg + "," + black + "\n";
-}
-
-TEST(Cli, IndependentReadersSeeTheLayersNamesAndPixels) {
-    for (bool transparent : {false, true}) {
-        SCOPED_TRACE(transparent);
-        testfiles::TempDir dir;
-        Valid(dir.Path("pic.mrv"));
-        std::vector<std::string> args = {"pic.mrv"};
-        if (transparent) args.insert(args.begin(), "-t");
-        ASSERT_EQ(RunCli(dir.path(), args).status, 0);
-        const std::string psd = Quote(dir.Path("pic.psd"));
-        // A pixel layer keeps its page's size, even where the output is larger.
-        EXPECT_EQ(RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_dump.py " + psd),
-                  ExpectedDump(transparent));
-        EXPECT_EQ(RunCommand("/usr/bin/identify -format '%s %l %wx%h%X%Y %[compose]\\n' " + psd),
-                  "0  3x3+0+0 Over\n"
-                  "1 B1 2x3+0+0 Over\n"
-                  "2 A2 3x2+0+0 None\n"
-                  "3 A1 3x2+0+0 Over\n");
-        const std::string alpha = transparent ? "0" : "255";
-        EXPECT_EQ(RunCommand("/usr/bin/convert " + Quote(dir.Path("pic.psd").string() + "[3]") +
-                             " -format '%[fx:int(255*p{1,0}.a)] %[fx:int(255*p{0,0}.r)]' info:"),
-                  alpha + " 0");
     }
 }
 

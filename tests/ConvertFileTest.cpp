@@ -1,5 +1,5 @@
-// One file's conversion on disk and the drop batch, through the dialog core with a recording
-// message sink: messages, their order, and what is on disk afterwards.
+// One file's conversion on disk and the drop batch, with a recording message sink: messages,
+// their order, and what is on disk afterwards.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "ConvertSupport.h"
 #include "MrvTestSupport.h"
 #include "TestFiles.h"
-#include "convert/CMRV2PSDDlg.h"
 #include "convert/DocumentConverter.h"
+#include "convert/DropBatch.h"
 #include "convert/IBatchProgress.h"
 #include "convert/Messages.h"
 #include "convert/PaletteChoice.h"
@@ -26,26 +26,25 @@ namespace {
 namespace fs = std::filesystem;
 using converttest::Message;
 using converttest::RecordingSink;
-using Kind = IMessageSink::Kind;
-using mrvtest::MrvDocument;
-using mrvtest::MrvFile;
+using Kind = convert::IMessageSink::Kind;
+using mrvwriter::MrvDocument;
+using mrvwriter::MrvFile;
 using testfiles::NamesIn;
 
 // What the written file must hold: the same document produced in memory.
 testfiles::Bytes ExpectedPsd(const MrvDocument& source, bool transparent) {
     morva::Data data;
-    EXPECT_EQ(mrvtest::LoadBytes(data, MrvFile(source).ToBytes()),
+    EXPECT_EQ(mrvwriter::LoadBytes(data, MrvFile(source).ToBytes()),
               morva::Data::ReadResults::Success);
     psd::MemorySink sink;
-    DocumentConverter converter(data, *ChoosePalette(data), transparent);
+    convert::DocumentConverter converter(data, *convert::ChoosePalette(data), transparent);
     psd::WritePSD(sink, converter);
     return sink.Bytes();
 }
 
 struct Host {
     RecordingSink messages;
-    converttest::CountingOption option;
-    CMRV2PSDDlg dialog{messages, option};
+    convert::DropBatch batch{messages};
 };
 
 struct FileCase {
@@ -72,10 +71,10 @@ TEST(ConvertFile, ShowsOneMessagePerFailureAndWritesNothing) {
          [](const fs::path& p) { WriteDocument(p, converttest::TwoPageDocument()); },
          {},
          true},
-        {"missing", [](const fs::path&) {}, {{messages::kLoadFailed, Kind::Error, ""}}, false},
+        {"missing", [](const fs::path&) {}, {{convert::kLoadFailed, Kind::Error, ""}}, false},
         {"a folder",
          [](const fs::path& p) { fs::create_directory(p); },
-         {{messages::kLoadFailed, Kind::Error, ""}},
+         {{convert::kLoadFailed, Kind::Error, ""}},
          false},
         {"wrong signature",
          [](const fs::path& p) {
@@ -83,7 +82,7 @@ TEST(ConvertFile, ShowsOneMessagePerFailureAndWritesNothing) {
              file.signature = "MORVB";
              file.WriteTo(p.string());
          },
-         {{messages::kLoadFailed, Kind::Error, ""}},
+         {{convert::kLoadFailed, Kind::Error, ""}},
          false},
         {"full colour",
          [](const fs::path& p) {
@@ -92,19 +91,19 @@ TEST(ConvertFile, ShowsOneMessagePerFailureAndWritesNothing) {
                                d.pages.clear();
                            }));
          },
-         {{messages::kFullColor, Kind::Error, ""}},
+         {{convert::kFullColor, Kind::Error, ""}},
          false},
         {"no palette",
          [](const fs::path& p) {
              WriteDocument(p, With([](MrvDocument& d) { d.paletteIndex = 1; }));
          },
-         {{messages::kLoadFailed, Kind::Error, ""}},
+         {{convert::kLoadFailed, Kind::Error, ""}},
          false},
         {"page fixed palette: notice, then converts",
          [](const fs::path& p) {
              WriteDocument(p, With([](MrvDocument& d) { d.pageFixedPalette = true; }));
          },
-         {{messages::kPageFixedPalette, Kind::Information, ""}},
+         {{convert::kPageFixedPalette, Kind::Information, ""}},
          true},
         {"a side the format cannot hold",
          [](const fs::path& p) {
@@ -114,7 +113,7 @@ TEST(ConvertFile, ShowsOneMessagePerFailureAndWritesNothing) {
                                d.pages[1].layers.clear();
                            }));
          },
-         {{messages::kUnexpected, Kind::Error, ""}},
+         {{convert::kUnexpected, Kind::Error, ""}},
          false},
     };
     for (const FileCase& c : cases) {
@@ -125,7 +124,7 @@ TEST(ConvertFile, ShowsOneMessagePerFailureAndWritesNothing) {
         const std::set<std::string> before = NamesIn(dir.path());
 
         Host host;
-        EXPECT_EQ(host.dialog.ConvertFile(source.string()), c.written);
+        EXPECT_EQ(host.batch.ConvertFile(source.string(), {}), c.written);
         std::vector<Message> expected = c.expected;
         for (Message& m : expected) m.path = source.string();
         EXPECT_EQ(host.messages.messages, expected);
@@ -146,7 +145,7 @@ TEST(ConvertFile, NeverTouchesAnExistingName) {
     fs::create_directory(dir.Path("pic (0).psd"));
 
     Host host;
-    ASSERT_TRUE(host.dialog.ConvertFile(source.string()));
+    ASSERT_TRUE(host.batch.ConvertFile(source.string(), {}));
     EXPECT_EQ(testfiles::ReadBytes(taken), (testfiles::Bytes{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(fs::last_write_time(taken), takenTime);
     EXPECT_TRUE(fs::is_directory(dir.Path("pic (0).psd")));
@@ -164,9 +163,9 @@ TEST(ConvertFile, EveryNameTakenIsAPathFailure) {
     for (int n = 0; n <= 998; ++n) dir.Write("pic (" + std::to_string(n) + ").psd", {});
 
     Host host;
-    EXPECT_FALSE(host.dialog.ConvertFile(source.string()));
+    EXPECT_FALSE(host.batch.ConvertFile(source.string(), {}));
     EXPECT_EQ(host.messages.messages,
-              (std::vector<Message>{{messages::kNoOutputPath, Kind::Error, source.string()}}));
+              (std::vector<Message>{{convert::kNoOutputPath, Kind::Error, source.string()}}));
     EXPECT_EQ(NamesIn(dir.path()).size(), 1001u);
 }
 
@@ -181,9 +180,9 @@ TEST(ConvertFile, NameLengths) {
         WriteDocument(source, converttest::TwoPageDocument());
         dir.Write(base + ".psd", {});
         Host host;
-        EXPECT_FALSE(host.dialog.ConvertFile(source.string()));
+        EXPECT_FALSE(host.batch.ConvertFile(source.string(), {}));
         EXPECT_EQ(host.messages.messages,
-                  (std::vector<Message>{{messages::kNoOutputPath, Kind::Error, source.string()}}));
+                  (std::vector<Message>{{convert::kNoOutputPath, Kind::Error, source.string()}}));
         EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{base + ".mrv", base + ".psd"}));
     }
     // A source path of the longest length the system takes converts beside itself.
@@ -199,7 +198,7 @@ TEST(ConvertFile, NameLengths) {
         ASSERT_EQ(source.string().size(), static_cast<std::size_t>(PATH_MAX - 1));
         WriteDocument(source, converttest::TwoPageDocument());
         Host host;
-        EXPECT_TRUE(host.dialog.ConvertFile(source.string()));
+        EXPECT_TRUE(host.batch.ConvertFile(source.string(), {}));
         EXPECT_EQ(host.messages.messages, std::vector<Message>{});
         fs::path output = source;
         output.replace_extension(".psd");
@@ -221,17 +220,19 @@ TEST(DropBatch, ConvertsMrvFilesInDropOrderAndCountsThem) {
                       c = dir.Path("c.MRV").string();
 
     Host host;
-    const CMRV2PSDDlg::DropResult result = host.dialog.OnDropFiles(
-        {a, dir.Path("b.txt").string(), bad, c, dir.Path("photo.mrv.bak").string()});
+    convert::DropOptions options;
+    options.transparent = true;  // for every file of the drop
+    const convert::DropBatch::DropResult result = host.batch.OnDropFiles(
+        {a, dir.Path("b.txt").string(), bad, c, dir.Path("photo.mrv.bak").string()}, options);
     EXPECT_EQ(result.mrvFiles, 3);
     EXPECT_EQ(result.converted, 2);
     EXPECT_EQ(host.messages.messages,
-              (std::vector<Message>{{messages::kPageFixedPalette, Kind::Information, a},
-                                    {messages::kLoadFailed, Kind::Error, bad},
-                                    {messages::kPageFixedPalette, Kind::Information, c},
+              (std::vector<Message>{{convert::kPageFixedPalette, Kind::Information, a},
+                                    {convert::kLoadFailed, Kind::Error, bad},
+                                    {convert::kPageFixedPalette, Kind::Information, c},
                                     {"2個のファイルを変換しました。", Kind::Information, ""}}));
-    EXPECT_TRUE(fs::exists(dir.Path("a.psd")));
-    EXPECT_TRUE(fs::exists(dir.Path("c.psd")));
+    EXPECT_EQ(testfiles::ReadBytes(dir.Path("a.psd")), ExpectedPsd(noticed, true));
+    EXPECT_EQ(testfiles::ReadBytes(dir.Path("c.psd")), ExpectedPsd(noticed, true));
     EXPECT_FALSE(fs::exists(dir.Path("photo.mrv.psd")));
 }
 
@@ -245,40 +246,20 @@ TEST(DropBatch, ShowsNoCountWhenNothingWasConverted) {
     } cases[] = {
         {{}, {}},
         {{notes}, {}},
-        {{bad}, {{messages::kLoadFailed, Kind::Error, bad}}},
-        {{notes, bad, notes}, {{messages::kLoadFailed, Kind::Error, bad}}},
+        {{bad}, {{convert::kLoadFailed, Kind::Error, bad}}},
+        {{notes, bad, notes}, {{convert::kLoadFailed, Kind::Error, bad}}},
     };
     for (const auto& c : cases) {
         Host host;
-        const CMRV2PSDDlg::DropResult result = host.dialog.OnDropFiles(c.drop);
+        const convert::DropBatch::DropResult result = host.batch.OnDropFiles(c.drop, {});
         EXPECT_EQ(result.converted, 0);
         EXPECT_EQ(host.messages.messages, c.expected);
     }
 }
 
-TEST(DropBatch, ReadsTheCheckBoxOncePerDrop) {
-    testfiles::TempDir dir;
-    const MrvDocument source = converttest::TwoPageDocument();
-    for (const char* name : {"t1.mrv", "t2.mrv", "o1.mrv"}) WriteDocument(dir.Path(name), source);
-
-    Host host;
-    host.option.checked = true;
-    host.dialog.OnDropFiles({dir.Path("t1.mrv").string(), dir.Path("t2.mrv").string()});
-    EXPECT_EQ(host.option.reads, 1);
-    EXPECT_EQ(host.dialog.m_bTransparentBackColor, 1);
-    host.option.checked = false;
-    host.dialog.OnDropFiles({dir.Path("o1.mrv").string()});
-    EXPECT_EQ(host.option.reads, 2);
-    EXPECT_EQ(host.dialog.m_bTransparentBackColor, 0);
-
-    EXPECT_EQ(testfiles::ReadBytes(dir.Path("t1.psd")), ExpectedPsd(source, true));
-    EXPECT_EQ(testfiles::ReadBytes(dir.Path("t2.psd")), ExpectedPsd(source, true));
-    EXPECT_EQ(testfiles::ReadBytes(dir.Path("o1.psd")), ExpectedPsd(source, false));
-}
-
 // Every event as a line; the bytes of a file as one line when it ends, with a check that
 // they only grew.
-class RecordingProgress : public IBatchProgress {
+class RecordingProgress : public convert::IBatchProgress {
 public:
     std::vector<std::string> events;
 
@@ -318,9 +299,10 @@ TEST(DropBatch, ReportsEveryFileInDropOrderWithItsBytesAndOutput) {
 
     Host host;
     RecordingProgress progress;
-    host.dialog.SetProgress(&progress);
-    host.dialog.OnDropFiles({dir.Path("a.mrv").string(), dir.Path("b.txt").string(),
-                             dir.Path("bad.mrv").string(), dir.Path("c.MRV").string()});
+    host.batch.SetProgress(&progress);
+    host.batch.OnDropFiles({dir.Path("a.mrv").string(), dir.Path("b.txt").string(),
+                            dir.Path("bad.mrv").string(), dir.Path("c.MRV").string()},
+                           {});
     // Seven layers (two groups of a folder, a marker and their pixel layers), four channels
     // of two bytes of compression each; the three pixel layers (3x2, 3x2, 2x3) add planes.
     const std::string bytes = std::to_string(7 * 4 * 2 + 3 * 4 * 6);
@@ -342,8 +324,8 @@ TEST(DropBatch, AnOutputFolderTakesTheOutputsUnderTheSameNamingRules) {
     dir.Write("out/pic.psd", {'x'});
     for (const std::string& folder : {dir.Path("out").string(), dir.Path("out").string() + "/"}) {
         Host host;
-        host.dialog.SetOutputFolder(folder);
-        EXPECT_EQ(host.dialog.OnDropFiles({(dir.Path("in") / "pic.mrv").string()}).converted, 1);
+        host.batch.SetOutputFolder(folder);
+        EXPECT_EQ(host.batch.OnDropFiles({(dir.Path("in") / "pic.mrv").string()}, {}).converted, 1);
     }
     EXPECT_EQ(NamesIn(dir.Path("in")), std::set<std::string>{"pic.mrv"});
     EXPECT_EQ(NamesIn(dir.Path("out")),

@@ -1,20 +1,19 @@
 #pragma once
 
-// Hosts for the conversion in tests: a message sink that records, a check box that counts how
-// often it is read, and a small document with two pages that shows order, names and colours.
+// Hosts for the conversion in tests: a message sink that records, and a small document with two
+// pages that shows order, names and colours.
 
 #include <string>
 #include <vector>
 
 #include "convert/IMessageSink.h"
-#include "convert/ITransparencyOption.h"
 #include "mrvwriter/MrvWriter.h"
 
 namespace converttest {
 
 struct Message {
     std::string text;
-    IMessageSink::Kind kind;
+    convert::IMessageSink::Kind kind;
     std::string path;
 
     bool operator==(const Message& other) const {
@@ -23,11 +22,11 @@ struct Message {
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Message& message) {
-    return out << (message.kind == IMessageSink::Kind::Error ? "error " : "info ") << message.path
-               << ": " << message.text;
+    return out << (message.kind == convert::IMessageSink::Kind::Error ? "error " : "info ")
+               << message.path << ": " << message.text;
 }
 
-class RecordingSink : public IMessageSink {
+class RecordingSink : public convert::IMessageSink {
 public:
     void ShowMessage(const std::string& text, Kind kind, const std::string& path,
                      const std::string& detail) override {
@@ -38,32 +37,22 @@ public:
     std::vector<std::string> details;  // beside each message
 };
 
-class CountingOption : public ITransparencyOption {
-public:
-    bool IsTransparentBackColor() override {
-        ++reads;
-        return checked;
-    }
-    bool checked = false;
-    int reads = 0;
-};
-
 // Two pages in source order: "A" (3x2) with layers "A1" (top) and hidden "A2", and "B" (2x3)
 // with "B1". Palette id 7 at index 0: 0 black, 1 = blue 0x10 green 0x20 red 0x30, 2 white.
 // The background index is 1.
-inline mrvtest::MrvDocument TwoPageDocument() {
-    using mrvtest::Color;
-    mrvtest::MrvDocument document;
+inline mrvwriter::MrvDocument TwoPageDocument() {
+    using mrvwriter::Color;
+    mrvwriter::MrvDocument document;
     document.palettes.push_back(
         {7, {Color::Rgb(0, 0, 0), Color{0x10, 0x20, 0x30}, Color::Rgb(255, 255, 255)}, {}});
     document.backColorPlain = 1;
-    mrvtest::MrvPage a;
+    mrvwriter::MrvPage a;
     a.name = "A";
     a.width = 3;
     a.height = 2;
     a.layers.push_back({"A1", true, {0, 1, 2, 2, 1, 0}, {}});
     a.layers.push_back({"A2", false, {1, 1, 1, 1, 1, 1}, {}});
-    mrvtest::MrvPage b;
+    mrvwriter::MrvPage b;
     b.name = "B";
     b.width = 2;
     b.height = 3;

@@ -20,12 +20,12 @@
 
 namespace {
 
-using mrvtest::Color;
-using mrvtest::MrvDocument;
-using mrvtest::MrvFile;
+using mrvwriter::Color;
+using mrvwriter::MrvDocument;
+using mrvwriter::MrvFile;
 using Bgra = std::array<unsigned char, 4>;
 using Pixels = std::vector<Bgra>;
-using namespace mrvtest::chunks;
+using namespace mrvwriter::chunks;
 
 constexpr Bgra kBlack{0, 0, 0, 0xFF};
 constexpr Bgra kColor1{0x10, 0x20, 0x30, 0xFF};
@@ -33,7 +33,7 @@ constexpr Bgra kWhite{0xFF, 0xFF, 0xFF, 0xFF};
 constexpr Bgra kClear{0, 0, 0, 0};
 
 void Load(morva::Data& data, const MrvDocument& document) {
-    ASSERT_EQ(mrvtest::LoadBytes(data, MrvFile(document).ToBytes()),
+    ASSERT_EQ(mrvwriter::LoadBytes(data, MrvFile(document).ToBytes()),
               morva::Data::ReadResults::Success);
 }
 
@@ -52,7 +52,7 @@ struct Converted {
 
     Converted(const MrvDocument& source, bool transparent) {
         Load(data, source);
-        const morva::Palette* palette = ChoosePalette(data);
+        const morva::Palette* palette = convert::ChoosePalette(data);
         if (palette == nullptr) throw std::runtime_error("no palette");
         oracle::BuildDocument(data, *palette, transparent, document);
     }
@@ -112,7 +112,7 @@ TEST(Conversion, BackgroundIndexComesFromTheLaterOfItsTwoForms) {
     source.backColorPlain = 0x102;  // only the low-order byte counts: index 2
     EXPECT_EQ(PixelsOf(*Converted(source, true).document.layers[5]),
               (Pixels{kBlack, kColor1, kClear, kClear, kColor1, kBlack}));
-    source.backColorNested = mrvtest::MrvBackColor{0, Color::Rgb(1, 2, 3)};  // written after
+    source.backColorNested = mrvwriter::MrvBackColor{0, Color::Rgb(1, 2, 3)};  // written after
     EXPECT_EQ(PixelsOf(*Converted(source, true).document.layers[5]),
               (Pixels{kClear, kColor1, kWhite, kWhite, kColor1, kClear}));
 }
@@ -122,15 +122,15 @@ TEST(Conversion, SubstitutesForIndicesWithoutColourAndStoresSmallerThanThePage) 
     MrvDocument source;
     source.colorCount = 2;
     source.palettes.push_back({0, {Color::Rgb(1, 2, 3), Color{0x10, 0x20, 0x30}}, {}});
-    mrvtest::MrvPage page;
+    mrvwriter::MrvPage page;
     page.name = "P";
     page.width = 2;
     page.height = 1;
     // Indices 2 and 255 have no colour: opaque black.
     page.layers.push_back({"small", true, {1, 255}, {}});
     // The page grows after its first layer: that layer's store stays 2x1.
-    mrvtest::MrvLayer late{"late", true, {1, 2, 1, 1, 1, 1}, {}};
-    page.extra = mrvtest::ChunkList()
+    mrvwriter::MrvLayer late{"late", true, {1, 2, 1, 1, 1, 1}, {}};
+    page.extra = mrvwriter::ChunkList()
                      .U16(page::kWidth, 3)
                      .U16(page::kHeight, 2)
                      .List(page::kLayer, late.Chunks());
@@ -164,7 +164,7 @@ TEST(Conversion, StreamingAndInMemoryOutputsAreTheSameBytes) {
             psd::WritePSD(fromDocument, documentSource);
 
             psd::MemorySink streamed;
-            DocumentConverter converter(converted.data, *ChoosePalette(converted.data),
+            convert::DocumentConverter converter(converted.data, *convert::ChoosePalette(converted.data),
                                         transparent);
             psd::WritePSD(streamed, converter);
             EXPECT_TRUE(streamed.Bytes() == fromDocument.Bytes()) << transparent;
@@ -180,12 +180,12 @@ TEST(Conversion, FullColourIsFoundInTheDocumentAndInEveryPage) {
         EXPECT_FALSE(data.IsFullColor());
     }
     // A page keeps the depth current when it started, even when a later chunk lowers it.
-    mrvtest::ChunkList payload;
+    mrvwriter::ChunkList payload;
     payload.U8(doc::kColorDepth, 24)
         .List(doc::kPage, source.pages[1].Chunks())
         .Append(source.Chunks());
     morva::Data data;
-    ASSERT_EQ(mrvtest::LoadPayload(data, payload), morva::Data::ReadResults::Success);
+    ASSERT_EQ(mrvwriter::LoadPayload(data, payload), morva::Data::ReadResults::Success);
     EXPECT_EQ(data.colorDepth, 8);
     EXPECT_TRUE(data.IsFullColor());
 }
@@ -224,14 +224,14 @@ TEST(Conversion, ChoosesOnePaletteForTheWholeDocument) {
         source.paletteIndex = c.documentIndex;
         for (std::int32_t id : c.ids) source.palettes.push_back({id, {Color::Rgb(9, 9, 9)}, {}});
         if (c.withPage) {
-            mrvtest::MrvPage page;
+            mrvwriter::MrvPage page;
             page.paletteId = c.pageId;
             page.paletteIndex = c.pageHint;
             source.pages.push_back(page);
         }
         morva::Data data;
         Load(data, source);
-        const morva::Palette* chosen = ChoosePalette(data);
+        const morva::Palette* chosen = convert::ChoosePalette(data);
         if (c.expected < 0) {
             EXPECT_EQ(chosen, nullptr);
         } else {

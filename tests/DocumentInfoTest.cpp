@@ -13,18 +13,18 @@
 namespace {
 
 TEST(DocumentInfo, GivesSettingsPalettesPagesAndLayersWithBothFormsOfEachName) {
-    mrvtest::MrvDocument document = converttest::TwoPageDocument();
+    mrvwriter::MrvDocument document = converttest::TwoPageDocument();
     document.pages[0].name = "\x83\x65\x83\x58\x83\x67";
     document.pages[1].layers[0].name = "a\"b\\\x81";
     document.pages[1].layers[0].visible = false;
     testfiles::TempDir dir;
     const std::string path = dir.Path("info.mrv").string();
-    mrvtest::MrvFile(document).WriteTo(path);
+    mrvwriter::MrvFile(document).WriteTo(path);
     std::string jsonPath;  // a Windows path's separators, escaped
     for (const char c : path) jsonPath += c == '\\' ? std::string("\\\\") : std::string(1, c);
 
     EXPECT_EQ(
-        DescribeDocument(path),
+        convert::DescribeDocument(path),
         "{\"file\":\"" + jsonPath +
             "\",\"settings\":{\"colorDepth\":8,\"colorCount\":3,\"paletteIndex\":0,"
             "\"pageFixedPalette\":false,\"pageIndex\":0,\"backColor\":{\"index\":1,"
@@ -43,10 +43,10 @@ TEST(DocumentInfo, RefusesWhatAConversionRefuses) {
     testfiles::TempDir dir;
     const std::string path = dir.Write("bad.mrv", {'M', 'O'}).string();
     try {
-        DescribeDocument(path);
+        convert::DescribeDocument(path);
         FAIL() << "no error";
-    } catch (const ConversionError& error) {
-        EXPECT_STREQ(error.Message(), messages::kLoadFailed);
+    } catch (const convert::ConversionError& error) {
+        EXPECT_STREQ(error.Message(), convert::kLoadFailed);
         EXPECT_STRNE(error.what(), "");
     }
 }

@@ -26,10 +26,10 @@ using clitest::CliRun;
 using testfiles::NamesIn;
 
 // 200 x 200 pixels: four channels of 40,000 bytes, well past 64 KiB.
-mrvtest::MrvDocument LargerThanTheDisk() {
-    mrvtest::MrvDocument document;
-    document.palettes.push_back({0, {mrvtest::Color::Rgb(9, 8, 7)}, {}});
-    mrvtest::MrvPage page;
+mrvwriter::MrvDocument LargerThanTheDisk() {
+    mrvwriter::MrvDocument document;
+    document.palettes.push_back({0, {mrvwriter::Color::Rgb(9, 8, 7)}, {}});
+    mrvwriter::MrvPage page;
     page.name = "page";
     page.width = 200;
     page.height = 200;
@@ -49,7 +49,7 @@ void ExpectUnexpectedErrorAndNothingWritten(const CliRun& run, const fs::path& d
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              std::string("mrv2psd: pic.mrv: ") + messages::kUnexpected + " (" + reason + ")\n");
+              std::string("mrv2psd: pic.mrv: ") + convert::kUnexpected + " (" + reason + ")\n");
     EXPECT_EQ(NamesIn(dir), std::set<std::string>{"pic.mrv"});
 }
 
@@ -81,7 +81,7 @@ TEST(FullDisk, AFullFileSystemFailsTheWriteAndLeavesOnlyTheSource) {
     if (!disk.mounted()) {
         GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(disk.error());
     }
-    mrvtest::MrvFile(LargerThanTheDisk()).WriteTo(dir.Path("pic.mrv").string());
+    mrvwriter::MrvFile(LargerThanTheDisk()).WriteTo(dir.Path("pic.mrv").string());
     ExpectUnexpectedErrorAndNothingWritten(ConvertIn(dir.path()), dir.path(),
                                            "No space left on device");
 }

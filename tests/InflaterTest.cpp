@@ -25,7 +25,7 @@ namespace {
 
 using base::MemoryBudget;
 using morva::reader::IInflater;
-using mrvtest::Bytes;
+using mrvwriter::Bytes;
 
 constexpr std::size_t kHeaderBytes = 12;
 
@@ -70,7 +70,7 @@ std::vector<StreamCase> StreamCases() {
     const auto size = static_cast<std::uint32_t>(payload.size());
     std::vector<StreamCase> cases;
     for (const int level : {0, 1, 6, 9}) {
-        const Bytes stream = mrvtest::Deflate(payload, level);
+        const Bytes stream = mrvwriter::Deflate(payload, level);
         const std::string name = "level " + std::to_string(level);
         cases.push_back({name, stream, size, true});
         cases.push_back({name + ", size one less", stream, size - 1});
@@ -89,13 +89,13 @@ std::vector<StreamCase> StreamCases() {
         }
     }
     cases.push_back(
-        {"raw deflate", mrvtest::Deflate(payload, 6, mrvtest::Wrapper::RawDeflate), size});
-    cases.push_back({"gzip", mrvtest::Deflate(payload, 6, mrvtest::Wrapper::Gzip), size});
-    cases.push_back({"empty payload", mrvtest::Deflate(Bytes()), 0});
+        {"raw deflate", mrvwriter::Deflate(payload, 6, mrvwriter::Wrapper::RawDeflate), size});
+    cases.push_back({"gzip", mrvwriter::Deflate(payload, 6, mrvwriter::Wrapper::Gzip), size});
+    cases.push_back({"empty payload", mrvwriter::Deflate(Bytes()), 0});
     // A sound stream longer than zlib's bound: empty stored blocks before the data.
     Bytes padded = {0x78, 0x01};
     for (int i = 0; i < 20000; ++i) padded.insert(padded.end(), {0x00, 0x00, 0x00, 0xFF, 0xFF});
-    const Bytes raw = mrvtest::Deflate(payload, 6, mrvtest::Wrapper::RawDeflate);
+    const Bytes raw = mrvwriter::Deflate(payload, 6, mrvwriter::Wrapper::RawDeflate);
     padded.insert(padded.end(), raw.begin(), raw.end());
     const std::uint32_t adler = [&] {
         std::uint32_t a = 1, b = 0;
@@ -124,7 +124,7 @@ TEST(Inflater, ZlibInflatesSoundStreamsExactly) {
     const Bytes payload = Pixels(50000);
     for (const int level : {0, 6, 9}) {
         const Verdict verdict =
-            InflateWith(morva::reader::ZlibInflater(), mrvtest::Deflate(payload, level),
+            InflateWith(morva::reader::ZlibInflater(), mrvwriter::Deflate(payload, level),
                         static_cast<std::uint32_t>(payload.size()));
         EXPECT_TRUE(verdict.inflated);
         EXPECT_EQ(verdict.payload, payload);
@@ -146,7 +146,7 @@ TEST(Inflater, TheDefaultGivesZlibsVerdictOnEveryStream) {
 }
 
 TEST(Inflater, ADeclaredSizePastTheBudgetIsRefusedBeforeAllocating) {
-    const Bytes stream = mrvtest::Deflate(Pixels(1000));
+    const Bytes stream = mrvwriter::Deflate(Pixels(1000));
     std::vector<const IInflater*> inflaters = {&morva::reader::DefaultInflater()};
     const morva::reader::ZlibInflater zlib;
     inflaters.push_back(&zlib);
@@ -183,8 +183,8 @@ private:
 };
 
 TEST(Inflater, TheLoaderTakesAPayloadInflatedElsewhere) {
-    const mrvtest::ChunkList chunks = mrvtest::ChunkList().U8(1000, 8).U16(3001, 1);
-    mrvtest::MrvFile file(chunks);
+    const mrvwriter::ChunkList chunks = mrvwriter::ChunkList().U8(1000, 8).U16(3001, 1);
+    mrvwriter::MrvFile file(chunks);
     file.compressed = Bytes(16, 0xFF);  // nothing this program could inflate
     const Bytes bytes = file.ToBytes();
     const auto load = [&](const IInflater* inflater) {

@@ -17,15 +17,15 @@
 namespace {
 
 using morva::Data;
-using mrvtest::Bytes;
-using mrvtest::ByteWriter;
-using mrvtest::ChunkList;
-using mrvtest::Color;
-using mrvtest::MrvDocument;
-using mrvtest::MrvFile;
-using mrvtest::Wrapper;
+using mrvwriter::Bytes;
+using mrvwriter::ByteWriter;
+using mrvwriter::ChunkList;
+using mrvwriter::Color;
+using mrvwriter::MrvDocument;
+using mrvwriter::MrvFile;
+using mrvwriter::Wrapper;
 using Result = Data::ReadResults;
-using namespace mrvtest::chunks;
+using namespace mrvwriter::chunks;
 
 // Pixel bytes that do not compress, so the compressed stream spans many input blocks.
 Bytes NoisyPixels(std::size_t count) {
@@ -42,7 +42,7 @@ MrvDocument SmallDocument() {
     MrvDocument doc;
     doc.colorDepth = 8;
     doc.palettes.push_back({3, {Color::Rgb(255, 0, 0), Color::Rgb(0, 0, 255)}, {}});
-    mrvtest::MrvPage page;
+    mrvwriter::MrvPage page;
     page.name = "page";
     page.width = 3;
     page.height = 2;
@@ -78,7 +78,7 @@ std::string Describe(const Data& data) {
         for (const auto& layer : page->layers) {
             out << "  layer '" << layer->name << "' visible " << layer->visible << " bytes " <<
                 [&] {
-                    const Bytes bytes = mrvtest::StoreBytes(layer->pixels);
+                    const Bytes bytes = mrvwriter::StoreBytes(layer->pixels);
                     return std::string(bytes.begin(), bytes.end());
                 }()
                 << "\n";
@@ -161,11 +161,11 @@ const std::vector<FileCase>& FileCases() {
         {"no stream after the header", Edited([](MrvFile& f) { f.compressed = Bytes(); }),
          Result::DecompressionFailed},
         {"raw deflate", Edited([](MrvFile& f) {
-             f.compressed = mrvtest::Deflate(Payload(), 6, Wrapper::RawDeflate);
+             f.compressed = mrvwriter::Deflate(Payload(), 6, Wrapper::RawDeflate);
          }),
          Result::DecompressionFailed},
         {"gzip",
-         Edited([](MrvFile& f) { f.compressed = mrvtest::Deflate(Payload(), 6, Wrapper::Gzip); }),
+         Edited([](MrvFile& f) { f.compressed = mrvwriter::Deflate(Payload(), 6, Wrapper::Gzip); }),
          Result::DecompressionFailed},
         {"stream cut in its trailer", [] { return Cut(Valid().ToBytes(), 2); },
          Result::DecompressionFailed},
@@ -176,7 +176,7 @@ const std::vector<FileCase>& FileCases() {
          },
          Result::DecompressionFailed},
         {"Adler-32 mismatch", Edited([](MrvFile& f) {
-             f.compressed = mrvtest::Deflate(Payload());
+             f.compressed = mrvwriter::Deflate(Payload());
              f.compressed->back() ^= 0x01;
          }),
          Result::DecompressionFailed},
@@ -216,7 +216,7 @@ TEST(Load, EveryFileGivesItsResultThroughPathAndStream) {
         Data fromPath;
         EXPECT_EQ(fromPath.Load(dir.Write("case.mrv", file).string()), c.expected);
         Data fromStream;
-        EXPECT_EQ(mrvtest::LoadBytes(fromStream, file), c.expected);
+        EXPECT_EQ(mrvwriter::LoadBytes(fromStream, file), c.expected);
     }
 }
 
@@ -248,7 +248,7 @@ TEST(Load, ReadsTheWholeDocument) {
 
 TEST(Load, LayersReadTheirPixelsInPlaceInOnePayload) {
     Data data;
-    ASSERT_EQ(mrvtest::LoadBytes(data, Valid().ToBytes()), Result::Success);
+    ASSERT_EQ(mrvwriter::LoadBytes(data, Valid().ToBytes()), Result::Success);
     const auto& top = data.pages.at(0)->layers.at(0)->pixels.stored;
     const auto& bottom = data.pages.at(0)->layers.at(1)->pixels.stored;
     ASSERT_NE(top, nullptr);
@@ -261,14 +261,14 @@ TEST(Load, LayersReadTheirPixelsInPlaceInOnePayload) {
 TEST(Load, TrailingBytesAndCompressionLevelDoNotChangeTheContent) {
     const MrvFile plain(LargeDocument());
     Data reference;
-    ASSERT_EQ(mrvtest::LoadBytes(reference, plain.ToBytes()), Result::Success);
+    ASSERT_EQ(mrvwriter::LoadBytes(reference, plain.ToBytes()), Result::Success);
     for (const int level : {0, 1, 9}) {
         MrvFile file = plain;
         file.level = level;
         file.trailing = Bytes(100, static_cast<unsigned char>(level));
         SCOPED_TRACE(level);
         Data data;
-        ASSERT_EQ(mrvtest::LoadBytes(data, file.ToBytes()), Result::Success);
+        ASSERT_EQ(mrvwriter::LoadBytes(data, file.ToBytes()), Result::Success);
         EXPECT_EQ(Describe(data), Describe(reference));
     }
 }
@@ -285,7 +285,7 @@ TEST(Load, AFailureKeepsWhatWasReadBeforeIt) {
             .List(doc::kPalette, ChunkList().I32(palette::kId, 5))
             .U8(doc::kColorDepth, 8);
     Data data;
-    EXPECT_EQ(mrvtest::LoadPayload(data, payload), Result::Failed);
+    EXPECT_EQ(mrvwriter::LoadPayload(data, payload), Result::Failed);
     ASSERT_EQ(data.palettes.size(), 2u);
     EXPECT_EQ(data.palettes.at(0)->id, 4);
     EXPECT_EQ(data.palettes.at(0)->colors[0].red, 9);
@@ -296,7 +296,7 @@ TEST(Load, AFailureKeepsWhatWasReadBeforeIt) {
 TEST(Decompress, FillsThePayloadExactlyAndStopsAtTheStreamEnd) {
     const Bytes payload = NoisyPixels(30000);
     const Bytes trailing = {'t', 'a', 'i', 'l'};
-    Bytes input = mrvtest::Deflate(payload);
+    Bytes input = mrvwriter::Deflate(payload);
     input.insert(input.end(), trailing.begin(), trailing.end());
     std::istringstream stream(std::string(input.begin(), input.end()), std::ios_base::binary);
     Bytes out;

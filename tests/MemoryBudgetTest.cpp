@@ -17,7 +17,7 @@
 #include "MrvTestSupport.h"
 #include "TestFiles.h"
 #include "base/MemoryBudget.h"
-#include "convert/CMRV2PSDDlg.h"
+#include "convert/DropBatch.h"
 #include "convert/Messages.h"
 #include "fuzz/CrashCases.h"
 #include "oracle/CPSDDocument.h"
@@ -27,21 +27,21 @@ namespace {
 namespace fs = std::filesystem;
 using base::MemoryBudget;
 using mrvfuzz::OnePage;
-using mrvtest::ByteWriter;
-using mrvtest::ChunkList;
-using mrvtest::MrvDocument;
-using mrvtest::MrvFile;
+using mrvwriter::ByteWriter;
+using mrvwriter::ChunkList;
+using mrvwriter::MrvDocument;
+using mrvwriter::MrvFile;
 using Result = morva::Data::ReadResults;
 using testfiles::NamesIn;
-using namespace mrvtest::chunks;
+using namespace mrvwriter::chunks;
 
 constexpr std::uint64_t KiB = 1024;
 constexpr std::uint64_t MiB = 1024 * KiB;
 
-Result LoadWithin(std::uint64_t budget, const mrvtest::Bytes& file) {
+Result LoadWithin(std::uint64_t budget, const mrvwriter::Bytes& file) {
     const MemoryBudget::LimitOverride limit(budget);
     morva::Data data;
-    return mrvtest::LoadBytes(data, file);
+    return mrvwriter::LoadBytes(data, file);
 }
 
 TEST(MemoryBudget, ChargesAddUpWithinOneAccountAndStopAtTheLimit) {
@@ -166,7 +166,7 @@ TEST(MemoryBudget, EveryAllocationOfALoadIsCharged) {
     declaresMore.trailing.assign(4 * KiB, 0);
     struct Case {
         const char* what;
-        mrvtest::Bytes file;
+        mrvwriter::Bytes file;
         std::uint64_t fits, doesNot;
         Result unlimited;  // also the result within the budget that fits
     } cases[] = {
@@ -185,7 +185,7 @@ TEST(MemoryBudget, EveryAllocationOfALoadIsCharged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         morva::Data data;
-        EXPECT_EQ(mrvtest::LoadBytes(data, c.file), c.unlimited);
+        EXPECT_EQ(mrvwriter::LoadBytes(data, c.file), c.unlimited);
         EXPECT_EQ(LoadWithin(c.fits, c.file), c.unlimited);
         EXPECT_EQ(LoadWithin(c.doesNot, c.file), Result::Failed);
     }
@@ -216,17 +216,16 @@ TEST(MemoryBudget, TheConversionEndsInItsMessageAndWritesNothing) {
     const MrvDocument document = converttest::TwoPageDocument();
     const ConversionCase cases[] = {
         {"fits", document, 2 * MiB, ""},
-        {"the load does not fit", OnePage(1000, 1000, 2), 1500 * KiB, messages::kLoadFailed},
+        {"the load does not fit", OnePage(1000, 1000, 2), 1500 * KiB, convert::kLoadFailed},
         // The page's store fits; the band of rows the output is made in does not.
-        {"the output does not fit", OnePage(1000, 1000, 1), 1500 * KiB, messages::kUnexpected},
+        {"the output does not fit", OnePage(1000, 1000, 1), 1500 * KiB, convert::kUnexpected},
     };
     testfiles::TempDir reference;
     MrvFile(document).WriteTo(reference.Path("pic.mrv").string());
     {
         converttest::RecordingSink messages;
-        converttest::CountingOption option;
-        CMRV2PSDDlg dialog(messages, option);
-        ASSERT_TRUE(dialog.ConvertFile(reference.Path("pic.mrv").string()));
+        convert::DropBatch batch(messages);
+        ASSERT_TRUE(batch.ConvertFile(reference.Path("pic.mrv").string(), {}));
     }
     const testfiles::Bytes unlimited = testfiles::ReadBytes(reference.Path("pic.psd"));
 
@@ -236,10 +235,9 @@ TEST(MemoryBudget, TheConversionEndsInItsMessageAndWritesNothing) {
         const fs::path source = dir.Path("pic.mrv");
         MrvFile(c.document).WriteTo(source.string());
         converttest::RecordingSink messages;
-        converttest::CountingOption option;
-        CMRV2PSDDlg dialog(messages, option);
+        convert::DropBatch batch(messages);
         const MemoryBudget::LimitOverride limit(c.budget);
-        const bool converted = dialog.ConvertFile(source.string());
+        const bool converted = batch.ConvertFile(source.string(), {});
         EXPECT_EQ(converted, *c.message == '\0');
         if (converted) {
             EXPECT_TRUE(messages.messages.empty());

@@ -23,11 +23,11 @@ using morva::Data;
 using morva::Layer;
 using morva::Page;
 using morva::Palette;
-using mrvtest::Bytes;
-using mrvtest::ByteWriter;
-using mrvtest::ChunkList;
+using mrvwriter::Bytes;
+using mrvwriter::ByteWriter;
+using mrvwriter::ChunkList;
 using Result = Data::ReadResults;
-using namespace mrvtest::chunks;
+using namespace mrvwriter::chunks;
 
 // An id that no list of the format uses.
 constexpr Id kUnusedId = 1004;
@@ -43,7 +43,7 @@ void RunCases(const std::vector<ModelCase>& cases, Result expected = Result::Suc
     for (const ModelCase& c : cases) {
         SCOPED_TRACE(c.name);
         Data data;
-        ASSERT_EQ(mrvtest::LoadPayload(data, c.payload), expected);
+        ASSERT_EQ(mrvwriter::LoadPayload(data, c.payload), expected);
         c.check(data);
     }
 }
@@ -174,13 +174,13 @@ TEST(DataChunks, ColourIndicesTakeTheLaterOfBothForms) {
 TEST(DrawBackColor, SubChunksSetIndexAndColourIndependently) {
     morva::DrawBackColor color;
     color.index = 42;
-    mrvtest::ReadList(
+    mrvwriter::ReadList(
         color, ChunkList().Chunk(color::kColor, Bytes{10, 20, 30}).U8(palette::kItemFlag, 7));
     EXPECT_EQ(color.index, 42);
     EXPECT_EQ(color.color.blue, 10);
     EXPECT_EQ(color.color.green, 20);
     EXPECT_EQ(color.color.red, 30);
-    mrvtest::ReadList(color, ChunkList().U8(color::kIndex, 200));
+    mrvwriter::ReadList(color, ChunkList().U8(color::kIndex, 200));
     EXPECT_EQ(color.index, 200);
     EXPECT_EQ(color.color.red, 30);
 }
@@ -202,11 +202,11 @@ TEST(PaletteChunks, TheColourCountMustLieBetween1And256WhenAPaletteArrives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Data data;
-        EXPECT_EQ(
-            mrvtest::LoadPayload(data, ChunkList()
-                                           .Append(c.countChunks)
-                                           .List(doc::kPalette, ChunkList().I32(palette::kId, 3))),
-            c.expected);
+        EXPECT_EQ(mrvwriter::LoadPayload(
+                      data, ChunkList()
+                                .Append(c.countChunks)
+                                .List(doc::kPalette, ChunkList().I32(palette::kId, 3))),
+                  c.expected);
         // The palette is in the document either way; a refused one never read its chunks.
         ASSERT_EQ(data.palettes.size(), 1u);
         EXPECT_EQ(data.palettes.at(0)->id, c.expected == Result::Success ? 3 : 0);
@@ -379,7 +379,7 @@ TEST(PageChunks, PagesTakeTheDepthCurrentWhenTheyStart) {
                                   .U8(doc::kColorDepth, 24)
                                   .List(doc::kPage, ChunkList().String(page::kName, "third"));
     Data data;
-    ASSERT_EQ(mrvtest::LoadPayload(data, payload), Result::Success);
+    ASSERT_EQ(mrvwriter::LoadPayload(data, payload), Result::Success);
     ASSERT_EQ(data.pages.size(), 4u);
     const std::vector<std::pair<std::string, int>> expected = {
         {"before", 0}, {"first", 4}, {"second", 4}, {"third", 24}};
@@ -396,7 +396,7 @@ TEST(PageChunks, LayersAreSizedFromThePageAsItStandsAtEachLayer) {
                                .U16(page::kWidth, 2)
                                .List(page::kLayer, ChunkList().String(layer::kName, "bottom"));
     Data data;
-    ASSERT_EQ(mrvtest::LoadPayload(data, OnePage(page)), Result::Success);
+    ASSERT_EQ(mrvwriter::LoadPayload(data, OnePage(page)), Result::Success);
     const auto& layers = data.pages.at(0)->layers;
     ASSERT_EQ(layers.size(), 3u);
     EXPECT_EQ(layers.at(0)->name, "top");
@@ -440,7 +440,7 @@ TEST(PageChunks, APageJoinsTheDocumentOnlyWhenAllItsChunksWereRead) {
                 .List(doc::kPage, ChunkList().String(page::kName, "kept"))
                 .List(doc::kPage, ChunkList(c.secondPage).String(page::kName, "second"));
         Data data;
-        EXPECT_EQ(mrvtest::LoadPayload(data, payload), c.expected);
+        EXPECT_EQ(mrvwriter::LoadPayload(data, payload), c.expected);
         ASSERT_EQ(data.pages.size(), c.expected == Result::Success ? 2u : 1u);
         EXPECT_EQ(data.pages.at(0)->name, "kept");
     }
@@ -452,7 +452,7 @@ TEST(LayerChunks, EachChunkSetsItsField) {
         {"no chunks: visible, all index 0", ChunkList(),
          [](const Data& d) {
              EXPECT_TRUE(OnlyLayer(d).visible);
-             EXPECT_EQ(mrvtest::StoreBytes(OnlyLayer(d).pixels), Bytes(6, 0));
+             EXPECT_EQ(mrvwriter::StoreBytes(OnlyLayer(d).pixels), Bytes(6, 0));
              EXPECT_EQ(OnlyLayer(d).pixels.bytesPerPixel, 1);
              EXPECT_EQ(OnlyLayer(d).pixels.stored, nullptr);  // zeros take no memory
          }},
@@ -461,14 +461,14 @@ TEST(LayerChunks, EachChunkSetsItsField) {
         {"shown by byte 7", ChunkList().U8(layer::kVisible, 0).U8(layer::kVisible, 7),
          [](const Data& d) { EXPECT_TRUE(OnlyLayer(d).visible); }},
         {"pixels of the right size", ChunkList().Chunk(layer::kPixels, six),
-         [&](const Data& d) { EXPECT_EQ(mrvtest::StoreBytes(OnlyLayer(d).pixels), six); }},
+         [&](const Data& d) { EXPECT_EQ(mrvwriter::StoreBytes(OnlyLayer(d).pixels), six); }},
         {"5 pixel bytes ignored", ChunkList().Chunk(layer::kPixels, Bytes(5, 9)),
-         [](const Data& d) { EXPECT_EQ(mrvtest::StoreBytes(OnlyLayer(d).pixels), Bytes(6, 0)); }},
+         [](const Data& d) { EXPECT_EQ(mrvwriter::StoreBytes(OnlyLayer(d).pixels), Bytes(6, 0)); }},
         {"7 pixel bytes ignored", ChunkList().Chunk(layer::kPixels, Bytes(7, 9)),
-         [](const Data& d) { EXPECT_EQ(mrvtest::StoreBytes(OnlyLayer(d).pixels), Bytes(6, 0)); }},
+         [](const Data& d) { EXPECT_EQ(mrvwriter::StoreBytes(OnlyLayer(d).pixels), Bytes(6, 0)); }},
         {"a second pixel chunk overwrites",
          ChunkList().Chunk(layer::kPixels, Bytes(6, 9)).Chunk(layer::kPixels, six),
-         [&](const Data& d) { EXPECT_EQ(mrvtest::StoreBytes(OnlyLayer(d).pixels), six); }},
+         [&](const Data& d) { EXPECT_EQ(mrvwriter::StoreBytes(OnlyLayer(d).pixels), six); }},
         {"name, id, flags",
          ChunkList()
              .Chunk(layer::kName, Bytes{'n', 0, 'x'})
@@ -528,10 +528,10 @@ TEST(AllocatePixels, SizesTheStoreFromDepthAndPageSize) {
             EXPECT_EQ(buffer.bytesPerPixel, c.bytesPerPixel);
             EXPECT_EQ(buffer.width, c.width);
             EXPECT_EQ(buffer.height, c.height);
-            EXPECT_EQ(mrvtest::StoreBytes(buffer),
+            EXPECT_EQ(mrvwriter::StoreBytes(buffer),
                       Bytes(static_cast<std::size_t>(c.width * c.height * c.bytesPerPixel), 0));
         } else {
-            EXPECT_TRUE(mrvtest::StoreBytes(buffer).empty());
+            EXPECT_TRUE(mrvwriter::StoreBytes(buffer).empty());
         }
     }
 }

@@ -22,7 +22,7 @@ inline void PrintTo(ReadResults result, std::ostream* out) {
 
 }  // namespace morva::reader
 
-namespace mrvtest {
+namespace mrvwriter {
 
 // Loads a whole file image through the stream overload of Load.
 inline morva::Data::ReadResults LoadBytes(morva::Data& data, const Bytes& file) {
@@ -47,4 +47,4 @@ inline Bytes StoreBytes(const morva::PixelBuffer& store) {
     return bytes != nullptr ? Bytes(bytes, bytes + store.Size()) : Bytes(store.Size(), 0);
 }
 
-}  // namespace mrvtest
+}  // namespace mrvwriter

@@ -7,9 +7,9 @@
 
 namespace {
 
-using mrvtest::Bytes;
-using mrvtest::ByteWriter;
-using mrvtest::ChunkList;
+using mrvwriter::Bytes;
+using mrvwriter::ByteWriter;
+using mrvwriter::ChunkList;
 
 Bytes Inflate(const Bytes& stream, int windowBits, std::size_t size) {
     z_stream zs{};
@@ -48,8 +48,8 @@ TEST(MrvWriter, ChunksAreLittleEndianHeadersAndBodies) {
 }
 
 TEST(MrvWriter, FileHeaderFieldsCanAllBeOverridden) {
-    const Bytes payload = ChunkList().U8(mrvtest::chunks::doc::kColorDepth, 8).bytes();
-    mrvtest::MrvFile file{payload};
+    const Bytes payload = ChunkList().U8(mrvwriter::chunks::doc::kColorDepth, 8).bytes();
+    mrvwriter::MrvFile file{payload};
     const Bytes valid = file.ToBytes();
     const Bytes header = {'M', 'O', 'R', 'V', 'A', 0, 0, 1, 7, 0, 0, 0};
     ASSERT_GT(valid.size(), header.size());
@@ -67,10 +67,12 @@ TEST(MrvWriter, FileHeaderFieldsCanAllBeOverridden) {
 
 TEST(MrvWriter, DeflateWrappersRoundTrip) {
     const Bytes data = ByteWriter().Text("hello hello hello").Fill(1000, 7).bytes();
-    EXPECT_EQ(Inflate(mrvtest::Deflate(data, 9), 15, data.size()), data);
-    EXPECT_EQ(Inflate(mrvtest::Deflate(data, 1, mrvtest::Wrapper::RawDeflate), -15, data.size()),
+    EXPECT_EQ(Inflate(mrvwriter::Deflate(data, 9), 15, data.size()), data);
+    EXPECT_EQ(
+        Inflate(mrvwriter::Deflate(data, 1, mrvwriter::Wrapper::RawDeflate), -15, data.size()),
+        data);
+    EXPECT_EQ(Inflate(mrvwriter::Deflate(data, 6, mrvwriter::Wrapper::Gzip), 31, data.size()),
               data);
-    EXPECT_EQ(Inflate(mrvtest::Deflate(data, 6, mrvtest::Wrapper::Gzip), 31, data.size()), data);
 }
 
 }  // namespace

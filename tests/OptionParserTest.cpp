@@ -9,8 +9,8 @@
 
 namespace {
 
-using cli::OptionParser;
-using cli::OptionSpec;
+using app::OptionParser;
+using app::OptionSpec;
 
 // Parses `arguments` against a flag pair and a value option, and lists what happened.
 std::string Parsed(const std::vector<std::string>& arguments) {
@@ -26,7 +26,7 @@ std::string Parsed(const std::vector<std::string>& arguments) {
                                {'\0', "info", nullptr, "", note("info")}});
     try {
         for (const std::string& operand : parser.Parse(arguments)) log += "[" + operand + "] ";
-    } catch (const cli::UsageError& error) {
+    } catch (const app::UsageError& error) {
         log += std::string("error: ") + error.what();
     }
     return log;

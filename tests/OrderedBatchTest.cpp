@@ -32,7 +32,7 @@ TEST(OrderedBatch, KeysThatCouldNameTheSameOutputShareAChain) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(OrderedBatch::Chains(c.keys), c.chains);
+        EXPECT_EQ(convert::OrderedBatch::Chains(c.keys), c.chains);
     }
 }
 
@@ -41,13 +41,14 @@ TEST(OrderedBatch, MessagesComeInFileOrderAndChainsKeepTheirs) {
     const std::vector<std::string> keys = {"/a", "/b", "/a", "/c", "/d", "/b"};
     std::vector<int> started(keys.size(), -1);
     std::atomic<int> clock{0};
-    std::vector<OrderedBatch::Conversion> conversions;
+    std::vector<convert::OrderedBatch::Conversion> conversions;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        conversions.push_back([&, i](IMessageSink& sink) {
+        conversions.push_back([&, i](convert::IMessageSink& sink) {
             started[i] = clock++;
             std::this_thread::sleep_for(std::chrono::milliseconds(10 * (keys.size() - i)));
-            sink.ShowMessage("first", IMessageSink::Kind::Information, keys[i], "");
-            sink.ShowMessage("second", IMessageSink::Kind::Error, keys[i], std::to_string(i));
+            sink.ShowMessage("first", convert::IMessageSink::Kind::Information, keys[i], "");
+            sink.ShowMessage("second", convert::IMessageSink::Kind::Error, keys[i],
+                             std::to_string(i));
             return i % 2 == 0;
         });
     }
@@ -55,7 +56,8 @@ TEST(OrderedBatch, MessagesComeInFileOrderAndChainsKeepTheirs) {
         SCOPED_TRACE(jobs);
         clock = 0;
         converttest::RecordingSink sink;
-        const std::vector<bool> converted = OrderedBatch(jobs).Run(keys, conversions, sink);
+        const std::vector<bool> converted =
+            convert::OrderedBatch(jobs).Run(keys, conversions, sink);
         EXPECT_EQ(converted, (std::vector<bool>{true, false, true, false, true, false}));
         ASSERT_EQ(sink.messages.size(), 2 * keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {

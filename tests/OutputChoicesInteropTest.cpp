@@ -15,7 +15,7 @@
 #include "CliSupport.h"
 #include "ConvertSupport.h"
 #include "PSDTestSupport.h"
-#include "convert/CMRV2PSDDlg.h"
+#include "convert/DropBatch.h"
 #include "mrvwriter/MrvWriter.h"
 
 using clitest::RunCommand;
@@ -48,9 +48,9 @@ std::string LongNameUtf8() {
 // Three pages: a 40 x 6 page whose top layer is mostly background colour over a hidden layer
 // and a striped bottom layer; a smaller 20 x 8 page (the document is 40 x 8) with a long and an
 // empty layer name; a page without layers. Index 1 is the background colour.
-mrvtest::MrvDocument ChoicesDocument() {
-    using mrvtest::Color;
-    mrvtest::MrvDocument document;
+mrvwriter::MrvDocument ChoicesDocument() {
+    using mrvwriter::Color;
+    mrvwriter::MrvDocument document;
     document.palettes.push_back(
         {0,
          {Color::Rgb(0, 0, 0), Color::Rgb(0xC0, 0xC0, 0xC0), Color::Rgb(0xE0, 0x20, 0x20),
@@ -58,11 +58,11 @@ mrvtest::MrvDocument ChoicesDocument() {
          {}});
     document.backColorPlain = 1;
 
-    mrvtest::MrvPage page1;
+    mrvwriter::MrvPage page1;
     page1.name = kPage1;
     page1.width = 40;
     page1.height = 6;
-    mrvtest::Bytes top(40 * 6, 1), hidden(40 * 6, 5), bottom;
+    mrvwriter::Bytes top(40 * 6, 1), hidden(40 * 6, 5), bottom;
     for (int x = 10; x < 14; ++x) top[2 * 40 + x] = top[3 * 40 + x] = 2;
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 40; ++x) {
@@ -76,15 +76,15 @@ mrvtest::MrvDocument ChoicesDocument() {
     page1.layers = {
         {kTop, true, top, {}}, {kHidden, false, hidden, {}}, {kBottom, true, bottom, {}}};
 
-    mrvtest::MrvPage page2;
+    mrvwriter::MrvPage page2;
     page2.name = kPage2;
     page2.width = 20;
     page2.height = 8;
-    mrvtest::Bytes column(20 * 8, 1);
+    mrvwriter::Bytes column(20 * 8, 1);
     for (int y = 0; y < 8; ++y) column[y * 20 + 5] = 4;
-    page2.layers = {{LongName(), true, column, {}}, {"", true, mrvtest::Bytes(20 * 8, 0), {}}};
+    page2.layers = {{LongName(), true, column, {}}, {"", true, mrvwriter::Bytes(20 * 8, 0), {}}};
 
-    mrvtest::MrvPage empty;
+    mrvwriter::MrvPage empty;
     empty.name = kEmptyPage;
     empty.width = 1;
     empty.height = 1;
@@ -154,20 +154,19 @@ std::string Field(const std::string& dump, const std::string& key) {
 // ag-psd read from the outputs.
 class ConvertedCombinations {
 public:
-    explicit ConvertedCombinations(const mrvtest::MrvDocument& document) : dir_("mrv2psd-choices") {
-        const mrvtest::Bytes mrv = mrvtest::MrvFile(document).ToBytes();
+    explicit ConvertedCombinations(const mrvwriter::MrvDocument& document)
+        : dir_("mrv2psd-choices") {
+        const mrvwriter::Bytes mrv = mrvwriter::MrvFile(document).ToBytes();
         for (const Combination& c : AllCombinations()) {
             dir_.Write(c.Name() + ".mrv", mrv);
             converttest::RecordingSink messages;
-            converttest::CountingOption option;
-            option.checked = c.transparent;
-            CMRV2PSDDlg dialog(messages, option);
-            OutputChoices choices;
-            choices.unicodeNames = c.unicodeNames;
-            choices.preview = c.preview;
-            choices.rle = c.rle;
-            dialog.SetOutputChoices(choices);
-            const auto result = dialog.OnDropFiles({dir_.Path(c.Name() + ".mrv").string()});
+            convert::DropBatch batch(messages);
+            convert::DropOptions options;
+            options.transparent = c.transparent;
+            options.choices.unicodeNames = c.unicodeNames;
+            options.choices.preview = c.preview;
+            options.choices.rle = c.rle;
+            const auto result = batch.OnDropFiles({dir_.Path(c.Name() + ".mrv").string()}, options);
             EXPECT_EQ(result.converted, 1) << c.Name();
             files_ += " '" + Psd(c) + "'";
         }
@@ -350,30 +349,30 @@ TEST_F(OutputChoicesInterop, TransparentBackgroundUnderThePreviewIsWhite) {
 // one page named ページ1 under a hidden layer 隠す of one colour (it must not hide the rest in the
 // preview), whose layer レイヤー is the background colour with a few runs of colour, over a
 // bottom layer 背景 of one colour.
-mrvtest::MrvDocument EdgePage(std::uint16_t width, std::uint16_t height) {
-    using mrvtest::Color;
-    mrvtest::MrvDocument document;
+mrvwriter::MrvDocument EdgePage(std::uint16_t width, std::uint16_t height) {
+    using mrvwriter::Color;
+    mrvwriter::MrvDocument document;
     document.palettes.push_back({0,
                                  {Color::Rgb(0, 0, 0), Color::Rgb(0xC0, 0xC0, 0xC0),
                                   Color::Rgb(0xE0, 0x20, 0x20), Color::Rgb(0x20, 0x20, 0xE0)},
                                  {}});
     document.backColorPlain = 1;
-    mrvtest::MrvPage page;
+    mrvwriter::MrvPage page;
     page.name = kPage1;
     page.width = width;
     page.height = height;
-    mrvtest::Bytes top(std::size_t{width} * height, 1);
+    mrvwriter::Bytes top(std::size_t{width} * height, 1);
     for (std::size_t i = 0; i < top.size(); ++i) {
         if (i % 1000 > 990) top[i] = static_cast<unsigned char>(i % 3 + 1);
     }
-    page.layers = {{kHidden, false, mrvtest::Bytes(std::size_t{width} * height, 2), {}},
+    page.layers = {{kHidden, false, mrvwriter::Bytes(std::size_t{width} * height, 2), {}},
                    {kTop, true, top, {}},
-                   {kBottom, true, mrvtest::Bytes(std::size_t{width} * height, 3), {}}};
+                   {kBottom, true, mrvwriter::Bytes(std::size_t{width} * height, 3), {}}};
     document.pages = {page};
     return document;
 }
 
-void ExpectEveryChoiceReadsBack(const mrvtest::MrvDocument& document, bool rleSmaller) {
+void ExpectEveryChoiceReadsBack(const mrvwriter::MrvDocument& document, bool rleSmaller) {
     ConvertedCombinations outputs(document);
     ExpectRleReadsAsRaw(outputs, rleSmaller);
     ExpectPreviewIsTheComposite(outputs);
@@ -399,7 +398,7 @@ public:
             "  <policy domain=\"resource\" name=\"width\" value=\"32KP\"/>\n"
             "  <policy domain=\"resource\" name=\"height\" value=\"32KP\"/>\n"
             "</policymap>\n";
-        dir_.Write("policy.xml", mrvtest::Bytes(policy.begin(), policy.end()));
+        dir_.Write("policy.xml", mrvwriter::Bytes(policy.begin(), policy.end()));
         ::setenv("MAGICK_CONFIGURE_PATH", dir_.path().c_str(), 1);
     }
     ~RoomyMagickPolicy() { ::unsetenv("MAGICK_CONFIGURE_PATH"); }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr PathLimits kWindowsLimits{3, 256, 256, 256};
+constexpr convert::PathLimits kWindowsLimits{3, 256, 256, 256};
 
 // An existence test over a fixed set of taken names.
 struct TakenNames {
@@ -17,14 +17,14 @@ struct TakenNames {
 };
 
 std::string Output(const std::string& source, std::set<std::string> taken = {},
-                   PathCodePage codePage = PathCodePage::ShiftJis,
-                   const PathLimits& limits = kWindowsLimits) {
-    return MakeOutputPath(source, codePage, limits, TakenNames{std::move(taken)});
+                   convert::PathCodePage codePage = convert::PathCodePage::ShiftJis,
+                   const convert::PathLimits& limits = kWindowsLimits) {
+    return convert::MakeOutputPath(source, codePage, limits, TakenNames{std::move(taken)});
 }
 
 struct SplitCase {
     const char* path;
-    PathCodePage codePage;
+    convert::PathCodePage codePage;
     const char* drive;
     const char* directory;
     const char* baseName;
@@ -33,27 +33,28 @@ struct SplitCase {
 
 TEST(SplitPath, SplitsAtTheLastSeparatorAndTheLastDotOfTheBaseName) {
     const SplitCase cases[] = {
-        {"C:\\work\\pic.mrv", PathCodePage::ShiftJis, "C:", "\\work\\", "pic", ".mrv"},
-        {"C:\\work\\a.b.mrv", PathCodePage::ShiftJis, "C:", "\\work\\", "a.b", ".mrv"},
-        {"C:\\old.files\\pic", PathCodePage::ShiftJis, "C:", "\\old.files\\", "pic", ""},
-        {"\\\\server\\share\\pic.mrv", PathCodePage::ShiftJis, "", "\\\\server\\share\\", "pic",
+        {"C:\\work\\pic.mrv", convert::PathCodePage::ShiftJis, "C:", "\\work\\", "pic", ".mrv"},
+        {"C:\\work\\a.b.mrv", convert::PathCodePage::ShiftJis, "C:", "\\work\\", "a.b", ".mrv"},
+        {"C:\\old.files\\pic", convert::PathCodePage::ShiftJis, "C:", "\\old.files\\", "pic", ""},
+        {"\\\\server\\share\\pic.mrv", convert::PathCodePage::ShiftJis, "", "\\\\server\\share\\",
+         "pic", ".mrv"},
+        {"pic.mrv", convert::PathCodePage::ShiftJis, "", "", "pic", ".mrv"},
+        {"dir/.mrv", convert::PathCodePage::Utf8, "", "dir/", "", ".mrv"},
+        {"/home/u/mixed\\sep/x.mrv", convert::PathCodePage::Utf8, "", "/home/u/mixed\\sep/", "x",
          ".mrv"},
-        {"pic.mrv", PathCodePage::ShiftJis, "", "", "pic", ".mrv"},
-        {"dir/.mrv", PathCodePage::Utf8, "", "dir/", "", ".mrv"},
-        {"/home/u/mixed\\sep/x.mrv", PathCodePage::Utf8, "", "/home/u/mixed\\sep/", "x", ".mrv"},
         // "表" is 0x95 0x5C in code page 932: its second byte is no separator.
-        {"C:\\\x95\\\\pic.mrv", PathCodePage::ShiftJis, "C:", "\\\x95\\\\", "pic", ".mrv"},
-        {"\x95\\pic.mrv", PathCodePage::ShiftJis, "", "", "\x95\\pic", ".mrv"},
+        {"C:\\\x95\\\\pic.mrv", convert::PathCodePage::ShiftJis, "C:", "\\\x95\\\\", "pic", ".mrv"},
+        {"\x95\\pic.mrv", convert::PathCodePage::ShiftJis, "", "", "\x95\\pic", ".mrv"},
         // The same bytes read as UTF-8 are scanned plainly.
-        {"\x95\\pic.mrv", PathCodePage::Utf8, "", "\x95\\", "pic", ".mrv"},
+        {"\x95\\pic.mrv", convert::PathCodePage::Utf8, "", "\x95\\", "pic", ".mrv"},
         // A lead byte at the very end has no partner and ends the scan.
-        {"dir/pic\x95", PathCodePage::ShiftJis, "", "dir/", "pic\x95", ""},
-        {"/tmp/\xe8\xa1\xa8.mrv", PathCodePage::Utf8, "", "/tmp/", "\xe8\xa1\xa8", ".mrv"},
+        {"dir/pic\x95", convert::PathCodePage::ShiftJis, "", "dir/", "pic\x95", ""},
+        {"/tmp/\xe8\xa1\xa8.mrv", convert::PathCodePage::Utf8, "", "/tmp/", "\xe8\xa1\xa8", ".mrv"},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.path);
-        SplitPathParts parts;
-        ASSERT_TRUE(SplitPath(c.path, c.codePage, kWindowsLimits, parts));
+        convert::SplitPathParts parts;
+        ASSERT_TRUE(convert::SplitPath(c.path, c.codePage, kWindowsLimits, parts));
         EXPECT_EQ(parts.drive, c.drive);
         EXPECT_EQ(parts.directory, c.directory);
         EXPECT_EQ(parts.baseName, c.baseName);
@@ -65,10 +66,10 @@ TEST(SplitPath, APartTooLongForItsBufferFailsTheWholeSplit) {
     const std::string longName(256, 'a');
     const std::string fitting(255, 'a');
     const std::string longDir = "/" + std::string(300, 'd') + "/";
-    const PathLimits linux{3, 4096, 256, 256};
+    const convert::PathLimits linux{3, 4096, 256, 256};
     struct Case {
         std::string path;
-        PathLimits limits;
+        convert::PathLimits limits;
         bool fits;
     } cases[] = {
         {"C:\\" + fitting + ".mrv", kWindowsLimits, true},
@@ -79,9 +80,10 @@ TEST(SplitPath, APartTooLongForItsBufferFailsTheWholeSplit) {
         {longDir + longName + ".mrv", linux, false},
     };
     for (const Case& c : cases) {
-        SplitPathParts parts;
+        convert::SplitPathParts parts;
         parts.baseName = "left over";
-        EXPECT_EQ(SplitPath(c.path, PathCodePage::Utf8, c.limits, parts), c.fits) << c.path.size();
+        EXPECT_EQ(convert::SplitPath(c.path, convert::PathCodePage::Utf8, c.limits, parts), c.fits)
+            << c.path.size();
         if (!c.fits) {
             EXPECT_TRUE(parts.drive.empty() && parts.directory.empty() && parts.baseName.empty() &&
                         parts.extension.empty());
@@ -123,8 +125,9 @@ TEST(MakeOutputPath, NumbersFromZeroAndTakesTheFirstFreeName) {
 TEST(OutputPathChooser, GoesOnAfterTheLastNameGivenWithTheSameRules) {
     // pic (0) is taken by the time the first choice, pic.psd, turns out taken too.
     std::set<std::string> taken;
-    OutputPathChooser names("pic.mrv", PathCodePage::Utf8, kWindowsLimits,
-                            [&](const std::string& path) { return taken.count(path) != 0; });
+    convert::OutputPathChooser names(
+        "pic.mrv", convert::PathCodePage::Utf8, kWindowsLimits,
+        [&](const std::string& path) { return taken.count(path) != 0; });
     EXPECT_EQ(names.Next(), "pic.psd");
     taken = {"pic (0).psd", "pic (2).psd"};
     EXPECT_EQ(names.Next(), "pic (1).psd");
@@ -133,8 +136,8 @@ TEST(OutputPathChooser, GoesOnAfterTheLastNameGivenWithTheSameRules) {
     EXPECT_EQ(names.Next(), "");
     EXPECT_EQ(names.Next(), "");
 
-    OutputPathChooser unsplit("C:\\" + std::string(256, 'a') + ".mrv", PathCodePage::Utf8,
-                              kWindowsLimits, TakenNames{});
+    convert::OutputPathChooser unsplit("C:\\" + std::string(256, 'a') + ".mrv",
+                                       convert::PathCodePage::Utf8, kWindowsLimits, TakenNames{});
     EXPECT_EQ(unsplit.Next(), "");
 }
 
@@ -152,15 +155,15 @@ TEST(MakeOutputPath, AFolderOrADanglingLinkTakesTheNameOnDisk) {
                            "nowhere '" + dir + "/pic (0).psd'")
                               .c_str()),
               0);
-    EXPECT_EQ(MakeOutputPath(dir + "/pic.mrv"), dir + "/pic (1).psd");
+    EXPECT_EQ(convert::MakeOutputPath(dir + "/pic.mrv"), dir + "/pic (1).psd");
 
     // 251 bytes + ".psd" is the longest name the file system takes: " (0)" makes it too long,
     // and a name too long to exist is no free name.
     const std::string base(251, 'n');
     ASSERT_EQ(std::system(("touch '" + dir + "/" + base + ".psd'").c_str()), 0);
-    EXPECT_EQ(MakeOutputPath(dir + "/" + base + ".mrv"), "");
-    EXPECT_TRUE(PathExists(dir + "/" + base + " (0).psd"));
-    EXPECT_EQ(MakeOutputPath(dir + "/" + base.substr(4) + ".mrv"),
+    EXPECT_EQ(convert::MakeOutputPath(dir + "/" + base + ".mrv"), "");
+    EXPECT_TRUE(convert::PathExists(dir + "/" + base + " (0).psd"));
+    EXPECT_EQ(convert::MakeOutputPath(dir + "/" + base.substr(4) + ".mrv"),
               dir + "/" + base.substr(4) + ".psd");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
@@ -186,12 +189,13 @@ TEST(Extension, OnlyTheLastDotOfTheLastComponentCounts) {
         {"dir.mrv/", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(HasMrvExtension(c.path, PathCodePage::Utf8), c.mrv) << c.path;
-        EXPECT_EQ(HasMrvExtension(c.path, PathCodePage::ShiftJis), c.mrv) << c.path;
+        EXPECT_EQ(convert::HasMrvExtension(c.path, convert::PathCodePage::Utf8), c.mrv) << c.path;
+        EXPECT_EQ(convert::HasMrvExtension(c.path, convert::PathCodePage::ShiftJis), c.mrv)
+            << c.path;
     }
-    EXPECT_EQ(FindExtension("\x95\\.mrv", PathCodePage::ShiftJis), ".mrv");
-    EXPECT_EQ(FindExtension("a.b\x95\\c", PathCodePage::ShiftJis), ".b\x95\\c");
-    EXPECT_EQ(FindExtension("a.b\x95\\c", PathCodePage::Utf8), "");
+    EXPECT_EQ(convert::FindExtension("\x95\\.mrv", convert::PathCodePage::ShiftJis), ".mrv");
+    EXPECT_EQ(convert::FindExtension("a.b\x95\\c", convert::PathCodePage::ShiftJis), ".b\x95\\c");
+    EXPECT_EQ(convert::FindExtension("a.b\x95\\c", convert::PathCodePage::Utf8), "");
 }
 
 TEST(PathInFolder, PutsTheFileNameInTheFolder) {
@@ -203,22 +207,23 @@ TEST(PathInFolder, PutsTheFileNameInTheFolder) {
     const struct {
         const char* folder;
         const char* path;
-        PathCodePage codePage;
+        convert::PathCodePage codePage;
         std::string expected;
     } cases[] = {
-        {"out", "a.mrv", PathCodePage::Utf8, "out" + sep + "a.mrv"},
-        {"out", "x/y/a.mrv", PathCodePage::Utf8, "out" + sep + "a.mrv"},
-        {"out/", "x\\a.mrv", PathCodePage::Utf8, "out/a.mrv"},
-        {"out\\", "C:a.mrv", PathCodePage::Utf8, "out\\a.mrv"},
-        {"", "x/a.mrv", PathCodePage::Utf8, "a.mrv"},
+        {"out", "a.mrv", convert::PathCodePage::Utf8, "out" + sep + "a.mrv"},
+        {"out", "x/y/a.mrv", convert::PathCodePage::Utf8, "out" + sep + "a.mrv"},
+        {"out/", "x\\a.mrv", convert::PathCodePage::Utf8, "out/a.mrv"},
+        {"out\\", "C:a.mrv", convert::PathCodePage::Utf8, "out\\a.mrv"},
+        {"", "x/a.mrv", convert::PathCodePage::Utf8, "a.mrv"},
         // The folder ends in the trail byte 0x5C of a character, not in a separator.
-        {"\x95\\", "a.mrv", PathCodePage::ShiftJis, "\x95\\" + sep + "a.mrv"},
-        {"\x95\\", "a.mrv", PathCodePage::Utf8, "\x95\\a.mrv"},
+        {"\x95\\", "a.mrv", convert::PathCodePage::ShiftJis, "\x95\\" + sep + "a.mrv"},
+        {"\x95\\", "a.mrv", convert::PathCodePage::Utf8, "\x95\\a.mrv"},
         // So may the file name.
-        {"out/", "x/\x95\\.mrv", PathCodePage::ShiftJis, "out/\x95\\.mrv"},
+        {"out/", "x/\x95\\.mrv", convert::PathCodePage::ShiftJis, "out/\x95\\.mrv"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(PathInFolder(c.folder, c.path, c.codePage), c.expected) << c.folder << c.path;
+        EXPECT_EQ(convert::PathInFolder(c.folder, c.path, c.codePage), c.expected)
+            << c.folder << c.path;
     }
 }
 

@@ -1,5 +1,7 @@
 // Reads files of our writer back with independent PSD readers: psd-tools (group tree, names,
-// visibility, bounds, pixels) and ImageMagick (frames, labels, hidden layers).
+// visibility, bounds, pixels) and ImageMagick (frames, labels, hidden layers, alpha), both
+// for a grouped document written from the layer model and for a converted document. The
+// readers run here only; the other tests compare bytes with files these readers have seen.
 
 #include <gtest/gtest.h>
 
@@ -7,11 +9,14 @@
 #ifndef _WIN32
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CliSupport.h"
+#include "ConvertSupport.h"
 #include "PSDTestSupport.h"
+#include "convert/DropBatch.h"
 #include "oracle/CPSDDocument.h"
 #include "oracle/OracleConversion.h"
 #include "psd/PSDWriter.h"
@@ -91,35 +96,98 @@ std::string PixelLine(const std::string& indent, const LayerPlan& plan) {
     return line + "\n";
 }
 
-TEST(PSDInterop, PsdToolsReadsGroupsNamesVisibilityAndPixels) {
-    testfiles::TempDir dir;
-    const std::string path = File(dir, "grouped.psd");
-    WriteGroupedDocument(path);
-    const std::string dump =
-        RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_dump.py '" + path + "'");
-    // psd-tools lists bottom-most first, as the file stores them.
-    const std::string expected =
-        "size 4 3\n"
-        "group " +
-        Hex(kGroupName) + " visible=1\n" + PixelLine("  ", kB1) + PixelLine("  ", kB2) + "group " +
-        Hex(kPageName) + " visible=1\n" + PixelLine("  ", kSjis);
-    EXPECT_EQ(dump, expected);
+// The two-page document of the converter's tests as psd-tools lists it, bottom-most first
+// (names as hex bytes). A pixel layer keeps its page's size, even where the output is larger.
+std::string ConvertedDump(bool transparent) {
+    const std::string black = "000000ff", white = "ffffffff", c1 = "302010ff";
+    const std::string bg = transparent ? "00000000" : c1;
+    return "size 3 3\n"
+           "group 42 visible=1\n"
+           "  pixel 4231 visible=1 bbox=0,0,2,3 pixels=" +
+           white + "," + black + "," + black + "," + white + "," + bg + "," + bg +
+           "\n"
+           "group 41 visible=1\n"
+           "  pixel 4132 visible=0 bbox=0,0,3,2 pixels=" +
+           bg + "," + bg + "," + bg + "," + bg + "," + bg + "," + bg +
+           "\n"
+           "  pixel 4131 visible=1 bbox=0,0,3,2 pixels=" +
+           black + "," + bg + "," + white + "," + white + "," + bg + "," + black + "\n";
 }
 
-TEST(PSDInterop, ImageMagickListsMergedImageAndPixelLayers) {
-    testfiles::TempDir dir;
-    const std::string path = File(dir, "grouped.psd");
-    WriteGroupedDocument(path);
-    const std::string frames =
-        RunCommand("/usr/bin/identify -format '%s %l %wx%h%X%Y %[compose]\\n' '" + path + "'");
-    // Frame 0 is the merged image; group markers are not frames; a hidden layer composes
-    // as None. Labels are the raw name bytes.
-    EXPECT_EQ(frames,
-              "0  4x3+0+0 Over\n"
-              "1 B1 4x3+0+0 Over\n"
-              "2 B2 2x2+1+1 None\n"
-              "3 " +
-                  kLayerName + " 3x1+0+2 Over\n");
+// Converts the two-page document as a drop does: pic.mrv into pic.psd, in `dir`.
+void WriteConvertedDocument(const testfiles::TempDir& dir, bool transparent) {
+    const std::string source = File(dir, "pic.mrv");
+    mrvwriter::MrvFile(converttest::TwoPageDocument()).WriteTo(source);
+    converttest::RecordingSink messages;
+    convert::DropBatch batch(messages);
+    convert::DropOptions options;
+    options.transparent = transparent;
+    ASSERT_TRUE(batch.ConvertFile(source, options));
+}
+
+// One file for the readers: how it is made and what each of them must see in it.
+struct ReadCase {
+    const char* what;
+    std::function<void(const testfiles::TempDir& dir)> write;  // makes pic.psd in `dir`
+    std::string psdTools;                                      // psd_dump.py's listing
+    // ImageMagick's frames. Frame 0 is the merged image; group markers are not frames; a
+    // hidden layer composes as None. Labels are the raw name bytes.
+    std::string frames;
+};
+
+std::vector<ReadCase> ReadCases() {
+    std::vector<ReadCase> cases;
+    // psd-tools lists bottom-most first, as the file stores them.
+    cases.push_back(
+        {"grouped, written from the layer model",
+         [](const testfiles::TempDir& dir) { WriteGroupedDocument(File(dir, "pic.psd")); },
+         "size 4 3\n"
+         "group " +
+             Hex(kGroupName) + " visible=1\n" + PixelLine("  ", kB1) + PixelLine("  ", kB2) +
+             "group " + Hex(kPageName) + " visible=1\n" + PixelLine("  ", kSjis),
+         "0  4x3+0+0 Over\n"
+         "1 B1 4x3+0+0 Over\n"
+         "2 B2 2x2+1+1 None\n"
+         "3 " +
+             kLayerName + " 3x1+0+2 Over\n"});
+    const std::string convertedFrames =
+        "0  3x3+0+0 Over\n"
+        "1 B1 2x3+0+0 Over\n"
+        "2 A2 3x2+0+0 None\n"
+        "3 A1 3x2+0+0 Over\n";
+    for (const bool transparent : {false, true}) {
+        cases.push_back({transparent ? "converted, transparent" : "converted",
+                         [transparent](const testfiles::TempDir& dir) {
+                             WriteConvertedDocument(dir, transparent);
+                         },
+                         ConvertedDump(transparent), convertedFrames});
+    }
+    return cases;
+}
+
+TEST(PSDInterop, PsdToolsAndImageMagickSeeTheGroupsNamesVisibilityAndPixels) {
+    for (const ReadCase& c : ReadCases()) {
+        SCOPED_TRACE(c.what);
+        testfiles::TempDir dir;
+        c.write(dir);
+        const std::string psd = clitest::Quote(File(dir, "pic.psd"));
+        EXPECT_EQ(RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_dump.py " + psd),
+                  c.psdTools);
+        EXPECT_EQ(RunCommand("/usr/bin/identify -format '%s %l %wx%h%X%Y %[compose]\\n' " + psd),
+                  c.frames);
+    }
+}
+
+TEST(PSDInterop, ImageMagickSeesTheTransparentBackground) {
+    for (const bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent);
+        testfiles::TempDir dir;
+        WriteConvertedDocument(dir, transparent);
+        // Layer A1: its second pixel has the background colour, its first is black.
+        EXPECT_EQ(RunCommand("/usr/bin/convert " + clitest::Quote(File(dir, "pic.psd") + "[3]") +
+                             " -format '%[fx:int(255*p{1,0}.a)] %[fx:int(255*p{0,0}.r)]' info:"),
+                  std::string(transparent ? "0" : "255") + " 0");
+    }
 }
 
 }  // namespace

@@ -33,8 +33,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using mrvtest::MrvDocument;
-using mrvtest::MrvFile;
+using mrvwriter::MrvDocument;
+using mrvwriter::MrvFile;
 using testfiles::NamesIn;
 
 constexpr auto kPatience = std::chrono::seconds(60);
@@ -145,13 +145,13 @@ std::string Error(const std::string& path, const char* text, const std::string& 
 MrvDocument Square(int side, int layers) {
     MrvDocument document;
     document.palettes.push_back(
-        {0, {mrvtest::Color::Rgb(9, 8, 7), mrvtest::Color::Rgb(200, 100, 50)}, {}});
-    mrvtest::MrvPage page;
+        {0, {mrvwriter::Color::Rgb(9, 8, 7), mrvwriter::Color::Rgb(200, 100, 50)}, {}});
+    mrvwriter::MrvPage page;
     page.name = "page";
     page.width = static_cast<std::uint16_t>(side);
     page.height = static_cast<std::uint16_t>(side);
     for (int i = 0; i < layers; ++i) {
-        mrvtest::MrvLayer layer{"layer " + std::to_string(i), true, {}, {}};
+        mrvwriter::MrvLayer layer{"layer " + std::to_string(i), true, {}, {}};
         layer.pixels.resize(static_cast<std::size_t>(side) * side);
         for (std::size_t p = 0; p < layer.pixels.size(); ++p) {
             layer.pixels[p] = static_cast<unsigned char>((p / 97 + i) & 1);
@@ -178,9 +178,9 @@ TEST(ProcessSafety, AFifoOrATerminalIsRefusedWithoutWaiting) {
     ::close(pipeFds[1]);
     EXPECT_EQ(run.exitCode, 1);
     const std::string reason = "not a regular file";
-    EXPECT_EQ(run.err, Error("fifo.mrv", messages::kLoadFailed, reason) +
-                           Error("link.mrv", messages::kLoadFailed, reason) +
-                           Error("stdin.mrv", messages::kLoadFailed, reason));
+    EXPECT_EQ(run.err, Error("fifo.mrv", convert::kLoadFailed, reason) +
+                           Error("link.mrv", convert::kLoadFailed, reason) +
+                           Error("stdin.mrv", convert::kLoadFailed, reason));
     EXPECT_EQ(run.out, "1個のファイルを変換しました。\n");
     EXPECT_TRUE(fs::exists(dir.Path("good.psd")));
 }
@@ -261,7 +261,7 @@ TEST(ProcessSafety, AFileSizeLimitFailsThatFileAndTheRestGoOn) {
     const Finished run = child.Wait();
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, Error("big.mrv", messages::kUnexpected, "File too large"));
+    EXPECT_EQ(run.err, Error("big.mrv", convert::kUnexpected, "File too large"));
     EXPECT_EQ(run.out, "1個のファイルを変換しました。\n");
     EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"big.mrv", "small.mrv", "small.psd"}));
 }
@@ -283,15 +283,15 @@ TEST(ProcessSafety, TinyFilesAskingForGigabytesStaySmall) {
         const char* message;
         const char* reason;
     } cases[] = {
-        {"a 4 GiB payload", declares4Gib, messages::kLoadFailed, "payload size 4294967295 > "},
-        {"a 65535 x 32767 page, 3 layers", pageOf(65535, 32767, 3), messages::kUnexpected,
+        {"a 4 GiB payload", declares4Gib, convert::kLoadFailed, "payload size 4294967295 > "},
+        {"a 65535 x 32767 page, 3 layers", pageOf(65535, 32767, 3), convert::kUnexpected,
          "page width 65535 > 30000"},
-        {"64 layers of 65535 x 32767", pageOf(65535, 32767, 64), messages::kUnexpected,
+        {"64 layers of 65535 x 32767", pageOf(65535, 32767, 64), convert::kUnexpected,
          "page width 65535 > 30000"},
         // Stores are charged at their declared size (27 GB) before any is filled.
-        {"a 30000 x 30000 page, 30 layers", pageOf(30000, 30000, 30), messages::kLoadFailed,
+        {"a 30000 x 30000 page, 30 layers", pageOf(30000, 30000, 30), convert::kLoadFailed,
          "not enough memory"},
-        {"40000 layers", pageOf(1, 1, 40000), messages::kUnexpected, "32768 layers > 32767"},
+        {"40000 layers", pageOf(1, 1, 40000), convert::kUnexpected, "32768 layers > 32767"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

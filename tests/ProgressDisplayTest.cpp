@@ -7,12 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "convert/IProgressView.h"
-#include "convert/ProgressDisplay.h"
+#include "app/common/IProgressView.h"
+#include "app/common/ProgressDisplay.h"
 
 namespace {
 
-class RecordingView : public IProgressView {
+class RecordingView : public app::IProgressView {
 public:
     void ShowProgress(const std::string& line, const std::string& fileName, int permille) override {
         shown.push_back(line + fileName + " " + std::to_string(permille));
@@ -22,7 +22,7 @@ public:
     std::vector<std::string> shown;
 };
 
-void RunDrop(ProgressDisplay& display) {
+void RunDrop(app::ProgressDisplay& display) {
     display.BatchStarted(2);
     display.FileStarted(0, "dir/a.mrv");
     display.BytesWritten(50, 100);  // at once: too soon after the line above to redraw
@@ -34,7 +34,7 @@ void RunDrop(ProgressDisplay& display) {
 
 TEST(ProgressDisplay, ShowsFileOfFilesAndTheShareDoneOnceTheDelayHasPassed) {
     RecordingView view;
-    ProgressDisplay display(view, PathCodePage::ShiftJis);
+    app::ProgressDisplay display(view, convert::PathCodePage::ShiftJis);
     display.SetDelay(std::chrono::milliseconds(0));
     RunDrop(display);
     EXPECT_EQ(view.shown,
@@ -45,14 +45,14 @@ TEST(ProgressDisplay, ShowsFileOfFilesAndTheShareDoneOnceTheDelayHasPassed) {
 
 TEST(ProgressDisplay, AQuickDropShowsNothing) {
     RecordingView view;
-    ProgressDisplay display(view, PathCodePage::Utf8);
+    app::ProgressDisplay display(view, convert::PathCodePage::Utf8);
     RunDrop(display);  // far quicker than the default half second
     EXPECT_EQ(view.shown, std::vector<std::string>{"hide"});
 }
 
 TEST(ProgressDisplay, BytesWrittenMoveTheBarWithinAFile) {
     RecordingView view;
-    ProgressDisplay display(view, PathCodePage::Utf8);
+    app::ProgressDisplay display(view, convert::PathCodePage::Utf8);
     display.SetDelay(std::chrono::milliseconds(0));
     display.BatchStarted(4);
     display.FileStarted(2, "big.mrv");

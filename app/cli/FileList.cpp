@@ -5,14 +5,16 @@
 #include <cstring>
 
 #ifdef _WIN32
-#include <shlobj.h>
-#include <windows.h>
+// clang-format off
+#include "base/WindowsApi.h"
+#include <shlobj.h>  // needs windows.h first
+// clang-format on
 #else
 #include <dirent.h>
 #include <sys/stat.h>
 #endif
 
-namespace cli {
+namespace app::cli {
 
 namespace {
 
@@ -60,12 +62,13 @@ std::vector<Entry> ReadFolder(const std::string& folder) {
     return entries;
 }
 
-void Collect(const std::string& folder, PathCodePage codePage, std::vector<std::string>& files) {
+void Collect(const std::string& folder, convert::PathCodePage codePage,
+             std::vector<std::string>& files) {
     for (const Entry& entry : ReadFolder(folder)) {
-        const std::string path = PathInFolder(folder, entry.name, codePage);
+        const std::string path = convert::PathInFolder(folder, entry.name, codePage);
         if (entry.folder) {
             Collect(path, codePage, files);
-        } else if (HasMrvExtension(entry.name, codePage)) {
+        } else if (convert::HasMrvExtension(entry.name, codePage)) {
             files.push_back(path);
         }
     }
@@ -83,7 +86,7 @@ bool IsFolder(const std::string& path) {
 #endif
 }
 
-std::vector<std::string> MrvFilesUnder(const std::string& folder, PathCodePage codePage) {
+std::vector<std::string> MrvFilesUnder(const std::string& folder, convert::PathCodePage codePage) {
     std::vector<std::string> files;
     Collect(folder, codePage, files);
     return files;
@@ -113,11 +116,11 @@ std::string MakeFolders(const std::string& folder) {
 
 #ifdef _WIN32
 std::vector<std::string> ExpandWildcards(const std::vector<std::string>& operands,
-                                         PathCodePage codePage) {
+                                         convert::PathCodePage codePage) {
     std::vector<std::string> expanded;
     for (const std::string& operand : operands) {
         // The folder part is kept as given; the pattern is the last component.
-        const std::string inFolder = PathInFolder("", operand, codePage);
+        const std::string inFolder = convert::PathInFolder("", operand, codePage);
         const std::string folder = operand.substr(0, operand.size() - inFolder.size());
         if (inFolder.find_first_of("*?") == std::string::npos) {
             expanded.push_back(operand);
@@ -144,4 +147,4 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& operand
 }
 #endif
 
-}  // namespace cli
+}  // namespace app::cli

@@ -5,7 +5,7 @@
 
 #include "convert/OutputPath.h"
 
-namespace cli {
+namespace app::cli {
 
 // The command line's FILE operands, as bytes of the system's narrow code page.
 
@@ -15,7 +15,7 @@ bool IsFolder(const std::string& path);
 // The ".mrv" files (case ignored) under `folder` and its subfolders, depth first, each
 // folder's entries in byte order of their names, so that the same tree always gives the same
 // list. Links to folders are not followed: a link loop cannot make the walk endless.
-std::vector<std::string> MrvFilesUnder(const std::string& folder, PathCodePage codePage);
+std::vector<std::string> MrvFilesUnder(const std::string& folder, convert::PathCodePage codePage);
 
 // Creates `folder` and any missing parents. Empty on success, else the system's reason.
 std::string MakeFolders(const std::string& folder);
@@ -25,7 +25,7 @@ std::string MakeFolders(const std::string& folder);
 // becomes the names it matches, in byte order, folder part kept. An operand that matches
 // nothing stays as it is, so its failure names it.
 std::vector<std::string> ExpandWildcards(const std::vector<std::string>& operands,
-                                         PathCodePage codePage);
+                                         convert::PathCodePage codePage);
 #endif
 
-}  // namespace cli
+}  // namespace app::cli

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace app::cli {
+
 namespace {
 
 constexpr unsigned char kUtf8C1Lead = 0xC2;  // U+0080 ... U+009F: 0xC2 0x80 ... 0xC2 0x9F
@@ -63,3 +65,5 @@ std::string QuotedName(const std::string& name) {
     }
     return quoted + "'";
 }
+
+}  // namespace app::cli

@@ -12,21 +12,20 @@
 #include "app/cli/FileList.h"
 #include "app/cli/QuotedName.h"
 #include "app/common/OptionParser.h"
+#include "app/common/ProcessSignals.h"
 #include "base/CodePageDecoder.h"
 #include "base/Error.h"
 #include "base/Version.h"
-#include "convert/CMRV2PSDDlg.h"
 #include "convert/DocumentInfo.h"
+#include "convert/DropBatch.h"
 #include "convert/FailureMessage.h"
 #include "convert/IBatchProgress.h"
 #include "convert/IMessageSink.h"
-#include "convert/OutputChoices.h"
-#include "convert/ITransparencyOption.h"
-#include "convert/ProcessSignals.h"
 #ifdef _WIN32
 #include "app/common/SystemCodePage.h"
 #endif
 
+namespace app::cli {
 namespace {
 
 constexpr char kProgram[] = "mrv2psd";  // the prefix of every message about a file
@@ -49,7 +48,7 @@ constexpr char kClosing[] =
     "FILE was a .mrv file, 2 for a usage error.\n";
 
 struct Settings {
-    bool transparent = false;
+    convert::DropOptions options;  // -t and the output choices
     bool verbose = false;
     bool quiet = false;
     bool recursive = false;
@@ -59,7 +58,6 @@ struct Settings {
     std::string outputFolder;
     int jobs = 1;
     bool sync = false;
-    OutputChoices choices;
 };
 
 // A job count: a whole number from 1 up (more than kMaxJobs counts as kMaxJobs); 0 when the
@@ -97,7 +95,7 @@ std::string Usage(const std::string& program) {
 }
 
 // Messages about a file go to stderr, prefixed with it; the closing count goes to stdout.
-class ConsoleMessageSink : public IMessageSink {
+class ConsoleMessageSink : public convert::IMessageSink {
 public:
     explicit ConsoleMessageSink(bool quiet) : quiet_(quiet) {}
 
@@ -130,7 +128,7 @@ private:
 };
 
 // The notes and lines of the batch itself, in FILE order among the failures.
-class ConsoleProgress : public IBatchProgress {
+class ConsoleProgress : public convert::IBatchProgress {
 public:
     explicit ConsoleProgress(bool verbose) : verbose_(verbose) {}
 
@@ -148,20 +146,11 @@ private:
     bool verbose_;
 };
 
-class FixedOption : public ITransparencyOption {
-public:
-    explicit FixedOption(bool transparent) : transparent_(transparent) {}
-    bool IsTransparentBackColor() override { return transparent_; }
-
-private:
-    bool transparent_;
-};
-
-std::vector<cli::OptionSpec> Options(Settings& settings) {
+std::vector<app::OptionSpec> Options(Settings& settings) {
     const auto set = [](bool& flag) { return [&flag](const std::string&) { flag = true; }; };
     return {
         {'t', "transparent", nullptr, "make pixels of the background colour fully transparent",
-         set(settings.transparent)},
+         set(settings.options.transparent)},
         {'o', "output-dir", "DIR", "write the outputs into DIR (created when missing)",
          [&settings](const std::string& value) { settings.outputFolder = value; }},
         {'r', "recursive", nullptr, "convert the .mrv files in the folders given, and below",
@@ -172,7 +161,7 @@ std::vector<cli::OptionSpec> Options(Settings& settings) {
         {'j', "jobs", "N", "convert N files at a time (default: one per processor)",
          [&settings](const std::string& value) {
              settings.jobs = ParseJobs(value);
-             if (settings.jobs == 0) throw cli::UsageError("invalid job count '" + value + "'");
+             if (settings.jobs == 0) throw app::UsageError("invalid job count '" + value + "'");
          }},
         {'\0', "sync", nullptr,
          "flush each output to the disk before giving it its name (no partial file after a "
@@ -181,7 +170,7 @@ std::vector<cli::OptionSpec> Options(Settings& settings) {
         {'\0', "unicode-names", nullptr,
          "also store each layer's name in Unicode, decoded from the document's code page, for "
          "editors outside Japanese Windows",
-         set(settings.choices.unicodeNames)},
+         set(settings.options.choices.unicodeNames)},
         {'\0', "name-encoding", "CODESET",
          "the code page of the names (default CP932): any name iconv knows, or a Windows code "
          "page number",
@@ -189,16 +178,16 @@ std::vector<cli::OptionSpec> Options(Settings& settings) {
              try {
                  base::CodePageDecoder check(value);
              } catch (const base::Error&) {
-                 throw cli::UsageError("unknown name encoding '" + value + "'");
+                 throw app::UsageError("unknown name encoding '" + value + "'");
              }
-             settings.choices.nameEncoding = value;
+             settings.options.choices.nameEncoding = value;
          }},
         {'\0', "preview", nullptr,
          "store the composite of the visible layers, on white, as the merged image that viewers "
          "and thumbnails show (default black)",
-         set(settings.choices.preview)},
+         set(settings.options.choices.preview)},
         {'\0', "rle", nullptr, "compress every channel with RLE (PackBits): much smaller files",
-         set(settings.choices.rle)},
+         set(settings.options.choices.rle)},
         {'\0', "info", nullptr, "print each FILE's structure as a line of JSON; convert nothing",
          set(settings.info)},
         {'\0', "help", nullptr, "show this help and exit", set(settings.help)},
@@ -207,15 +196,17 @@ std::vector<cli::OptionSpec> Options(Settings& settings) {
 }
 
 // --info: every FILE, whatever its extension; a failure is told as a conversion's would be.
-int PrintInfo(const std::vector<std::string>& files, IMessageSink& messages) {
+int PrintInfo(const std::vector<std::string>& files, convert::IMessageSink& messages) {
     int status = 0;
     for (const std::string& file : files) {
         try {
-            std::printf("%s\n", DescribeDocument(file).c_str());
+            std::printf("%s\n", convert::DescribeDocument(file).c_str());
             std::fflush(stdout);
         } catch (...) {
-            const FailureMessage failure = DescribeFailure(std::current_exception());
-            messages.ShowMessage(failure.text, IMessageSink::Kind::Error, file, failure.detail);
+            const convert::FailureMessage failure =
+                convert::DescribeFailure(std::current_exception());
+            messages.ShowMessage(failure.text, convert::IMessageSink::Kind::Error, file,
+                                 failure.detail);
             status = kExitFailure;
         }
     }
@@ -238,14 +229,13 @@ int UsageError(const std::string& program, const std::string& what) {
     return kExitUsage;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole program: its exit status.
+int Run(int argc, char** argv) {
     PrepareProcessSignals();
     const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
     Settings settings;
     settings.jobs = DefaultJobs();
-    const cli::OptionParser parser(Options(settings));
+    const app::OptionParser parser(Options(settings));
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 #ifdef _WIN32
     // The Windows way of asking for help; after "--" it is a file name like any other.
@@ -257,7 +247,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     try {
         files = parser.Parse(arguments);
-    } catch (const cli::UsageError& error) {
+    } catch (const app::UsageError& error) {
         return UsageError(program, error.what());
     }
     if (settings.help) {
@@ -271,19 +261,19 @@ int main(int argc, char** argv) {
     if (files.empty()) return UsageError(program, "missing FILE");
 
 #ifdef _WIN32
-    const PathCodePage codePage = SystemPathCodePage();
-    files = cli::ExpandWildcards(files, codePage);
+    const convert::PathCodePage codePage = SystemPathCodePage();
+    files = ExpandWildcards(files, codePage);
 #else
-    const PathCodePage codePage = PathCodePage::Utf8;
+    const convert::PathCodePage codePage = convert::PathCodePage::Utf8;
 #endif
     if (settings.recursive) {
         std::vector<std::string> expanded;
         for (const std::string& file : files) {
-            if (!cli::IsFolder(file)) {
+            if (!IsFolder(file)) {
                 expanded.push_back(file);
                 continue;
             }
-            const std::vector<std::string> under = cli::MrvFilesUnder(file, codePage);
+            const std::vector<std::string> under = MrvFilesUnder(file, codePage);
             expanded.insert(expanded.end(), under.begin(), under.end());
         }
         files = std::move(expanded);
@@ -291,7 +281,7 @@ int main(int argc, char** argv) {
     ConsoleMessageSink messages(settings.quiet);
     if (settings.info) return CheckedStdout(PrintInfo(files, messages));
     if (!settings.outputFolder.empty()) {
-        const std::string reason = cli::MakeFolders(settings.outputFolder);
+        const std::string reason = MakeFolders(settings.outputFolder);
         if (!reason.empty()) {
             std::fprintf(stderr, "%s: %s: cannot create the folder (%s)\n", kProgram,
                          settings.outputFolder.c_str(), reason.c_str());
@@ -300,15 +290,20 @@ int main(int argc, char** argv) {
     }
 
     ConsoleProgress progress(settings.verbose);
-    FixedOption option(settings.transparent);
-    CMRV2PSDDlg dialog(messages, option, codePage);
-    dialog.SetProgress(&progress);
-    dialog.SetOutputFolder(settings.outputFolder);
-    dialog.SetOutputChoices(settings.choices);
-    dialog.SetJobs(settings.jobs);
-    dialog.SetSync(settings.sync);
-    const CMRV2PSDDlg::DropResult result = dialog.OnDropFiles(files);
+    convert::DropBatch batch(messages, codePage);
+    batch.SetProgress(&progress);
+    batch.SetOutputFolder(settings.outputFolder);
+    batch.SetJobs(settings.jobs);
+    batch.SetSync(settings.sync);
+    const convert::DropBatch::DropResult result = batch.OnDropFiles(files, settings.options);
     // A command that converted nothing at all did not do what it was asked.
     return CheckedStdout(result.mrvFiles > 0 && result.converted == result.mrvFiles ? 0
                                                                                     : kExitFailure);
+}
+
+}  // namespace
+}  // namespace app::cli
+
+int main(int argc, char** argv) {
+    return app::cli::Run(argc, argv);
 }

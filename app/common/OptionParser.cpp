@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace cli {
+namespace app {
 
 namespace {
 
@@ -134,4 +134,4 @@ std::string OptionParser::Describe() const {
     return text;
 }
 
-}  // namespace cli
+}  // namespace app

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace app {
 
 // One command-line option. A new option is one more row in the table the program hands to
 // OptionParser: its spellings, its help line and what it does.
@@ -45,4 +45,4 @@ private:
     std::vector<OptionSpec> options_;
 };
 
-}  // namespace cli
+}  // namespace app

@@ -1,6 +1,8 @@
 #include "app/common/SystemCodePage.h"
 
-#include <windows.h>
+#include "base/WindowsApi.h"
+
+namespace app {
 
 namespace {
 constexpr UINT kShiftJisCodePage = 932;
@@ -27,8 +29,9 @@ std::string Narrow(UINT codePage, const std::wstring& text) {
 }
 }  // namespace
 
-PathCodePage SystemPathCodePage() {
-    return GetACP() == kShiftJisCodePage ? PathCodePage::ShiftJis : PathCodePage::Utf8;
+convert::PathCodePage SystemPathCodePage() {
+    return GetACP() == kShiftJisCodePage ? convert::PathCodePage::ShiftJis
+                                         : convert::PathCodePage::Utf8;
 }
 
 std::wstring WideFromUtf8(const std::string& text) {
@@ -46,3 +49,5 @@ std::string AnsiFromUtf8(const std::string& text) {
 std::wstring WideFromAnsi(const std::string& text) {
     return Widen(CP_ACP, text);
 }
+
+}  // namespace app

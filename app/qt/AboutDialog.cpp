@@ -7,6 +7,8 @@
 #include "AppIcon.h"
 #include "DialogUnits.h"
 
+namespace app::qt {
+
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("MRV2PSD について"));
     const DialogUnits units(font());
@@ -39,3 +41,5 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     ok->move(client.width() - units.ToPixelsX(7) - ok->width(), ok->y());
     setFixedSize(client);
 }
+
+}  // namespace app::qt

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <algorithm>
 
+namespace app::qt {
+
 namespace {
 
 // Windows' MulDiv for non-negative values: the product first, then rounding to nearest.
@@ -59,3 +61,5 @@ QSize DialogUnits::ClientSize(const QWidget& dialog, int width, int height, int 
     return QSize(std::max(ToPixelsX(width), used.right() + 1 + ToPixelsX(margin)),
                  std::max(ToPixelsY(height), used.bottom() + 1 + ToPixelsY(margin)));
 }
+
+}  // namespace app::qt

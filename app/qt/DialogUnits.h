@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace app::qt {
+
 // Dialog templates give positions in dialog units: a quarter of the font's average character
 // width across, an eighth of its height down. Converting them here the way the Windows dialog
 // manager does keeps the window's proportions under whatever font the desktop uses.
@@ -33,3 +35,5 @@ private:
     int baseWidth_;
     int baseHeight_;
 };
+
+}  // namespace app::qt

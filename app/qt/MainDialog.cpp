@@ -19,7 +19,9 @@
 #include "AppIcon.h"
 #include "DialogUnits.h"
 
-MainDialog::MainDialog(IMessageSink* messages, QWidget* parent)
+namespace app::qt {
+
+MainDialog::MainDialog(convert::IMessageSink* messages, QWidget* parent)
     : QDialog(parent),
       transparent_(new QCheckBox(QStringLiteral("背景色を透過する(&T) "), this)),
       about_(new QAction(QStringLiteral("MRV2PSDについて(&A)..."), this)),
@@ -28,9 +30,9 @@ MainDialog::MainDialog(IMessageSink* messages, QWidget* parent)
       progressLine_(new QLabel(this)),
       progressBar_(new QProgressBar(this)),
       progressView_(*progressLine_, *progressBar_),
-      progress_(progressView_, PathCodePage::Utf8),
-      core_(messages != nullptr ? *messages : boxes_, *this) {
-    core_.SetProgress(&progress_);
+      progress_(progressView_, convert::PathCodePage::Utf8),
+      batch_(messages != nullptr ? *messages : boxes_) {
+    batch_.SetProgress(&progress_);
     setWindowTitle(QStringLiteral(".mrv → .psd コンバータ v1.00 Quenlow"));
     setWindowIcon(AppIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -68,10 +70,6 @@ MainDialog::MainDialog(IMessageSink* messages, QWidget* parent)
     resize(units.ClientSize(*this, 225, 100, 7));
 }
 
-bool MainDialog::IsTransparentBackColor() {
-    return transparent_->isChecked();
-}
-
 void MainDialog::QueueDrop(std::vector<std::string> paths) {
     busy_ = true;
     pendingDrop_ = std::move(paths);
@@ -99,8 +97,9 @@ void MainDialog::StartPendingDrop() {
 
 void MainDialog::RunBatch(const std::vector<std::string>& paths) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    core_.SetOutputChoices(choices_->Choices());  // read once per drop, like the check box
-    const CMRV2PSDDlg::DropResult result = core_.OnDropFiles(paths);
+    // The options are read once per drop: every file of it gets the same ones.
+    const convert::DropOptions options{transparent_->isChecked(), choices_->Choices()};
+    const convert::DropBatch::DropResult result = batch_.OnDropFiles(paths, options);
     progress_.BatchFinished();
     QApplication::restoreOverrideCursor();
     busy_ = false;
@@ -184,3 +183,5 @@ void MainDialog::ShowAbout() {
     AboutDialog box(this);
     box.exec();
 }
+
+}  // namespace app::qt

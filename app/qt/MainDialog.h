@@ -8,9 +8,8 @@
 #include "OutputChoiceActions.h"
 #include "QtMessageSink.h"
 #include "QtProgressView.h"
-#include "convert/CMRV2PSDDlg.h"
-#include "convert/ITransparencyOption.h"
-#include "convert/ProgressDisplay.h"
+#include "app/common/ProgressDisplay.h"
+#include "convert/DropBatch.h"
 
 class QAction;
 class QCheckBox;
@@ -21,15 +20,15 @@ class QLabel;
 class QProgressBar;
 class QMimeData;
 
+namespace app::qt {
+
 // The program's one window: files dropped on it are converted as one batch, the check box
-// says whether the background colour becomes transparent. The conversion itself is the core's.
-class MainDialog : public QDialog, public ITransparencyOption {
+// says whether the background colour becomes transparent. The conversion itself is the batch's.
+class MainDialog : public QDialog {
     Q_OBJECT
 public:
     // Messages go to `messages` when given, otherwise to modal boxes over this window.
-    explicit MainDialog(IMessageSink* messages = nullptr, QWidget* parent = nullptr);
-
-    bool IsTransparentBackColor() override;
+    explicit MainDialog(convert::IMessageSink* messages = nullptr, QWidget* parent = nullptr);
 
     // Runs `paths` as one drop as soon as control is back in the event loop and the window
     // has been painted once, so that a drop given at start-up never leaves an empty window.
@@ -68,10 +67,12 @@ private:
     QProgressBar* progressBar_;
     QtProgressView progressView_;
     ProgressDisplay progress_;
-    CMRV2PSDDlg core_;
+    convert::DropBatch batch_;
     // From a drop until its batch has ended: nothing else may start or close the window.
     bool busy_ = false;
     bool painted_ = false;
     std::vector<std::string> pendingDrop_;
     bool dropPending_ = false;
 };
+
+}  // namespace app::qt

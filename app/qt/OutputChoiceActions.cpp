@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QWidget>
 
+namespace app::qt {
+
 namespace {
 constexpr char kOrganization[] = "MRV2PSD";
 constexpr char kApplication[] = "mrv2psd-gui";
@@ -36,10 +38,12 @@ void OutputChoiceActions::AddTo(QMenu& menu) const {
     menu.addAction(rle_);
 }
 
-OutputChoices OutputChoiceActions::Choices() const {
-    OutputChoices choices;
+convert::OutputChoices OutputChoiceActions::Choices() const {
+    convert::OutputChoices choices;
     choices.unicodeNames = unicodeNames_->isChecked();
     choices.preview = preview_->isChecked();
     choices.rle = rle_->isChecked();
     return choices;
 }
+
+}  // namespace app::qt

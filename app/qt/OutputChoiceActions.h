@@ -8,6 +8,8 @@ class QAction;
 class QMenu;
 class QWidget;
 
+namespace app::qt {
+
 // The output choices of the right-click menu: three checkable items, off until the user turns
 // them on, remembered between runs in the user's settings (QSettings).
 class OutputChoiceActions : public QObject {
@@ -18,7 +20,7 @@ public:
 
     void AddTo(QMenu& menu) const;
     // As checked now; the name encoding is always the default one.
-    OutputChoices Choices() const;
+    convert::OutputChoices Choices() const;
 
     QAction* unicodeNames() const { return unicodeNames_; }
     QAction* preview() const { return preview_; }
@@ -31,3 +33,5 @@ private:
     QAction* preview_;
     QAction* rle_;
 };
+
+}  // namespace app::qt

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+namespace app::qt {
+
 QtMessageSink::QtMessageSink(QWidget* parent) : parent_(parent) {}
 
 void QtMessageSink::ShowMessage(const std::string& text, Kind kind, const std::string& path,
@@ -28,3 +30,5 @@ void QtMessageSink::ShowMessage(const std::string& text, Kind kind, const std::s
 QString QtMessageSink::Caption() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
+
+}  // namespace app::qt

@@ -7,8 +7,10 @@
 
 class QWidget;
 
+namespace app::qt {
+
 // Shows the conversion's messages as modal boxes over the dialog, one OK button each.
-class QtMessageSink : public IMessageSink {
+class QtMessageSink : public convert::IMessageSink {
 public:
     explicit QtMessageSink(QWidget* parent);
 
@@ -21,3 +23,5 @@ public:
 private:
     QWidget* parent_;
 };
+
+}  // namespace app::qt

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
+namespace app::qt {
+
 namespace {
 
 constexpr int kBarSteps = 1000;
@@ -31,3 +33,5 @@ void QtProgressView::HideProgress() {
     line_.hide();
     bar_.hide();
 }
+
+}  // namespace app::qt

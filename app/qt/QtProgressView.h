@@ -2,10 +2,12 @@
 
 #include <string>
 
-#include "convert/IProgressView.h"
+#include "app/common/IProgressView.h"
 
 class QLabel;
 class QProgressBar;
+
+namespace app::qt {
 
 // The progress line and bar below the dialog's controls, hidden between drops. The batch runs
 // on the window's own thread, so while they show, the window is repainted from here; user
@@ -21,3 +23,5 @@ private:
     QLabel& line_;
     QProgressBar& bar_;
 };
+
+}  // namespace app::qt

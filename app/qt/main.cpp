@@ -8,9 +8,10 @@
 #include "AppIcon.h"
 #include "MainDialog.h"
 #include "app/common/OptionParser.h"
+#include "app/common/ProcessSignals.h"
 #include "base/Version.h"
-#include "convert/ProcessSignals.h"
 
+namespace app::qt {
 namespace {
 
 constexpr int kExitUsage = 2;
@@ -30,7 +31,7 @@ struct Settings {
     bool version = false;
 };
 
-std::vector<cli::OptionSpec> Options(Settings& settings) {
+std::vector<app::OptionSpec> Options(Settings& settings) {
     const auto set = [](bool& flag) { return [&flag](const std::string&) { flag = true; }; };
     return {
         {'t', "transparent", nullptr, "start with \"背景色を透過する\" ticked",
@@ -49,12 +50,11 @@ bool Asks(int argc, char** argv, const char* option) {
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole program: its exit status.
+int Run(int argc, char** argv) {
     PrepareProcessSignals();
     Settings settings;
-    const cli::OptionParser parser(Options(settings));
+    const app::OptionParser parser(Options(settings));
     if (Asks(argc, argv, "--help")) {
         std::fputs((std::string(kUsage) + kAbout + parser.Describe() + kQtOptions).c_str(), stdout);
         return 0;
@@ -64,13 +64,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    QApplication app(argc, argv);  // takes its own options out of argv
+    QApplication application(argc, argv);  // takes its own options out of argv
     QApplication::setWindowIcon(AppIcon());
     // The names as bytes, straight from argv: a name that is not valid text must still open.
     std::vector<std::string> paths;
     try {
         paths = parser.Parse(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const cli::UsageError& error) {
+    } catch (const app::UsageError& error) {
         std::fprintf(stderr, "mrv2psd-gui: %s\n%sTry 'mrv2psd-gui --help' for more information.\n",
                      error.what(), kUsage);
         return kExitUsage;
@@ -83,4 +83,11 @@ int main(int argc, char** argv) {
     if (!paths.empty()) dialog.QueueDrop(std::move(paths));
     dialog.exec();
     return 0;
+}
+
+}  // namespace
+}  // namespace app::qt
+
+int main(int argc, char** argv) {
+    return app::qt::Run(argc, argv);
 }

@@ -4,6 +4,8 @@
 
 #include "base/MemoryBudget.h"
 
+namespace app::web {
+
 unsigned char* BrowserInflater::Room(std::uint32_t size) {
     Clear();
     try {
@@ -37,3 +39,5 @@ bool BrowserInflater::Inflate(std::istream&, std::uint32_t payloadSize,
     payload.swap(room_);
     return true;
 }
+
+}  // namespace app::web

@@ -6,6 +6,8 @@
 
 #include "reader/IInflater.h"
 
+namespace app::web {
+
 // The payload as the browser inflated it, before the conversion began: the browser inflates
 // only asynchronously, which a conversion cannot wait for. The worker asks for the room the
 // header declares (Room), has the browser inflate into it and tells how many bytes came out
@@ -32,3 +34,5 @@ private:
     mutable std::vector<unsigned char> room_;
     double delivered_ = -1;
 };
+
+}  // namespace app::web

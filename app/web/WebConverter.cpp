@@ -16,6 +16,8 @@
 #include "psd/PSDLayout.h"
 #include "psd/PSDWriter.h"
 
+namespace app::web {
+
 namespace {
 
 // The file as the loader reads it: the header, and the length of the compressed stream that
@@ -35,10 +37,10 @@ std::uint64_t LayerArea(const psd::IPSDLayerSource& layers, std::size_t index) {
 // What a compressed file's buffer starts at, as a share of the raw file's length.
 constexpr std::uint64_t kPackedShare = 8;
 
-// Hands the writer the layers of `layers` and tells the page how far it has come.
-class ProgressLayerSource final : public psd::IPSDLayerSource {
+// Hands the writer the layers of `layers` and tells the page how far it has come, in pixels.
+class PixelCountingLayerSource final : public psd::IPSDLayerSource {
 public:
-    ProgressLayerSource(psd::IPSDLayerSource& layers, const WebConverter::Progress& progress)
+    PixelCountingLayerSource(psd::IPSDLayerSource& layers, const WebConverter::Progress& progress)
         : layers_(layers), progress_(progress) {
         for (std::size_t i = 0; i < layers.LayerCount(); ++i) total_ += LayerArea(layers, i);
     }
@@ -85,7 +87,7 @@ private:
 
 // One dropped file: its bytes from the worker, the payload from the browser, the output into
 // memory under the name the desktop would give it beside its source.
-class WebConversion final : public IConversionIO {
+class WebConversion final : public convert::IConversionIO {
 public:
     WebConversion(const std::string& name, const unsigned char* file, std::size_t size,
                   const BrowserInflater& inflater, const std::set<std::string>& givenNames,
@@ -106,13 +108,13 @@ public:
     void Prepare(const morva::Data& data) override {
         // A browser keeps no folder, but the files of one drop share one download list and
         // one archive, where two of the same name must not meet.
-        result_.outputName =
-            MakeOutputPath(name_, PathCodePage::Utf8, DefaultPathLimits(),
-                           [this](const std::string& path) { return givenNames_.count(path) > 0; });
+        result_.outputName = convert::MakeOutputPath(
+            name_, convert::PathCodePage::Utf8, convert::DefaultPathLimits(),
+            [this](const std::string& path) { return givenNames_.count(path) > 0; });
         if (result_.outputName.empty()) {
-            throw ConversionError(messages::kNoOutputPath, "no usable name for the output");
+            throw convert::ConversionError(convert::kNoOutputPath, "no usable name for the output");
         }
-        if (data.pageFixedPalette) result_.notice = messages::kPageFixedPalette;
+        if (data.pageFixedPalette) result_.notice = convert::kPageFixedPalette;
     }
 
     void Write(psd::IPSDLayerSource& layers, const psd::PSDWriteOptions& options) override {
@@ -124,7 +126,7 @@ public:
         const std::uint64_t rawLength = psd::RawFileLength(layers);
         WebOutputSink sink(
             options.compression == psd::PSDCompression::Raw ? rawLength : rawLength / kPackedShare);
-        ProgressLayerSource reporting(layers, progress_);
+        PixelCountingLayerSource reporting(layers, progress_);
         psd::WritePSD(sink, reporting, options);
         result_.output.swap(sink.Finish());
         reporting.Report();
@@ -161,17 +163,17 @@ std::uint32_t WebConverter::PayloadRoom(const unsigned char* file, std::size_t s
 }
 
 bool WebConverter::Convert(const std::string& name, const unsigned char* file, std::size_t size,
-                           double inflated, bool transparent, const OutputChoices& choices) {
+                           double inflated, const convert::DropOptions& options) {
     last_ = Result();
     inflater_.Delivered(inflated);
     const base::MemoryBudget::LimitOverride limit(budgetBytes_);
     WebConversion conversion(name, file, size, inflater_, givenNames_, progress_, last_);
     bool converted = false;
     try {
-        ConvertDocument(conversion, transparent, choices);
+        convert::ConvertDocument(conversion, options.transparent, options.choices);
         converted = true;
     } catch (...) {
-        const FailureMessage failure = DescribeFailure(std::current_exception());
+        const convert::FailureMessage failure = convert::DescribeFailure(std::current_exception());
         last_.message = failure.text;
         last_.detail = failure.detail;
     }
@@ -179,3 +181,5 @@ bool WebConverter::Convert(const std::string& name, const unsigned char* file, s
     if (converted) givenNames_.insert(last_.outputName);
     return converted;
 }
+
+}  // namespace app::web

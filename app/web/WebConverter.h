@@ -10,7 +10,9 @@
 
 #include "app/web/BrowserInflater.h"
 #include "app/web/WebPreview.h"
-#include "convert/OutputChoices.h"
+#include "convert/DropOptions.h"
+
+namespace app::web {
 
 // The converter as the page's worker drives it: one drop at a time, one file after the other,
 // each read by the worker, inflated by the browser and converted here into memory. Converts
@@ -48,10 +50,10 @@ public:
 
     // Converts the file `name` whose bytes are `file`, with the payload the browser
     // inflated into PayloadBuffer: `inflated` bytes of it, or negative when it refused the
-    // stream. `choices` as the desktop's. True when converted; either way Last() tells the
+    // stream. `options` as the desktop's. True when converted; either way Last() tells the
     // rest.
     bool Convert(const std::string& name, const unsigned char* file, std::size_t size,
-                 double inflated, bool transparent, const OutputChoices& choices = {});
+                 double inflated, const convert::DropOptions& options = {});
 
     const Result& Last() const { return last_; }
 
@@ -65,3 +67,5 @@ private:
     BrowserInflater inflater_;
     Result last_;
 };
+
+}  // namespace app::web

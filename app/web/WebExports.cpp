@@ -7,10 +7,11 @@
 #include <string>
 
 #include "app/web/WebConverter.h"
+#include "convert/DropOptions.h"
 #include "convert/Messages.h"
-#include "convert/OutputChoices.h"
 #include "convert/OutputPath.h"
 
+namespace app::web {
 namespace {
 
 // clang-format off
@@ -24,23 +25,24 @@ WebConverter converter([](std::uint64_t written, std::uint64_t length) {
 });
 std::string convertedText;
 }  // namespace
+}  // namespace app::web
 
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void mrv2psd_begin_drop(double budgetBytes) {
-    converter.BeginDrop(static_cast<std::uint64_t>(budgetBytes));
+    app::web::converter.BeginDrop(static_cast<std::uint64_t>(budgetBytes));
 }
 
 EMSCRIPTEN_KEEPALIVE int mrv2psd_is_mrv(const char* name) {
-    return HasMrvExtension(name, PathCodePage::Utf8) ? 1 : 0;
+    return convert::HasMrvExtension(name, convert::PathCodePage::Utf8) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE double mrv2psd_payload_room(const unsigned char* file, std::size_t size) {
-    return converter.PayloadRoom(file, size);
+    return app::web::converter.PayloadRoom(file, size);
 }
 
 EMSCRIPTEN_KEEPALIVE unsigned char* mrv2psd_payload_buffer(double size) {
-    return converter.PayloadBuffer(static_cast<std::uint32_t>(size));
+    return app::web::converter.PayloadBuffer(static_cast<std::uint32_t>(size));
 }
 
 // The check boxes' states, each 0 or 1, as the command line's -t, --unicode-names, --preview
@@ -48,63 +50,64 @@ EMSCRIPTEN_KEEPALIVE unsigned char* mrv2psd_payload_buffer(double size) {
 EMSCRIPTEN_KEEPALIVE int mrv2psd_convert(const char* name, const unsigned char* file,
                                          std::size_t size, double inflated, int transparent,
                                          int unicodeNames, int preview, int rle) {
-    OutputChoices choices;
-    choices.unicodeNames = unicodeNames != 0;
-    choices.preview = preview != 0;
-    choices.rle = rle != 0;
-    return converter.Convert(name, file, size, inflated, transparent != 0, choices) ? 1 : 0;
+    convert::DropOptions options;
+    options.transparent = transparent != 0;
+    options.choices.unicodeNames = unicodeNames != 0;
+    options.choices.preview = preview != 0;
+    options.choices.rle = rle != 0;
+    return app::web::converter.Convert(name, file, size, inflated, options) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* mrv2psd_output_name() {
-    return converter.Last().outputName.c_str();
+    return app::web::converter.Last().outputName.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* mrv2psd_message() {
-    return converter.Last().message.c_str();
+    return app::web::converter.Last().message.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* mrv2psd_detail() {
-    return converter.Last().detail.c_str();
+    return app::web::converter.Last().detail.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* mrv2psd_notice() {
-    return converter.Last().notice.c_str();
+    return app::web::converter.Last().notice.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const unsigned char* mrv2psd_output_data() {
-    return converter.Last().output.data();
+    return app::web::converter.Last().output.data();
 }
 
 EMSCRIPTEN_KEEPALIVE double mrv2psd_output_size() {
-    return static_cast<double>(converter.Last().output.size());
+    return static_cast<double>(app::web::converter.Last().output.size());
 }
 
 // The merged image as RGBA rows, when the file carries the composite; 0 x 0 otherwise.
 EMSCRIPTEN_KEEPALIVE const unsigned char* mrv2psd_preview_data() {
-    return converter.Last().preview.Rgba().data();
+    return app::web::converter.Last().preview.Rgba().data();
 }
 
 EMSCRIPTEN_KEEPALIVE int mrv2psd_preview_width() {
-    return converter.Last().preview.Width();
+    return app::web::converter.Last().preview.Width();
 }
 
 EMSCRIPTEN_KEEPALIVE int mrv2psd_preview_height() {
-    return converter.Last().preview.Height();
+    return app::web::converter.Last().preview.Height();
 }
 
 EMSCRIPTEN_KEEPALIVE void mrv2psd_release() {
-    converter.Release();
+    app::web::converter.Release();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* mrv2psd_load_failed_text() {
-    return messages::kLoadFailed;
+    return convert::kLoadFailed;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* mrv2psd_converted_text(int count) {
     char text[128];
-    std::snprintf(text, sizeof text, messages::kConvertedFormat, count);
-    convertedText = text;
-    return convertedText.c_str();
+    std::snprintf(text, sizeof text, convert::kConvertedFormat, count);
+    app::web::convertedText = text;
+    return app::web::convertedText.c_str();
 }
 
 }  // extern "C"

@@ -6,6 +6,8 @@
 
 #include "base/MemoryBudget.h"
 
+namespace app::web {
+
 WebOutputSink::WebOutputSink(std::uint64_t expected) {
     Reserve(expected);
 }
@@ -32,3 +34,5 @@ void WebOutputSink::Write(const void* data, std::size_t size) {
 std::vector<unsigned char>& WebOutputSink::Finish() {
     return bytes_;
 }
+
+}  // namespace app::web

@@ -6,6 +6,8 @@
 
 #include "psd/IPSDSink.h"
 
+namespace app::web {
+
 // The page's output: the whole Photoshop file in memory, from where the worker hands it to the
 // browser. Every byte of it is charged to the memory budget before it is allocated.
 class WebOutputSink final : public psd::IPSDSink {
@@ -27,3 +29,5 @@ private:
     std::vector<unsigned char> bytes_;
     std::uint64_t position_ = 0;
 };
+
+}  // namespace app::web

@@ -6,6 +6,8 @@
 #include "base/MemoryBudget.h"
 #include "psd/IPSDMergedImage.h"
 
+namespace app::web {
+
 WebPreview::WebPreview(psd::IPSDMergedImage& merged, std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) return;
     const std::int32_t longer = std::max(width, height);
@@ -28,3 +30,5 @@ WebPreview::WebPreview(psd::IPSDMergedImage& merged, std::int32_t width, std::in
         }
     }
 }
+
+}  // namespace app::web

@@ -7,6 +7,8 @@ namespace psd {
 class IPSDMergedImage;
 }  // namespace psd
 
+namespace app::web {
+
 // The picture the page shows beside a converted file: the merged image the file carries, as
 // the canvas takes it (red, green, blue, alpha per pixel, rows from the top). A document may
 // be far larger than a screen or a canvas allows, so every `step`-th pixel of every `step`-th
@@ -30,3 +32,5 @@ private:
     std::int32_t height_ = 0;
     std::vector<std::uint8_t> rgba_;
 };
+
+}  // namespace app::web

@@ -5,6 +5,8 @@
 
 #include "app/common/SystemCodePage.h"
 
+namespace app::win {
+
 CMessageBoxSink::CMessageBoxSink(std::function<HWND()> mainWindow)
     : mainWindow_(std::move(mainWindow)) {}
 
@@ -39,3 +41,5 @@ std::wstring CMessageBoxSink::ApplicationTitle() {
     if (dot != std::wstring::npos && dot > 0) title.erase(dot);
     return title;
 }
+
+}  // namespace app::win

@@ -1,16 +1,17 @@
 #pragma once
 
-#include <windows.h>
-
 #include <functional>
 #include <string>
 
+#include "base/WindowsApi.h"
 #include "convert/IMessageSink.h"
+
+namespace app::win {
 
 // Shows the converter's messages in modal message boxes captioned with the program's title
 // (the executable's name without folder and extension), with one OK button: errors with the
 // exclamation icon, everything else with the information icon.
-class CMessageBoxSink : public IMessageSink {
+class CMessageBoxSink : public convert::IMessageSink {
 public:
     // `mainWindow` gives the window that owns the boxes (through its last active pop-up):
     // a box must hold that window still even when files were dropped on it while another
@@ -29,3 +30,5 @@ public:
 private:
     std::function<HWND()> mainWindow_;
 };
+
+}  // namespace app::win

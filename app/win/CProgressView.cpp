@@ -5,6 +5,8 @@
 #include "app/common/SystemCodePage.h"
 #include "app/win/resource.h"
 
+namespace app::win {
+
 namespace {
 
 constexpr int kBarSteps = 1000;
@@ -48,3 +50,5 @@ void CProgressView::HideProgress() {
     if (line_ != nullptr) ShowWindow(line_, SW_HIDE);
     if (bar_ != nullptr) ShowWindow(bar_, SW_HIDE);
 }
+
+}  // namespace app::win

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <windows.h>
-
 #include <string>
 
-#include "convert/IProgressView.h"
+#include "app/common/IProgressView.h"
+#include "base/WindowsApi.h"
+
+namespace app::win {
 
 // A line of text and a progress bar below the dialog's two controls. They are made the first
 // time a drop takes a while, so the window has the template's controls alone until then, and
@@ -24,3 +25,5 @@ private:
     HWND line_ = nullptr;
     HWND bar_ = nullptr;
 };
+
+}  // namespace app::win

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <windows.h>
+#include "base/WindowsApi.h"
+
+namespace app::win {
 
 // Shows the hourglass for as long as it lives, then brings back the cursor it replaced.
 class CWaitCursor {
@@ -13,3 +15,5 @@ public:
 private:
     HCURSOR m_hPrevious;
 };
+
+}  // namespace app::win

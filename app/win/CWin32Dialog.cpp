@@ -1,8 +1,9 @@
 #include "app/win/CWin32Dialog.h"
 
-#include "app/win/CDataExchange.h"
 #include "app/win/CMessageBoxSink.h"
 #include "convert/Messages.h"
+
+namespace app::win {
 
 namespace {
 // Messages whose result a dialog procedure returns itself instead of through DWLP_MSGRESULT.
@@ -46,21 +47,11 @@ bool CWin32Dialog::Create() {
                               DialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 
-BOOL CWin32Dialog::UpdateData(BOOL saveAndValidate) {
-    CDataExchange exchange(m_hWnd, saveAndValidate);
-    DoDataExchange(&exchange);
-    return TRUE;
-}
-
-void CWin32Dialog::DoDataExchange(CDataExchange*) {}
-
 BOOL CWin32Dialog::OnInitDialog() {
-    UpdateData(FALSE);
     return TRUE;
 }
 
 void CWin32Dialog::OnOK() {
-    UpdateData(TRUE);
     EndDialog(IDOK);
 }
 
@@ -152,7 +143,9 @@ INT_PTR CALLBACK CWin32Dialog::DialogProc(HWND window, UINT message, WPARAM wPar
         }
         return dialog->Dispatch(message, wParam, lParam);
     } catch (...) {
-        CMessageBoxSink::Show(window, messages::kUnexpected, IMessageSink::Kind::Error);
+        CMessageBoxSink::Show(window, convert::kUnexpected, convert::IMessageSink::Kind::Error);
         return FALSE;
     }
 }
+
+}  // namespace app::win

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <windows.h>
+#include "base/WindowsApi.h"
 
-class CDataExchange;
+namespace app::win {
 
 // A dialog box made from a dialog template of the program's resources: the slice of a dialog
 // framework that MRV2PSD's dialogs need. Derived classes handle their messages in OnMessage;
-// what they leave goes to the system's default dialog handling. Enter (IDOK) reads the
-// controls into the members and closes the dialog, Escape and the close box (IDCANCEL) close
-// it. Every dialog is centred on its owner, or on the screen when it has none.
+// what they leave goes to the system's default dialog handling. Enter (IDOK), Escape and the
+// close box (IDCANCEL) close it. Every dialog is centred on its owner, or on the screen when it
+// has none.
 class CWin32Dialog {
 public:
     CWin32Dialog(UINT templateId, HWND parent);
@@ -26,14 +26,8 @@ public:
 
     HWND GetSafeHwnd() const { return m_hWnd; }
 
-    // TRUE: controls to members; FALSE: members to controls.
-    BOOL UpdateData(BOOL saveAndValidate = TRUE);
-
 protected:
-    virtual void DoDataExchange(CDataExchange* pDX);
-
-    // Loads the controls from the members. Returns TRUE to let the system focus the first
-    // control.
+    // Returns TRUE to let the system focus the first control.
     virtual BOOL OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
@@ -56,3 +50,5 @@ private:
     HWND m_hWndParent;
     bool m_bModal = false;
 };
+
+}  // namespace app::win

@@ -4,11 +4,12 @@
 // reader's on purpose: the tests build their files from it and load them with the model, so a
 // slip in either table shows as a failed test instead of agreeing with itself.
 //
-// Write `doc::kPage`, `page::kWidth`, ... after `using namespace mrvtest::chunks;`.
+// Tests write `doc::kPage`, `page::kWidth`, ... after `using namespace mrvwriter::chunks;`;
+// other code aliases the lists it uses (`namespace doc = mrvwriter::chunks::doc;`).
 
 #include <cstdint>
 
-namespace mrvtest::chunks {
+namespace mrvwriter::chunks {
 
 using Id = std::uint16_t;
 
@@ -84,4 +85,4 @@ namespace frameSystem {
 constexpr Id kKind = 1000;  // u8
 }  // namespace frameSystem
 
-}  // namespace mrvtest::chunks
+}  // namespace mrvwriter::chunks

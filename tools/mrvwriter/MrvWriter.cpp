@@ -7,9 +7,13 @@
 
 #include "MrvChunkIds.h"
 
-namespace mrvtest {
+namespace mrvwriter {
 
-using namespace chunks;
+namespace doc = chunks::doc;
+namespace page = chunks::page;
+namespace layer = chunks::layer;
+namespace palette = chunks::palette;
+namespace color = chunks::color;
 
 namespace {
 
@@ -236,4 +240,4 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
     }
 }
 
-}  // namespace mrvtest
+}  // namespace mrvwriter

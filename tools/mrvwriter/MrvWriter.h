@@ -13,7 +13,7 @@
 
 #include "mrvwriter/MrvChunkIds.h"
 
-namespace mrvtest {
+namespace mrvwriter {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -158,4 +158,4 @@ struct MrvFile {
 // Writes bytes to a file, replacing it; throws std::runtime_error on failure.
 void WriteFile(const std::string& path, const Bytes& bytes);
 
-}  // namespace mrvtest
+}  // namespace mrvwriter

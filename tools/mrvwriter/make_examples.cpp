@@ -10,14 +10,8 @@
 
 #include "mrvwriter/MrvWriter.h"
 
+namespace mrvwriter {
 namespace {
-
-using mrvtest::Bytes;
-using mrvtest::Color;
-using mrvtest::MrvDocument;
-using mrvtest::MrvFile;
-using mrvtest::MrvLayer;
-using mrvtest::MrvPage;
 
 // Names in code page 932, as the editor stores them.
 const std::string kChara = "\x83\x4C\x83\x83\x83\x89";  // キャラ
@@ -131,7 +125,7 @@ MrvDocument Sprites() {
 MrvDocument Landscape() {
     MrvDocument document;
     document.palettes.push_back({1, SharedColours(), {}});
-    document.backColorNested = mrvtest::MrvBackColor{0, Color::Rgb(0x8C, 0xC8, 0xF0)};
+    document.backColorNested = MrvBackColor{0, Color::Rgb(0x8C, 0xC8, 0xF0)};
     constexpr int w = 64, h = 40;
     Canvas sky(w, h, 0);
     sky.Disc(52, 8, 4, 12);
@@ -174,9 +168,8 @@ MrvDocument FixedPalette() {
     return document;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole program: its exit status.
+int Run(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_examples DIR\n");
         return 2;
@@ -191,4 +184,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+}  // namespace mrvwriter
+
+int main(int argc, char** argv) {
+    return mrvwriter::Run(argc, argv);
 }

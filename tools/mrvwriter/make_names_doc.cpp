@@ -8,6 +8,7 @@
 
 #include "mrvwriter/MrvWriter.h"
 
+namespace mrvwriter {
 namespace {
 
 // Lead bytes of code page 932: the first of the two bytes of a character.
@@ -19,19 +20,17 @@ bool IsLead(int byte) {
 // there and the next starts where it should.
 constexpr char kSeparator = ' ';
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole program: its exit status.
+int Run(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_names_doc OUT.mrv\n");
         return 2;
     }
-    mrvtest::MrvDocument document;
-    document.palettes.push_back(
-        {0, {mrvtest::Color::Rgb(40, 90, 200), mrvtest::Color::Rgb(250, 200, 30)}, {}});
-    mrvtest::MrvPage page;
+    MrvDocument document;
+    document.palettes.push_back({0, {Color::Rgb(40, 90, 200), Color::Rgb(250, 200, 30)}, {}});
+    MrvPage page;
     page.width = 2;
-    const mrvtest::Bytes pixels = {0, 1};
+    const Bytes pixels = {0, 1};
     page.name = "\x83\x79\x81\x5B\x83\x57\x81";  // ページ, then a lead byte the name cuts off
     std::string singles;
     for (int byte = 1; byte < 256; ++byte) {
@@ -51,10 +50,17 @@ int main(int argc, char** argv) {
     }
     document.pages.push_back(page);
     try {
-        mrvtest::MrvFile(document).WriteTo(argv[1]);
+        MrvFile(document).WriteTo(argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_names_doc: %s\n", e.what());
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+}  // namespace mrvwriter
+
+int main(int argc, char** argv) {
+    return mrvwriter::Run(argc, argv);
 }

@@ -39,14 +39,14 @@ constexpr int kBatchTimeoutMs = 20000;
 // One message as the dialog handed it over, with what the test could see at that moment.
 struct Shown {
     QString text;
-    IMessageSink::Kind kind;
+    convert::IMessageSink::Kind kind;
     QString file;            // base name of the file the message is about
     QStringList outputs;     // .psd files present when the message was shown
     Qt::CursorShape cursor;  // the override cursor, ArrowCursor when none
 };
 
 // Stands in for the message boxes; `during` runs inside the batch on every message.
-class RecordingSink : public IMessageSink {
+class RecordingSink : public convert::IMessageSink {
 public:
     explicit RecordingSink(const QTemporaryDir& dir) : dir_(dir) {}
 
@@ -74,7 +74,7 @@ QByteArray ReadAll(const QString& path) {
 
 // Drags `urls` over the dialog and drops them the way the window system delivers a drop.
 // Returns whether the dialog took the drop.
-bool Drop(MainDialog& dialog, const QList<QUrl>& urls) {
+bool Drop(app::qt::MainDialog& dialog, const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
     const QPoint at(dialog.width() / 2, dialog.height() / 2);
@@ -87,8 +87,8 @@ bool Drop(MainDialog& dialog, const QList<QUrl>& urls) {
 }
 
 // Drops and waits for the batch; returns the converted count, -1 when no batch ran.
-int DropAndWait(MainDialog& dialog, const QList<QUrl>& urls) {
-    QSignalSpy finished(&dialog, &MainDialog::batchFinished);
+int DropAndWait(app::qt::MainDialog& dialog, const QList<QUrl>& urls) {
+    QSignalSpy finished(&dialog, &app::qt::MainDialog::batchFinished);
     if (!Drop(dialog, urls)) return -1;
     if (!finished.wait(kBatchTimeoutMs)) return -1;
     return finished.front().front().toInt();
@@ -106,10 +106,10 @@ struct Harness {
         return urls;
     }
     void WriteMrv(const QString& name) const {
-        WriteSampleMrv(QFile::encodeName(Path(name)).toStdString());
+        qttest::WriteSampleMrv(QFile::encodeName(Path(name)).toStdString());
     }
     void WriteBroken(const QString& name) const {
-        mrvtest::MrvFile file(mrvtest::Bytes{1, 2, 3});
+        mrvwriter::MrvFile file(mrvwriter::Bytes{1, 2, 3});
         file.signature = "NOTMV";
         file.WriteTo(QFile::encodeName(Path(name)).toStdString());
     }
@@ -123,7 +123,7 @@ struct Harness {
 
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/絵の.mrvフォルダ-XXXXXX")};
     RecordingSink sink{dir};
-    MainDialog dialog;
+    app::qt::MainDialog dialog;
 };
 
 // Runs `handle` on the first widget that `find` returns, from inside that widget's own event
@@ -197,7 +197,7 @@ void MainDialogTest::aboutBoxSaysWhatTheWindowsOneSays() {
     for (auto match = ltext.globalMatch(box); match.hasNext();) lines << match.next().captured(1);
     QCOMPARE(lines.size(), 2);
 
-    AboutDialog about;
+    app::qt::AboutDialog about;
     QCOMPARE(about.findChild<QLabel*>("version")->text(), lines[0]);
     QCOMPARE(about.findChild<QLabel*>("notice")->text(), lines[1]);
 }
@@ -207,7 +207,7 @@ void MainDialogTest::nameThatIsNotUtf8ConvertsFromItsUrlBytes() {
     // "テスト" in Shift-JIS: the bytes of a name from a Japanese Windows archive.
     const QByteArray name("\x83\x65\x83\x58\x83\x67");
     const QByteArray folder = QFile::encodeName(h.dir.path()) + '/';
-    WriteSampleMrv((folder + name + ".mrv").toStdString());
+    qttest::WriteSampleMrv((folder + name + ".mrv").toStdString());
     // What a file manager sends: the bytes on disk, percent-encoded.
     const QUrl url = QUrl::fromEncoded("file://" + (folder + name + ".mrv").toPercentEncoding("/"));
     QVERIFY(url.isLocalFile());
@@ -224,9 +224,9 @@ void MainDialogTest::nameThatIsNotUtf8ConvertsFromItsUrlBytes() {
 void MainDialogTest::commandLineDropWaitsForThePaintedWindow() {
     QTemporaryDir dir;
     const QString file = dir.filePath("start.mrv");
-    WriteSampleMrv(QFile::encodeName(file).toStdString());
+    qttest::WriteSampleMrv(QFile::encodeName(file).toStdString());
     RecordingSink sink{dir};
-    MainDialog dialog(&sink);
+    app::qt::MainDialog dialog(&sink);
     // Counts the window's paints; the first message must come after one.
     struct PaintCounter : QObject {
         int paints = 0;
@@ -238,7 +238,7 @@ void MainDialogTest::commandLineDropWaitsForThePaintedWindow() {
     dialog.installEventFilter(&counter);
     int paintsAtMessage = -1;
     sink.during = [&] { paintsAtMessage = counter.paints; };
-    QSignalSpy finished(&dialog, &MainDialog::batchFinished);
+    QSignalSpy finished(&dialog, &app::qt::MainDialog::batchFinished);
 
     dialog.QueueDrop({QFile::encodeName(file).toStdString()});
     QCoreApplication::processEvents();  // a queued start would run now, before any paint
@@ -293,7 +293,7 @@ void MainDialogTest::dropConvertsMrvFilesInDropOrder() {
     QCOMPARE(h.sink.shown.size(), std::size_t{1});
     const Shown& count = h.sink.shown[0];
     QCOMPARE(count.text, QStringLiteral("2個のファイルを変換しました。"));
-    QCOMPARE(count.kind, IMessageSink::Kind::Information);
+    QCOMPARE(count.kind, convert::IMessageSink::Kind::Information);
     QCOMPARE(count.outputs, QStringList({"a.psd", "c.psd"}));
     QCOMPARE(count.cursor, Qt::WaitCursor);
     QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -310,8 +310,8 @@ void MainDialogTest::failingFileIsReportedBetweenConversions() {
 
     QCOMPARE(h.sink.shown.size(), std::size_t{2});
     const Shown& failure = h.sink.shown[0];
-    QCOMPARE(failure.text, QString::fromUtf8(messages::kLoadFailed));
-    QCOMPARE(failure.kind, IMessageSink::Kind::Error);
+    QCOMPARE(failure.text, QString::fromUtf8(convert::kLoadFailed));
+    QCOMPARE(failure.kind, convert::IMessageSink::Kind::Error);
     QCOMPARE(failure.file, QStringLiteral("2.mrv"));
     QCOMPARE(failure.outputs, QStringList({"1.psd"}));  // after 1, before 3
     QCOMPARE(h.sink.shown[1].text, QStringLiteral("2個のファイルを変換しました。"));
@@ -364,7 +364,7 @@ void MainDialogTest::dialogTakesNoInputWhileBatchRuns() {
     Harness h;
     h.WriteBroken("bad.mrv");
     h.WriteMrv("good.mrv");
-    QSignalSpy finished(&h.dialog, &MainDialog::batchFinished);
+    QSignalSpy finished(&h.dialog, &app::qt::MainDialog::batchFinished);
 
     bool dropTaken = true;
     h.sink.during = [&] {
@@ -471,7 +471,7 @@ void MainDialogTest::aboutBoxOpensAnewEachTime() {
         QTRY_COMPARE(opened.size(), round + 1);
         QTRY_VERIFY(opened.back().isNull());  // closed and gone
     }
-    QCOMPARE(boxes, QStringList(2, "AboutDialog: MRV2PSD について"));
+    QCOMPARE(boxes, QStringList(2, "app::qt::AboutDialog: MRV2PSD について"));
     if (how != "F1") {
         const QStringList items = {"レイヤー名をUnicodeでも書き込む(&U)",
                                    "プレビュー画像を書き込む(&P)", "RLE圧縮する(&R)", "",
@@ -487,7 +487,7 @@ void MainDialogTest::realMessageBoxes_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("icon");
     QTest::addColumn<bool>("namesFile");
-    QTest::newRow("error") << true << QString::fromUtf8(messages::kLoadFailed)
+    QTest::newRow("error") << true << QString::fromUtf8(convert::kLoadFailed)
                            << int(QMessageBox::Warning) << true;
     QTest::newRow("count") << false << QStringLiteral("1個のファイルを変換しました。")
                            << int(QMessageBox::Information) << false;
@@ -533,10 +533,10 @@ void MainDialogTest::realMessageBoxes() {
 }
 
 void MainDialogTest::layoutFollowsDialogUnitsAndStaysOnResize() {
-    MainDialog dialog;
+    app::qt::MainDialog dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    const DialogUnits units(dialog.font());
+    const app::qt::DialogUnits units(dialog.font());
     auto* text = dialog.findChild<QLabel*>("instructions");
     auto* box = dialog.findChild<QCheckBox*>("transparent");
     QCOMPARE(text->text(), QStringLiteral("※ここに変換したい.mrvファイルをドロップしてください。"));
@@ -565,7 +565,7 @@ void MainDialogTest::layoutFollowsDialogUnitsAndStaysOnResize() {
 }
 
 void MainDialogTest::aboutBoxShowsItsTextUnclipped() {
-    AboutDialog box;
+    app::qt::AboutDialog box;
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QCOMPARE(box.windowTitle(), QStringLiteral("MRV2PSD について"));

@@ -13,18 +13,17 @@
 #include "TestFiles.h"
 #include "app/web/WebConverter.h"
 #include "base/MemoryBudget.h"
-#include "convert/CMRV2PSDDlg.h"
+#include "convert/DropBatch.h"
 #include "convert/IMessageSink.h"
-#include "convert/ITransparencyOption.h"
 #include "convert/Messages.h"
 #include "mrvwriter/MrvWriter.h"
 
 namespace {
 
-using mrvtest::Bytes;
-using mrvtest::Color;
-using mrvtest::MrvDocument;
-using mrvtest::MrvFile;
+using mrvwriter::Bytes;
+using mrvwriter::Color;
+using mrvwriter::MrvDocument;
+using mrvwriter::MrvFile;
 
 constexpr std::uint64_t kBudget = std::uint64_t{64} << 20;
 
@@ -32,7 +31,7 @@ MrvDocument Document(std::int32_t width, std::int32_t height) {
     MrvDocument doc;
     doc.backColorPlain = 1;
     doc.palettes.push_back({7, {Color::Rgb(10, 20, 30), Color::Rgb(200, 100, 0)}, {}});
-    mrvtest::MrvPage page;
+    mrvwriter::MrvPage page;
     page.name = "page";
     page.width = width;
     page.height = height;
@@ -50,39 +49,34 @@ struct DesktopResult {
     std::string message;
 };
 
-class Recorder final : public IMessageSink, public ITransparencyOption {
+class Recorder final : public convert::IMessageSink {
 public:
-    explicit Recorder(bool transparent) : transparent_(transparent) {}
     void ShowMessage(const std::string& text, Kind kind, const std::string&,
                      const std::string&) override {
         if (kind == Kind::Error) error = text;
     }
-    bool IsTransparentBackColor() override { return transparent_; }
     std::string error;
-
-private:
-    bool transparent_;
 };
 
 // With the page's budget: the machine's might let the desktop spend seconds on a 4 GiB payload
 // that the page refuses at once, with the same message.
-DesktopResult Desktop(const Bytes& file, bool transparent, const OutputChoices& choices = {}) {
+DesktopResult Desktop(const Bytes& file, bool transparent,
+                      const convert::OutputChoices& choices = {}) {
     const base::MemoryBudget::LimitOverride budget(kBudget);
     testfiles::TempDir dir;
     const std::string path = dir.Write("doc.mrv", file).string();
-    Recorder recorder(transparent);
-    CMRV2PSDDlg dialog(recorder, recorder, PathCodePage::Utf8);
-    dialog.SetOutputChoices(choices);
-    dialog.OnDropFiles({path});
+    Recorder recorder;
+    convert::DropBatch batch(recorder, convert::PathCodePage::Utf8);
+    batch.OnDropFiles({path}, {transparent, choices});
     if (!recorder.error.empty()) return {{}, recorder.error};
     return {testfiles::ReadBytes(dir.Path("doc.psd")), std::string()};
 }
 
 // The worker's steps: the room the header asks for, the payload into it (`delivered` bytes of
 // `payload`, or the browser's refusal when negative), then the conversion.
-bool ConvertAsThePage(WebConverter& converter, const std::string& name, const Bytes& file,
+bool ConvertAsThePage(app::web::WebConverter& converter, const std::string& name, const Bytes& file,
                       const Bytes& payload, double delivered, bool transparent,
-                      const OutputChoices& choices = {}) {
+                      const convert::OutputChoices& choices = {}) {
     const std::uint32_t room = converter.PayloadRoom(file.data(), file.size());
     if (room > 0 && delivered >= 0) {
         unsigned char* buffer = converter.PayloadBuffer(room);
@@ -91,12 +85,12 @@ bool ConvertAsThePage(WebConverter& converter, const std::string& name, const By
             buffer, payload.data(),
             std::min<std::size_t>({room, payload.size(), static_cast<std::size_t>(delivered)}));
     }
-    return converter.Convert(name, file.data(), file.size(), room > 0 ? delivered : -1, transparent,
-                             choices);
+    return converter.Convert(name, file.data(), file.size(), room > 0 ? delivered : -1,
+                             {transparent, choices});
 }
 
-OutputChoices Choices(bool unicodeNames, bool preview, bool rle) {
-    OutputChoices choices;
+convert::OutputChoices Choices(bool unicodeNames, bool preview, bool rle) {
+    convert::OutputChoices choices;
     choices.unicodeNames = unicodeNames;
     choices.preview = preview;
     choices.rle = rle;
@@ -105,7 +99,7 @@ OutputChoices Choices(bool unicodeNames, bool preview, bool rle) {
 
 TEST(WebConverter, ConvertsToTheDesktopsBytesAndNamesWithinADrop) {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
-    WebConverter converter([&](std::uint64_t done, std::uint64_t total) {
+    app::web::WebConverter converter([&](std::uint64_t done, std::uint64_t total) {
         progress.emplace_back(done, total);
         EXPECT_LE(done, total);
     });
@@ -116,7 +110,7 @@ TEST(WebConverter, ConvertsToTheDesktopsBytesAndNamesWithinADrop) {
     const MrvFile mrv(doc);
     const Bytes file = mrv.ToBytes();
     for (const bool transparent : {false, true}) {
-        for (const OutputChoices& choices :
+        for (const convert::OutputChoices& choices :
              {Choices(false, false, false), Choices(true, false, false),
               Choices(false, true, false), Choices(false, false, true),
               Choices(true, true, true)}) {
@@ -133,7 +127,7 @@ TEST(WebConverter, ConvertsToTheDesktopsBytesAndNamesWithinADrop) {
                 << converter.Last().message;
             EXPECT_EQ(converter.Last().output, desktop.psd);
             EXPECT_EQ(converter.Last().outputName, "doc.psd");
-            EXPECT_EQ(converter.Last().notice, messages::kPageFixedPalette);
+            EXPECT_EQ(converter.Last().notice, convert::kPageFixedPalette);
             EXPECT_EQ(converter.Last().preview.Width(), choices.preview ? 3 : 0);
             ASSERT_FALSE(progress.empty());
             EXPECT_EQ(progress.front().first, 0u);
@@ -163,13 +157,13 @@ TEST(WebConverter, ThePreviewIsTheFilesMergedImage) {
         doc.pages[0].layers.push_back({"top", true, pixels, {}});
         const MrvFile mrv(doc);
         const Bytes file = mrv.ToBytes();
-        const OutputChoices choices = Choices(false, true, false);
+        const convert::OutputChoices choices = Choices(false, true, false);
         const DesktopResult desktop = Desktop(file, false, choices);
-        WebConverter converter(nullptr);
+        app::web::WebConverter converter(nullptr);
         converter.BeginDrop(kBudget);
         ASSERT_TRUE(ConvertAsThePage(converter, "doc.mrv", file, mrv.payload,
                                      static_cast<double>(mrv.payload.size()), false, choices));
-        const WebPreview& preview = converter.Last().preview;
+        const app::web::WebPreview& preview = converter.Last().preview;
         ASSERT_EQ(preview.Width(), (c.width + c.step - 1) / c.step);
         ASSERT_EQ(preview.Height(), (c.height + c.step - 1) / c.step);
         const std::size_t plane = static_cast<std::size_t>(c.width) * c.height;
@@ -215,9 +209,9 @@ TEST(WebConverter, RefusesWithTheDesktopsMessage) {
     MrvDocument fullColor = Document(2, 2);
     fullColor.colorDepth = 24;
     const std::vector<RefusalCase> cases = {
-        {"one_byte_short", validBytes, valid.payload, size - 1, messages::kLoadFailed},
-        {"one_byte_over", validBytes, valid.payload, size + 1, messages::kLoadFailed},
-        {"damaged_stream", validBytes, valid.payload, -1, messages::kLoadFailed},
+        {"one_byte_short", validBytes, valid.payload, size - 1, convert::kLoadFailed},
+        {"one_byte_over", validBytes, valid.payload, size + 1, convert::kLoadFailed},
+        {"damaged_stream", validBytes, valid.payload, -1, convert::kLoadFailed},
         {"bad_signature", badSignature.ToBytes(), valid.payload, size},
         {"empty_payload", emptyPayload.ToBytes(), {}, 0},
         {"past_the_budget", huge.ToBytes(), valid.payload, size},
@@ -225,7 +219,7 @@ TEST(WebConverter, RefusesWithTheDesktopsMessage) {
         {"full_colour", MrvFile(fullColor).ToBytes(), MrvFile(fullColor).payload,
          static_cast<double>(MrvFile(fullColor).payload.size())},
     };
-    WebConverter converter(nullptr);
+    app::web::WebConverter converter(nullptr);
     converter.BeginDrop(kBudget);
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,18 +234,18 @@ TEST(WebConverter, RefusesWithTheDesktopsMessage) {
 TEST(WebConverter, ASmallBudgetRefusesBeforeAllocating) {
     // A 600 x 600 page: its payload and pixel store fit in 2 MiB, its output does not.
     const MrvFile file(Document(600, 600));
-    WebConverter converter(nullptr);
+    app::web::WebConverter converter(nullptr);
     converter.BeginDrop(std::uint64_t{2} << 20);
     EXPECT_FALSE(ConvertAsThePage(converter, "doc.mrv", file.ToBytes(), file.payload,
                                   static_cast<double>(file.payload.size()), false));
-    EXPECT_STREQ(converter.Last().message.c_str(), messages::kUnexpected);
+    EXPECT_STREQ(converter.Last().message.c_str(), convert::kUnexpected);
     // The payload alone past the budget: no room is made, and the load fails.
     converter.BeginDrop(file.payload.size() / 2);
     const Bytes bytes = file.ToBytes();
     EXPECT_EQ(converter.PayloadRoom(bytes.data(), bytes.size()), 0u);
     EXPECT_FALSE(ConvertAsThePage(converter, "doc.mrv", bytes, file.payload,
                                   static_cast<double>(file.payload.size()), false));
-    EXPECT_STREQ(converter.Last().message.c_str(), messages::kLoadFailed);
+    EXPECT_STREQ(converter.Last().message.c_str(), convert::kLoadFailed);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // code page out.
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "app/common/SystemCodePage.h"
+#include "base/WindowsApi.h"
 #include "convert/Messages.h"
 #include "mrvwriter/MrvWriter.h"
 
@@ -90,20 +90,20 @@ std::string TempFolder() {
     return std::string(folder) + "\\";
 }
 
-void WriteNarrow(const std::string& path, const mrvtest::Bytes& bytes) {
+void WriteNarrow(const std::string& path, const mrvwriter::Bytes& bytes) {
     std::ofstream file(path, std::ios_base::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
 }
 
-mrvtest::Bytes SmallDocument(const std::string& layerName = "l") {
-    mrvtest::MrvDocument document;
-    document.palettes.push_back({0, {mrvtest::Color::Rgb(1, 2, 3)}, {}});
-    mrvtest::MrvPage page;
+mrvwriter::Bytes SmallDocument(const std::string& layerName = "l") {
+    mrvwriter::MrvDocument document;
+    document.palettes.push_back({0, {mrvwriter::Color::Rgb(1, 2, 3)}, {}});
+    mrvwriter::MrvPage page;
     page.name = "p";
     page.layers.push_back({layerName, true, {0}, {}});
     document.pages.push_back(page);
-    return mrvtest::MrvFile(document).ToBytes();
+    return mrvwriter::MrvFile(document).ToBytes();
 }
 
 class ConsoleProgramTest : public ::testing::Test {
@@ -128,8 +128,8 @@ TEST_F(ConsoleProgramTest, ConvertsAShiftJisPathAndCountsInCodePage932) {
     const CliRun run = RunCli(source);
     EXPECT_EQ(run.exitCode, 0u) << run.err;
     char converted[128];
-    std::snprintf(converted, sizeof converted, messages::kConvertedFormat, 1);
-    EXPECT_EQ(run.out, AnsiFromUtf8(converted) + "\n");
+    std::snprintf(converted, sizeof converted, convert::kConvertedFormat, 1);
+    EXPECT_EQ(run.out, app::AnsiFromUtf8(converted) + "\n");
     EXPECT_NE(GetFileAttributesA((folder_ + "\x95\x5C.psd").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -139,7 +139,7 @@ TEST_F(ConsoleProgramTest, ReportsAFailureWithThePathInCodePage932) {
     const CliRun run = RunCli(source);
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "mrv2psd: " + source + ": " + AnsiFromUtf8(messages::kLoadFailed) +
+    EXPECT_EQ(run.err, "mrv2psd: " + source + ": " + app::AnsiFromUtf8(convert::kLoadFailed) +
                            " (the document ends early)\n");
 }
 
@@ -153,9 +153,9 @@ TEST_F(ConsoleProgramTest, ExpandsWildcardsThatCmdLeavesAlone) {
                                   "\" -v *.mrv *.txt");
     EXPECT_EQ(run.exitCode, 0u) << run.err;
     char converted[128];
-    std::snprintf(converted, sizeof converted, messages::kConvertedFormat, 2);
-    EXPECT_EQ(run.out,
-              "a.mrv -> a.psd\n\x95\x5C.mrv -> \x95\x5C.psd\n" + AnsiFromUtf8(converted) + "\n");
+    std::snprintf(converted, sizeof converted, convert::kConvertedFormat, 2);
+    EXPECT_EQ(run.out, "a.mrv -> a.psd\n\x95\x5C.mrv -> \x95\x5C.psd\n" +
+                           app::AnsiFromUtf8(converted) + "\n");
     EXPECT_EQ(run.err, "mrv2psd: note.txt: skipped (not a .mrv file)\n");
     EXPECT_NE(GetFileAttributesA((folder_ + "\x95\x5C.psd").c_str()), INVALID_FILE_ATTRIBUTES);
 
@@ -164,7 +164,8 @@ TEST_F(ConsoleProgramTest, ExpandsWildcardsThatCmdLeavesAlone) {
                                    "\" none*.mrv");
     EXPECT_EQ(none.exitCode, 1u);
     // (with the system's reason: '*' cannot be in a name)
-    EXPECT_EQ(none.err.rfind("mrv2psd: none*.mrv: " + AnsiFromUtf8(messages::kLoadFailed), 0), 0u)
+    EXPECT_EQ(none.err.rfind("mrv2psd: none*.mrv: " + app::AnsiFromUtf8(convert::kLoadFailed), 0),
+              0u)
         << none.err;
 }
 

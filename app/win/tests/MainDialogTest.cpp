@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 // clang-format off
-#include <windows.h>
+#include "base/WindowsApi.h"
 #include <commctrl.h>  // needs windows.h first
 // clang-format on
 
@@ -17,7 +17,7 @@
 #include "TestFiles.h"
 #include "WindowTestSupport.h"
 #include "app/common/SystemCodePage.h"
-#include "app/win/CMRV2PSDWinDlg.h"
+#include "app/win/CMRV2PSDDlg.h"
 #include "app/win/resource.h"
 #include "convert/IMessageSink.h"
 #include "convert/Messages.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-using Kind = IMessageSink::Kind;
+using Kind = convert::IMessageSink::Kind;
 using testfiles::TempDir;
 using wintest::DialogWatcher;
 using wintest::DropFiles;
@@ -50,7 +50,7 @@ void PrintTo(const Message& message, std::ostream* out) {
          << "\"}";
 }
 
-class RecordingSink : public IMessageSink {
+class RecordingSink : public convert::IMessageSink {
 public:
     void ShowMessage(const std::string& text, Kind kind, const std::string& path,
                      const std::string& /*detail*/) override {
@@ -63,26 +63,28 @@ public:
 
 std::string Converted(int count) {
     char text[128];
-    std::snprintf(text, sizeof text, messages::kConvertedFormat, count);
+    std::snprintf(text, sizeof text, convert::kConvertedFormat, count);
     return text;
 }
 
 // A 2 x 1 document whose left pixel has the background colour. Its page-fixed palette makes
 // the converter show a notice naming the file, which marks when each file is converted.
-mrvtest::Bytes NoticeDocument() {
-    mrvtest::MrvDocument document;
+mrvwriter::Bytes NoticeDocument() {
+    mrvwriter::MrvDocument document;
     document.pageFixedPalette = true;
     document.backColorPlain = 0;
     document.palettes.push_back(
-        {7, {mrvtest::Color::Rgb(0xFF, 0xFF, 0xFF), mrvtest::Color::Rgb(0x30, 0x20, 0x10)}, {}});
-    mrvtest::MrvPage page;
+        {7,
+         {mrvwriter::Color::Rgb(0xFF, 0xFF, 0xFF), mrvwriter::Color::Rgb(0x30, 0x20, 0x10)},
+         {}});
+    mrvwriter::MrvPage page;
     page.name = "page";
     page.width = 2;
     page.height = 1;
     page.paletteId = 7;
     page.layers.push_back({"layer", true, {0, 1}, {}});
     document.pages.push_back(page);
-    return mrvtest::MrvFile(document).ToBytes();
+    return mrvwriter::MrvFile(document).ToBytes();
 }
 
 // Narrow paths go to the narrow file functions, which take them in the system's code page
@@ -129,7 +131,7 @@ protected:
     }
 
     RecordingSink sink_;
-    CMRV2PSDWinDlg dialog_{sink_};
+    app::win::CMRV2PSDDlg dialog_{sink_};
     HWND window_ = nullptr;
     TempDir dir_{"mrv2psd-win"};
     std::string folder_;
@@ -143,7 +145,7 @@ TEST_F(MainDialogTest, DropConvertsTheMrvFilesInDropOrderAndCountsThem) {
     std::vector<std::string> dropped{a, b, c};
     std::string sjis;
     if (GetACP() == kShiftJisCodePage) {
-        EXPECT_EQ(dialog_.Converter().PathCodePageInUse(), PathCodePage::ShiftJis);
+        EXPECT_EQ(dialog_.Batch().PathCodePageInUse(), convert::PathCodePage::ShiftJis);
         // "ソフト\表.mrv": the second byte of both ソ and 表 is the code of '\'.
         ASSERT_TRUE(CreateDirectoryA((folder_ + "\x83\x5C\x83\x74\x83\x67").c_str(), nullptr));
         sjis = WriteFile("\x83\x5C\x83\x74\x83\x67\\\x95\x5C.mrv", mrv);
@@ -152,9 +154,9 @@ TEST_F(MainDialogTest, DropConvertsTheMrvFilesInDropOrderAndCountsThem) {
 
     DropFiles(window_, dropped);
 
-    std::vector<Message> expected{{messages::kPageFixedPalette, Kind::Information, a},
-                                  {messages::kPageFixedPalette, Kind::Information, c}};
-    if (!sjis.empty()) expected.push_back({messages::kPageFixedPalette, Kind::Information, sjis});
+    std::vector<Message> expected{{convert::kPageFixedPalette, Kind::Information, a},
+                                  {convert::kPageFixedPalette, Kind::Information, c}};
+    if (!sjis.empty()) expected.push_back({convert::kPageFixedPalette, Kind::Information, sjis});
     expected.push_back({Converted(static_cast<int>(expected.size())), Kind::Information, ""});
     EXPECT_EQ(sink_.messages, expected);
     EXPECT_TRUE(IsPsd(folder_ + "a.psd"));
@@ -174,9 +176,9 @@ TEST_F(MainDialogTest, FailedFileShowsItsMessageInTurnAndIsNotCounted) {
 
     DropFiles(window_, {first, broken, third});
 
-    const std::vector<Message> expected{{messages::kPageFixedPalette, Kind::Information, first},
-                                        {messages::kLoadFailed, Kind::Error, broken},
-                                        {messages::kPageFixedPalette, Kind::Information, third},
+    const std::vector<Message> expected{{convert::kPageFixedPalette, Kind::Information, first},
+                                        {convert::kLoadFailed, Kind::Error, broken},
+                                        {convert::kPageFixedPalette, Kind::Information, third},
                                         {Converted(2), Kind::Information, ""}};
     EXPECT_EQ(sink_.messages, expected);
     EXPECT_FALSE(Exists(folder_ + "2.psd"));
@@ -198,7 +200,7 @@ TEST_F(MainDialogTest, ALongDropShowsFileOfFilesAndABarBelowTheControls) {
         }
         wchar_t text[128] = {};
         GetWindowTextW(line, text, 128);
-        seen.push_back(Utf8FromWide(text) + " " +
+        seen.push_back(app::Utf8FromWide(text) + " " +
                        std::to_string(SendMessageW(bar, PBM_GETPOS, 0, 0)));
     };
     DropFiles(window_, {first, broken});
@@ -219,7 +221,7 @@ TEST_F(MainDialogTest, FolderNamedLikeADocumentFailsWithTheLoadMessage) {
     DropFiles(window_, folders);
     std::vector<Message> expected;
     for (const std::string& folder : folders) {
-        expected.push_back({messages::kLoadFailed, Kind::Error, folder});
+        expected.push_back({convert::kLoadFailed, Kind::Error, folder});
     }
     EXPECT_EQ(sink_.messages, expected);
     EXPECT_FALSE(Exists(folder_ + "old.psd"));
@@ -231,7 +233,7 @@ TEST_F(MainDialogTest, DropWithoutConversionsShowsNothing) {
     DropFiles(window_, {text});
     EXPECT_TRUE(sink_.messages.empty());
     DropFiles(window_, {broken});
-    EXPECT_EQ(sink_.messages, (std::vector<Message>{{messages::kLoadFailed, Kind::Error, broken}}));
+    EXPECT_EQ(sink_.messages, (std::vector<Message>{{convert::kLoadFailed, Kind::Error, broken}}));
 }
 
 TEST_F(MainDialogTest, CheckBoxStartsClearAndAltTTogglesIt) {
@@ -243,17 +245,27 @@ TEST_F(MainDialogTest, CheckBoxStartsClearAndAltTTogglesIt) {
 }
 
 TEST_F(MainDialogTest, EachDropReadsTheCheckBoxOnce) {
-    const std::string source = WriteFile("pic.mrv", NoticeDocument());
-    // pic.psd: opaque; pic (0).psd: ticked, transparent background; pic (1).psd: opaque again.
-    for (const bool ticked : {false, true, false}) {
-        if (ticked != IsTicked()) PressAltT();
-        DropFiles(window_, {source});
-        EXPECT_EQ(dialog_.Converter().m_bTransparentBackColor, ticked ? 1 : 0);
-    }
-    const testfiles::Bytes opaque = ReadNarrow(folder_ + "pic.psd");
-    ASSERT_FALSE(opaque.empty());
-    EXPECT_NE(ReadNarrow(folder_ + "pic (0).psd"), opaque);
-    EXPECT_EQ(ReadNarrow(folder_ + "pic (1).psd"), opaque);
+    const std::string first = WriteFile("first.mrv", NoticeDocument());
+    const std::string second = WriteFile("second.mrv", NoticeDocument());
+    const std::string cleared = WriteFile("cleared.mrv", NoticeDocument());
+
+    // Ticked when dropped, cleared while the batch is on its first file: the whole drop
+    // keeps the state it was dropped with.
+    PressAltT();
+    sink_.during = [this] {
+        if (IsTicked()) PressAltT();
+    };
+    DropFiles(window_, {first, second});
+    sink_.during = nullptr;
+    EXPECT_FALSE(IsTicked());
+    EXPECT_EQ(dialog_.m_bTransparentBackColor, 1);
+    DropFiles(window_, {cleared});
+    EXPECT_EQ(dialog_.m_bTransparentBackColor, 0);
+
+    const testfiles::Bytes transparent = ReadNarrow(folder_ + "first.psd");
+    ASSERT_FALSE(transparent.empty());
+    EXPECT_EQ(ReadNarrow(folder_ + "second.psd"), transparent);
+    EXPECT_NE(ReadNarrow(folder_ + "cleared.psd"), transparent);
 }
 
 TEST_F(MainDialogTest, ShowsTheResourceTextsInJapanese) {
@@ -312,7 +324,7 @@ TEST_F(MainDialogTest, SystemMenuEndsWithTheAboutItem) {
     EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
     wchar_t text[64] = {};
     GetMenuStringW(menu, static_cast<UINT>(count - 1), text, 64, MF_BYPOSITION);
-    EXPECT_EQ(Utf8FromWide(text), "MRV2PSDについて(&A)...");
+    EXPECT_EQ(app::Utf8FromWide(text), "MRV2PSDについて(&A)...");
 }
 
 // The About box's content and behaviour, as seen from inside its modal loop.
@@ -384,7 +396,7 @@ TEST(MainDialogModalTest, EnterAndEscapeCloseTheDialog) {
     };
     for (const Case& test : {Case{VK_RETURN, IDOK}, Case{VK_ESCAPE, IDCANCEL}}) {
         RecordingSink sink;
-        CMRV2PSDWinDlg dialog(sink);
+        app::win::CMRV2PSDDlg dialog(sink);
         bool startedClear = false;
         DialogWatcher watcher(nullptr, [&](HWND window) {
             startedClear = IsDlgButtonChecked(window, IDC_TRANSPARENT) == BST_UNCHECKED;

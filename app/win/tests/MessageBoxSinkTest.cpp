@@ -1,7 +1,6 @@
 // The real message boxes: caption, text and icon, read from inside their modal loop.
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -9,11 +8,12 @@
 #include "WindowTestSupport.h"
 #include "app/win/CAboutDlg.h"
 #include "app/win/CMessageBoxSink.h"
+#include "base/WindowsApi.h"
 #include "convert/Messages.h"
 
 namespace {
 
-using Kind = IMessageSink::Kind;
+using Kind = convert::IMessageSink::Kind;
 
 TEST(MessageBoxSinkTest, BoxHasTheProgramTitleTheTextAndTheKindsIcon) {
     struct Case {
@@ -42,18 +42,18 @@ TEST(MessageBoxSinkTest, BoxHasTheProgramTitleTheTextAndTheKindsIcon) {
             hasCancel = GetDlgItem(box, IDCANCEL) != nullptr;
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
-        CMessageBoxSink sink;
-        sink.ShowMessage(messages::kLoadFailed, test.kind, "C:\\x.mrv", "reason");
+        app::win::CMessageBoxSink sink;
+        sink.ShowMessage(convert::kLoadFailed, test.kind, "C:\\x.mrv", "reason");
         ASSERT_TRUE(watcher.Acted());
         EXPECT_EQ(caption, "mrv2psd_win_tests");
-        EXPECT_EQ(texts, std::vector<std::string>{messages::kLoadFailed});
+        EXPECT_EQ(texts, std::vector<std::string>{convert::kLoadFailed});
         EXPECT_EQ(icon, LoadIconA(nullptr, test.icon));
         EXPECT_FALSE(hasCancel) << "one OK button only";
     }
 }
 
 TEST(MessageBoxSinkTest, BoxIsOwnedByTheMainWindowEvenWhenItIsNotActive) {
-    CAboutDlg main(nullptr);  // any dialog will do as the main window
+    app::win::CAboutDlg main(nullptr);  // any dialog will do as the main window
     ASSERT_TRUE(main.Create());
     ShowWindow(main.GetSafeHwnd(), SW_SHOWNOACTIVATE);
     SetActiveWindow(nullptr);
@@ -65,8 +65,8 @@ TEST(MessageBoxSinkTest, BoxIsOwnedByTheMainWindowEvenWhenItIsNotActive) {
         mainEnabled = IsWindowEnabled(main.GetSafeHwnd()) != FALSE;
         PostMessageA(box, WM_COMMAND, IDOK, 0);
     });
-    CMessageBoxSink sink([&main] { return main.GetSafeHwnd(); });
-    sink.ShowMessage(messages::kUnexpected, Kind::Error, "C:\\x.mrv", "reason");
+    app::win::CMessageBoxSink sink([&main] { return main.GetSafeHwnd(); });
+    sink.ShowMessage(convert::kUnexpected, Kind::Error, "C:\\x.mrv", "reason");
     ASSERT_TRUE(watcher.Acted());
     EXPECT_EQ(owner, main.GetSafeHwnd());
     EXPECT_FALSE(mainEnabled) << "the main window waits for the box";

@@ -2,13 +2,13 @@
 // dialog is closed.
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <fstream>
 #include <string>
 
 #include "app/common/SystemCodePage.h"
 #include "app/win/resource.h"
+#include "base/WindowsApi.h"
 #include "mrvwriter/MrvWriter.h"
 
 namespace {
@@ -24,7 +24,7 @@ struct FoundWindow {
 std::string WindowText(HWND window) {
     wchar_t text[256] = {};
     GetWindowTextW(window, text, 256);
-    return Utf8FromWide(text);
+    return app::Utf8FromWide(text);
 }
 
 // The process's visible top-level window (whose UTF-8 caption is `caption`, when given), once
@@ -87,13 +87,13 @@ TEST(ProgramTest, ConvertsTheFilesOnItsCommandLineAsOneDrop) {
     const std::string other = std::string(temp) + "mrv2psd-program-test.txt";
     DeleteFileA(output.c_str());
     {
-        mrvtest::MrvDocument document;
-        document.palettes.push_back({0, {mrvtest::Color::Rgb(1, 2, 3)}, {}});
-        mrvtest::MrvPage page;
+        mrvwriter::MrvDocument document;
+        document.palettes.push_back({0, {mrvwriter::Color::Rgb(1, 2, 3)}, {}});
+        mrvwriter::MrvPage page;
         page.name = "p";
         page.layers.push_back({"l", true, {0}, {}});
         document.pages.push_back(page);
-        mrvtest::MrvFile(document).WriteTo(source);
+        mrvwriter::MrvFile(document).WriteTo(source);
         std::ofstream(other, std::ios_base::binary) << "x";
     }
     STARTUPINFOA startup{};

@@ -3,8 +3,10 @@
 // Driving the dialogs from a test on the dialogs' own thread: a drop as the shell sends it,
 // window texts, and a timer that deals with a modal box from inside its modal loop.
 
-#include <shlobj.h>
-#include <windows.h>
+// clang-format off
+#include "base/WindowsApi.h"
+#include <shlobj.h>  // needs windows.h first
+// clang-format on
 
 #include <cstring>
 #include <functional>
@@ -38,7 +40,7 @@ inline std::string WindowText(HWND window) {
     const int length = GetWindowTextLengthW(window);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
-    return Utf8FromWide(text);
+    return app::Utf8FromWide(text);
 }
 
 inline std::string ClassName(HWND window) {

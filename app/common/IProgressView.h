@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace app {
+
 // Where a window shows the progress of a long drop: a line and a bar.
 class IProgressView {
 public:
@@ -12,3 +14,5 @@ public:
                               int permille) = 0;
     virtual void HideProgress() = 0;
 };
+
+}  // namespace app

@@ -1,31 +1,25 @@
-#include "app/win/CMRV2PSDWinDlg.h"
-
-#include <shellapi.h>
+#include "app/win/CMRV2PSDDlg.h"
 
 #include <string>
 #include <vector>
 
 #include "app/common/SystemCodePage.h"
 #include "app/win/CAboutDlg.h"
-#include "app/win/CDataExchange.h"
 #include "app/win/CWaitCursor.h"
 #include "app/win/resource.h"
 
-CMRV2PSDWinDlg::CMRV2PSDWinDlg(IMessageSink& messages, HWND parent)
+namespace app::win {
+
+CMRV2PSDDlg::CMRV2PSDDlg(convert::IMessageSink& messages, HWND parent)
     : CWin32Dialog(IDD_MRV2PSD_DIALOG, parent),
       m_hIcon(LoadIconA(m_hInstance, MAKEINTRESOURCEA(IDR_MAINFRAME))),
-      m_converter(messages, *this, SystemPathCodePage()),
+      m_batch(messages, SystemPathCodePage()),
       m_progressView(m_hWnd),
       m_progress(m_progressView, SystemPathCodePage()) {
-    m_converter.SetProgress(&m_progress);
+    m_batch.SetProgress(&m_progress);
 }
 
-void CMRV2PSDWinDlg::DoDataExchange(CDataExchange* pDX) {
-    CWin32Dialog::DoDataExchange(pDX);
-    DDX_Check(pDX, IDC_TRANSPARENT, m_bTransparentBackColor);
-}
-
-BOOL CMRV2PSDWinDlg::OnInitDialog() {
+BOOL CMRV2PSDDlg::OnInitDialog() {
     CWin32Dialog::OnInitDialog();
 
     // The About item goes below the system's own items of the window menu.
@@ -48,7 +42,7 @@ BOOL CMRV2PSDWinDlg::OnInitDialog() {
 }
 
 // The message map.
-bool CMRV2PSDWinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+bool CMRV2PSDDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
         case WM_SYSCOMMAND:
             return OnSysCommand(static_cast<UINT>(wParam), lParam);
@@ -68,14 +62,14 @@ bool CMRV2PSDWinDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
     }
 }
 
-bool CMRV2PSDWinDlg::OnSysCommand(UINT nID, LPARAM) {
+bool CMRV2PSDDlg::OnSysCommand(UINT nID, LPARAM) {
     if ((nID & 0xFFF0) != IDM_ABOUTBOX) return false;  // minimise, move, close...
     CAboutDlg about(m_hWnd);
     about.DoModal();
     return true;
 }
 
-bool CMRV2PSDWinDlg::OnPaint() {
+bool CMRV2PSDDlg::OnPaint() {
     if (!IsIconic(m_hWnd)) return false;
     // Minimised: the icon, centred in the client area.
     PAINTSTRUCT paint;
@@ -92,11 +86,11 @@ bool CMRV2PSDWinDlg::OnPaint() {
     return true;
 }
 
-HCURSOR CMRV2PSDWinDlg::OnQueryDragIcon() {
+HCURSOR CMRV2PSDDlg::OnQueryDragIcon() {
     return static_cast<HCURSOR>(m_hIcon);
 }
 
-void CMRV2PSDWinDlg::OnDropFiles(HDROP drop) {
+void CMRV2PSDDlg::OnDropFiles(HDROP drop) {
     // The system gave the drop's memory to this window; nothing else frees it.
     struct DropRelease {
         HDROP drop;
@@ -112,7 +106,7 @@ void CMRV2PSDWinDlg::OnDropFiles(HDROP drop) {
     RunBatch(paths);
 }
 
-void CMRV2PSDWinDlg::OnQueuedDrop() {
+void CMRV2PSDDlg::OnQueuedDrop() {
     // A posted message comes before the first WM_PAINT: paint now, so the user sees the
     // window for the whole batch.
     UpdateWindow(m_hWnd);
@@ -121,14 +115,15 @@ void CMRV2PSDWinDlg::OnQueuedDrop() {
     RunBatch(paths);
 }
 
-void CMRV2PSDWinDlg::RunBatch(const std::vector<std::string>& paths) {
+void CMRV2PSDDlg::RunBatch(const std::vector<std::string>& paths) {
     CWaitCursor wait;
+    // The box is read once per drop: every file of the drop gets the same setting.
+    m_bTransparentBackColor = IsDlgButtonChecked(m_hWnd, IDC_TRANSPARENT) == BST_CHECKED ? 1 : 0;
+    convert::DropOptions options;
+    options.transparent = m_bTransparentBackColor != 0;
     // Extension test, conversions in drop order, the closing count.
-    m_converter.OnDropFiles(paths);
+    m_batch.OnDropFiles(paths, options);
     m_progress.BatchFinished();
 }
 
-bool CMRV2PSDWinDlg::IsTransparentBackColor() {
-    UpdateData(TRUE);
-    return m_bTransparentBackColor != 0;
-}
+}  // namespace app::win

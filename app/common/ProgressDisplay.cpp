@@ -1,10 +1,12 @@
-#include "convert/ProgressDisplay.h"
+#include "app/common/ProgressDisplay.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "convert/IProgressView.h"
+#include "app/common/IProgressView.h"
 #include "convert/Messages.h"
+
+namespace app {
 
 namespace {
 
@@ -14,7 +16,7 @@ constexpr std::chrono::milliseconds kUpdateInterval{50};
 
 }  // namespace
 
-ProgressDisplay::ProgressDisplay(IProgressView& view, PathCodePage codePage)
+ProgressDisplay::ProgressDisplay(IProgressView& view, convert::PathCodePage codePage)
     : view_(view), codePage_(codePage) {}
 
 void ProgressDisplay::BatchStarted(int files) {
@@ -27,7 +29,7 @@ void ProgressDisplay::BatchStarted(int files) {
 void ProgressDisplay::FileStarted(int index, const std::string& path) {
     index_ = index;
     fileDone_ = 0;
-    fileName_ = PathInFolder(std::string(), path, codePage_);  // the last component
+    fileName_ = convert::PathInFolder(std::string(), path, codePage_);  // the last component
     Update(true);
 }
 
@@ -52,7 +54,9 @@ void ProgressDisplay::Update(bool force) {
     if (!force && now - lastUpdate_ < kUpdateInterval) return;
     lastUpdate_ = now;
     char line[64];
-    std::snprintf(line, sizeof line, messages::kProgressFormat, index_ + 1, files_);
+    std::snprintf(line, sizeof line, convert::kProgressFormat, index_ + 1, files_);
     const double done = (index_ + std::min(fileDone_, 1.0)) / files_;
     view_.ShowProgress(line, fileName_, static_cast<int>(done * kPermille));
 }
+
+}  // namespace app

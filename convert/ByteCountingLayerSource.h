@@ -4,14 +4,16 @@
 
 #include "psd/IPSDLayerSource.h"
 
+namespace convert {
+
 class IBatchProgress;
 
 // Passes a layer source to the writer unchanged, and tells `progress` how many bytes of
 // channel data the source has written so far. The layer data is nearly the whole file, so
 // this is how far the file has got.
-class ProgressLayerSource final : public psd::IPSDLayerSource {
+class ByteCountingLayerSource final : public psd::IPSDLayerSource {
 public:
-    ProgressLayerSource(psd::IPSDLayerSource& source, IBatchProgress& progress);
+    ByteCountingLayerSource(psd::IPSDLayerSource& source, IBatchProgress& progress);
 
     std::int32_t Width() const override { return source_.Width(); }
     std::int32_t Height() const override { return source_.Height(); }
@@ -28,3 +30,5 @@ private:
     std::uint64_t expected_;
     std::uint64_t written_ = 0;
 };
+
+}  // namespace convert

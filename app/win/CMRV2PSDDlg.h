@@ -1,29 +1,32 @@
 #pragma once
 
-#include <windows.h>
+// clang-format off
+#include "base/WindowsApi.h"
+#include <shellapi.h>  // needs windows.h first
+// clang-format on
 
 #include <string>
 #include <vector>
 
+#include "app/common/ProgressDisplay.h"
 #include "app/win/CProgressView.h"
 #include "app/win/CWin32Dialog.h"
-#include "convert/CMRV2PSDDlg.h"
-#include "convert/ITransparencyOption.h"
-#include "convert/ProgressDisplay.h"
+#include "convert/DropBatch.h"
+#include "convert/IMessageSink.h"
 
-class IMessageSink;
+namespace app::win {
 
 // The main dialog: takes dropped files and hands them to the converter, carries the
 // "transparent background colour" check box, and offers the About box in its system menu.
-class CMRV2PSDWinDlg : public CWin32Dialog, private ITransparencyOption {
+class CMRV2PSDDlg : public CWin32Dialog {
 public:
     // DragQueryFileA's buffer for one dropped path, terminator included.
     static constexpr UINT kDropPathBufferSize = 520;
 
-    explicit CMRV2PSDWinDlg(IMessageSink& messages, HWND parent = nullptr);
+    explicit CMRV2PSDDlg(convert::IMessageSink& messages, HWND parent = nullptr);
 
-    // The converter behind the drops, which holds the check box state of the last drop.
-    CMRV2PSDDlg& Converter() { return m_converter; }
+    // The batch behind the drops.
+    convert::DropBatch& Batch() { return m_batch; }
     // When and what the window shows of a long drop.
     ProgressDisplay& Progress() { return m_progress; }
 
@@ -32,10 +35,10 @@ public:
     void QueueDrop(std::vector<std::string> paths) { m_pendingDrop = std::move(paths); }
 
     HICON m_hIcon;
-    int m_bTransparentBackColor = 0;  // check box IDC_TRANSPARENT: 0 clear, 1 ticked
+    // Check box IDC_TRANSPARENT as the last drop read it: 0 clear, 1 ticked.
+    int m_bTransparentBackColor = 0;
 
 protected:
-    void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
@@ -51,11 +54,10 @@ private:
 
     void RunBatch(const std::vector<std::string>& paths);
 
-    // Read by the converter once per drop.
-    bool IsTransparentBackColor() override;
-
-    CMRV2PSDDlg m_converter;
+    convert::DropBatch m_batch;
     CProgressView m_progressView;
     ProgressDisplay m_progress;
     std::vector<std::string> m_pendingDrop;
 };
+
+}  // namespace app::win

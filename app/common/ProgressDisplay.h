@@ -7,17 +7,19 @@
 #include "convert/IBatchProgress.h"
 #include "convert/OutputPath.h"
 
+namespace app {
+
 class IProgressView;
 
 // What a window shows of a drop while it runs, the same for every dialog: nothing until the
 // drop has taken `delay` (a quick drop shows only the wait cursor), then which file of how many
 // is converting and how much of the whole drop is done, moving within a file as its layer
 // data is written. The view is updated at most every 50 ms, or when a file begins or ends.
-class ProgressDisplay final : public IBatchProgress {
+class ProgressDisplay final : public convert::IBatchProgress {
 public:
     static constexpr std::chrono::milliseconds kDefaultDelay{500};
 
-    ProgressDisplay(IProgressView& view, PathCodePage codePage);
+    ProgressDisplay(IProgressView& view, convert::PathCodePage codePage);
 
     void SetDelay(std::chrono::milliseconds delay) { delay_ = delay; }
 
@@ -33,7 +35,7 @@ private:
     void Update(bool force);
 
     IProgressView& view_;
-    PathCodePage codePage_;
+    convert::PathCodePage codePage_;
     std::chrono::milliseconds delay_ = kDefaultDelay;
     Clock::time_point started_;
     Clock::time_point lastUpdate_;
@@ -42,3 +44,5 @@ private:
     double fileDone_ = 0;
     std::string fileName_;
 };
+
+}  // namespace app

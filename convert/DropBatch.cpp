@@ -1,19 +1,20 @@
-#include "convert/CMRV2PSDDlg.h"
+#include "convert/DropBatch.h"
 
 #include <cstdio>
 
+#include "convert/ByteCountingLayerSource.h"
 #include "convert/ConversionError.h"
 #include "convert/ConvertDocument.h"
 #include "convert/FailureMessage.h"
 #include "convert/IBatchProgress.h"
 #include "convert/IConversionIO.h"
 #include "convert/IMessageSink.h"
-#include "convert/ITransparencyOption.h"
 #include "convert/Messages.h"
 #include "convert/OrderedBatch.h"
-#include "convert/ProgressLayerSource.h"
 #include "model/Data.h"
 #include "psd/PSDWriter.h"
+
+namespace convert {
 
 namespace {
 
@@ -38,11 +39,11 @@ public:
     void Prepare(const morva::Data& data) override {
         outputPath_ = names_.Next();
         if (outputPath_.empty()) {
-            throw ConversionError(messages::kNoOutputPath, "no usable name for the output");
+            throw ConversionError(kNoOutputPath, "no usable name for the output");
         }
         if (data.pageFixedPalette) {
-            messages_.ShowMessage(messages::kPageFixedPalette, IMessageSink::Kind::Information,
-                                  path_, std::string());
+            messages_.ShowMessage(kPageFixedPalette, IMessageSink::Kind::Information, path_,
+                                  std::string());
         }
     }
 
@@ -60,7 +61,7 @@ public:
             psd::WritePSDFile(outputPath_, layers, std::move(options), writeOptions);
             return;
         }
-        ProgressLayerSource counted(layers, *progress_);
+        ByteCountingLayerSource counted(layers, *progress_);
         psd::WritePSDFile(outputPath_, counted, std::move(options), writeOptions);
     }
 
@@ -75,16 +76,11 @@ private:
 
 }  // namespace
 
-CMRV2PSDDlg::CMRV2PSDDlg(IMessageSink& messages, ITransparencyOption& option,
-                         PathCodePage pathCodePage)
-    : pathCodePage_(pathCodePage), messages_(messages), option_(option) {}
+DropBatch::DropBatch(IMessageSink& messages, PathCodePage pathCodePage)
+    : pathCodePage_(pathCodePage), messages_(messages) {}
 
-void CMRV2PSDDlg::UpdateData() {
-    m_bTransparentBackColor = option_.IsTransparentBackColor() ? 1 : 0;
-}
-
-CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>& paths) {
-    UpdateData();  // once per drop: every file of the drop gets the same setting
+DropBatch::DropResult DropBatch::OnDropFiles(const std::vector<std::string>& paths,
+                                             const DropOptions& options) {
     DropResult result;
     std::vector<std::size_t> positions;  // in `paths`, of each file converted
     std::vector<std::string> keys;
@@ -103,9 +99,10 @@ CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>&
     std::vector<std::string> outputs(positions.size());
     std::vector<OrderedBatch::Conversion> conversions;
     for (std::size_t i = 0; i < positions.size(); ++i) {
-        conversions.push_back([this, &paths, &outputs, &positions, live, i](IMessageSink& sink) {
-            return Convert(paths[positions[i]], sink, live, outputs[i]);
-        });
+        conversions.push_back(
+            [this, &paths, &options, &outputs, &positions, live, i](IMessageSink& sink) {
+                return Convert(paths[positions[i]], options, sink, live, outputs[i]);
+            });
     }
 
     // The listener hears of every path in drop order, here, whatever thread converted it.
@@ -132,22 +129,22 @@ CMRV2PSDDlg::DropResult CMRV2PSDDlg::OnDropFiles(const std::vector<std::string>&
     if (progress_ != nullptr) tellSkipped(paths.size());
     if (result.converted > 0) {
         char text[128];
-        std::snprintf(text, sizeof text, messages::kConvertedFormat, result.converted);
+        std::snprintf(text, sizeof text, kConvertedFormat, result.converted);
         messages_.ShowMessage(text, IMessageSink::Kind::Information, std::string(), std::string());
     }
     return result;
 }
 
-bool CMRV2PSDDlg::ConvertFile(std::string path) {
+bool DropBatch::ConvertFile(std::string path, const DropOptions& options) {
     std::string output;
-    return Convert(path, messages_, progress_, output);
+    return Convert(path, options, messages_, progress_, output);
 }
 
-bool CMRV2PSDDlg::Convert(const std::string& path, IMessageSink& messages, IBatchProgress* progress,
-                          std::string& output) {
+bool DropBatch::Convert(const std::string& path, const DropOptions& options, IMessageSink& messages,
+                        IBatchProgress* progress, std::string& output) {
     try {
         FileConversion file(path, pathCodePage_, outputFolder_, sync_, messages, progress);
-        ConvertDocument(file, m_bTransparentBackColor != 0, choices_);
+        ConvertDocument(file, options.transparent, options.choices);
         output = file.OutputPath();
         return true;
     } catch (...) {
@@ -157,3 +154,5 @@ bool CMRV2PSDDlg::Convert(const std::string& path, IMessageSink& messages, IBatc
     output.clear();
     return false;
 }
+
+}  // namespace convert

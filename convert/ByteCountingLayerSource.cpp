@@ -1,8 +1,10 @@
-#include "convert/ProgressLayerSource.h"
+#include "convert/ByteCountingLayerSource.h"
 
 #include "convert/IBatchProgress.h"
 #include "psd/IPSDSink.h"
 #include "psd/PSDLayout.h"
+
+namespace convert {
 
 namespace {
 
@@ -30,14 +32,16 @@ private:
 
 }  // namespace
 
-ProgressLayerSource::ProgressLayerSource(psd::IPSDLayerSource& source, IBatchProgress& progress)
+ByteCountingLayerSource::ByteCountingLayerSource(psd::IPSDLayerSource& source, IBatchProgress& progress)
     : source_(source), progress_(progress), expected_(ExpectedChannelBytes(source)) {}
 
-void ProgressLayerSource::WriteChannelData(std::size_t index, psd::IPSDSink& sink) {
+void ByteCountingLayerSource::WriteChannelData(std::size_t index, psd::IPSDSink& sink) {
     CountingSink counting(sink, written_, expected_, progress_);
     source_.WriteChannelData(index, counting);
 }
 
-std::uint64_t ProgressLayerSource::ExpectedChannelBytes(const psd::IPSDLayerSource& source) {
+std::uint64_t ByteCountingLayerSource::ExpectedChannelBytes(const psd::IPSDLayerSource& source) {
     return psd::RawChannelBytes(source);
 }
+
+}  // namespace convert

@@ -4,16 +4,17 @@
 #include <utility>
 #include <vector>
 
-#include "convert/OutputChoices.h"
+#include "convert/DropOptions.h"
 #include "convert/OutputPath.h"
+
+namespace convert {
 
 class IBatchProgress;
 class IMessageSink;
-class ITransparencyOption;
 
-// The conversion side of the main dialog, free of any window system: each front end (the
-// command line, the Qt dialog, the Win32 dialog) hosts one and hands it its drops.
-class CMRV2PSDDlg {
+// One drop's conversions, free of any window system: each front end (the command line, the Qt
+// dialog, the Win32 dialog) hosts one and hands it its drops with the options read for them.
+class DropBatch {
 public:
     struct DropResult {
         int mrvFiles = 0;   // paths whose extension was ".mrv"
@@ -22,16 +23,15 @@ public:
 
     // `pathCodePage`: how dropped paths are scanned for separators and dots, the system's
     // narrow code page.
-    CMRV2PSDDlg(IMessageSink& messages, ITransparencyOption& option,
-                PathCodePage pathCodePage = PathCodePage::Utf8);
+    explicit DropBatch(IMessageSink& messages, PathCodePage pathCodePage = PathCodePage::Utf8);
 
-    // One drop: reads the check box once, converts every ".mrv" path in order, then shows
-    // the closing count when at least one file was converted.
-    DropResult OnDropFiles(const std::vector<std::string>& paths);
+    // One drop: converts every ".mrv" path in order, each with `options`, then shows the
+    // closing count when at least one file was converted.
+    DropResult OnDropFiles(const std::vector<std::string>& paths, const DropOptions& options);
 
     // Converts one file beside itself (or into the output folder). Shows its own failure
     // message; false after one.
-    bool ConvertFile(std::string path);
+    bool ConvertFile(std::string path, const DropOptions& options);
 
     PathCodePage PathCodePageInUse() const { return pathCodePage_; }
 
@@ -40,8 +40,6 @@ public:
     // The folder outputs go to, in the path code page; empty (the default) for beside the source.
     // The naming rules stay the same there.
     void SetOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
-    // What the outputs of the next drops offer beyond the plain file (none by default).
-    void SetOutputChoices(const OutputChoices& choices) { choices_ = choices; }
 
     // How many files of a drop convert at once; 1 (the default) converts them one after the
     // other. With more, the messages still come in the order of the files, from the thread
@@ -52,21 +50,18 @@ public:
     // a power cut a converted file is complete or absent (costs 15-20 % on large documents).
     void SetSync(bool sync) { sync_ = sync; }
 
-    int m_bTransparentBackColor = 0;
-
 private:
-    void UpdateData();
     // One file, its messages to `messages`, its bytes to `progress` (may be nullptr); `output`
     // gets the file written, empty after a failure.
-    bool Convert(const std::string& path, IMessageSink& messages, IBatchProgress* progress,
-                 std::string& output);
+    bool Convert(const std::string& path, const DropOptions& options, IMessageSink& messages,
+                 IBatchProgress* progress, std::string& output);
 
     PathCodePage pathCodePage_;
     IMessageSink& messages_;
-    ITransparencyOption& option_;
     IBatchProgress* progress_ = nullptr;
     std::string outputFolder_;
-    OutputChoices choices_;
     int jobs_ = 1;
     bool sync_ = false;
 };
+
+}  // namespace convert
