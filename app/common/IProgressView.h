@@ -13,6 +13,9 @@ public:
     virtual void ShowProgress(const std::string& line, const std::string& fileName,
                               int permille) = 0;
     virtual void HideProgress() = 0;
+    // Called before each ShowProgress: file `number` (from 1) of `files` is converting. For a
+    // window that shows the count elsewhere too, such as in its title.
+    virtual void ShowFileCount(int /*number*/, int /*files*/) {}
 };
 
 }  // namespace app

@@ -56,6 +56,7 @@ void ProgressDisplay::Update(bool force) {
     char line[64];
     std::snprintf(line, sizeof line, convert::kProgressFormat, index_ + 1, files_);
     const double done = (index_ + std::min(fileDone_, 1.0)) / files_;
+    view_.ShowFileCount(index_ + 1, files_);
     view_.ShowProgress(line, fileName_, static_cast<int>(done * kPermille));
 }
 

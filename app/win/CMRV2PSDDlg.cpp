@@ -1,18 +1,23 @@
 #include "app/win/CMRV2PSDDlg.h"
 
+#include <windowsx.h>  // GET_X_LPARAM
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/common/SystemCodePage.h"
 #include "app/win/CAboutDlg.h"
 #include "app/win/CWaitCursor.h"
+#include "app/win/ResourceText.h"
 #include "app/win/resource.h"
 
 namespace app::win {
 
-CMRV2PSDDlg::CMRV2PSDDlg(convert::IMessageSink& messages, HWND parent)
+CMRV2PSDDlg::CMRV2PSDDlg(convert::IMessageSink& messages, HWND parent, CUserSettings settings)
     : CWin32Dialog(IDD_MRV2PSD_DIALOG, parent),
       m_hIcon(LoadIconA(m_hInstance, MAKEINTRESOURCEA(IDR_MAINFRAME))),
+      m_choices(m_hInstance, std::move(settings)),
       m_batch(messages, SystemPathCodePage()),
       m_progressView(m_hWnd),
       m_progress(m_progressView, SystemPathCodePage()) {
@@ -22,16 +27,15 @@ CMRV2PSDDlg::CMRV2PSDDlg(convert::IMessageSink& messages, HWND parent)
 BOOL CMRV2PSDDlg::OnInitDialog() {
     CWin32Dialog::OnInitDialog();
 
-    // The About item goes below the system's own items of the window menu.
+    // The output choices, then the About item, go below the system's own items of the window
+    // menu; About stays the last item.
     if (const HMENU systemMenu = GetSystemMenu(m_hWnd, FALSE)) {
-        const wchar_t* text = nullptr;
-        // With a zero size LoadStringW points into the resource; the text is not terminated.
-        const int length =
-            LoadStringW(m_hInstance, IDS_ABOUTBOX, reinterpret_cast<LPWSTR>(&text), 0);
-        if (length > 0) {
-            const std::wstring item(text, static_cast<std::size_t>(length));
+        AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+        m_choices.AppendTo(systemMenu);
+        const std::wstring about = ResourceText(m_hInstance, IDS_ABOUTBOX);
+        if (!about.empty()) {
             AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
-            AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, item.c_str());
+            AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, about.c_str());
         }
     }
 
@@ -46,6 +50,12 @@ bool CMRV2PSDDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
     switch (message) {
         case WM_SYSCOMMAND:
             return OnSysCommand(static_cast<UINT>(wParam), lParam);
+        case WM_CONTEXTMENU:
+            OnContextMenu(lParam);
+            return true;
+        case WM_INITMENUPOPUP:
+            if (HIWORD(lParam) != 0) OnInitSystemMenu();
+            return false;  // the system still enables and greys its own items
         case WM_PAINT:
             return OnPaint();
         case WM_QUERYDRAGICON:
@@ -63,10 +73,47 @@ bool CMRV2PSDDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
 }
 
 bool CMRV2PSDDlg::OnSysCommand(UINT nID, LPARAM) {
-    if ((nID & 0xFFF0) != IDM_ABOUTBOX) return false;  // minimise, move, close...
+    // The system may set the low four bits of a command.
+    const UINT command = nID & 0xFFF0;
+    if (command == IDM_ABOUTBOX) {
+        ShowAbout();
+        return true;
+    }
+    return m_choices.Toggle(command);  // or minimise, move, close...
+}
+
+void CMRV2PSDDlg::OnContextMenu(LPARAM position) {
+    POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    if (position == -1) {  // from the keyboard (Shift+F10, the menu key): the client's corner
+        at = POINT{0, 0};
+        ClientToScreen(m_hWnd, &at);
+    }
+    struct MenuRelease {
+        HMENU menu;
+        ~MenuRelease() { DestroyMenu(menu); }
+    } menu{CreatePopupMenu()};
+    if (menu.menu == nullptr) return;
+    m_choices.AppendTo(menu.menu);
+    AppendMenuW(menu.menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu.menu, MF_STRING, IDM_ABOUTBOX,
+                ResourceText(m_hInstance, IDS_ABOUTBOX).c_str());
+    const UINT command = static_cast<UINT>(
+        TrackPopupMenu(menu.menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr));
+    if (command == IDM_ABOUTBOX) {
+        ShowAbout();
+    } else {
+        m_choices.Toggle(command);
+    }
+}
+
+void CMRV2PSDDlg::OnInitSystemMenu() {
+    // Another window of the program may have changed the choices since the menu was made.
+    m_choices.UpdateChecks(GetSystemMenu(m_hWnd, FALSE));
+}
+
+void CMRV2PSDDlg::ShowAbout() {
     CAboutDlg about(m_hWnd);
     about.DoModal();
-    return true;
 }
 
 bool CMRV2PSDDlg::OnPaint() {
@@ -117,10 +164,11 @@ void CMRV2PSDDlg::OnQueuedDrop() {
 
 void CMRV2PSDDlg::RunBatch(const std::vector<std::string>& paths) {
     CWaitCursor wait;
-    // The box is read once per drop: every file of the drop gets the same setting.
+    // The box and the choices are read once per drop: every file of the drop gets the same.
     m_bTransparentBackColor = IsDlgButtonChecked(m_hWnd, IDC_TRANSPARENT) == BST_CHECKED ? 1 : 0;
     convert::DropOptions options;
     options.transparent = m_bTransparentBackColor != 0;
+    options.choices = m_choices.Choices();
     // Extension test, conversions in drop order, the closing count.
     m_batch.OnDropFiles(paths, options);
     m_progress.BatchFinished();

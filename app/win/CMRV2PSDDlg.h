@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/common/ProgressDisplay.h"
+#include "app/win/COutputChoiceMenu.h"
 #include "app/win/CProgressView.h"
+#include "app/win/CUserSettings.h"
 #include "app/win/CWin32Dialog.h"
 #include "convert/DropBatch.h"
 #include "convert/IMessageSink.h"
@@ -17,13 +19,16 @@
 namespace app::win {
 
 // The main dialog: takes dropped files and hands them to the converter, carries the
-// "transparent background colour" check box, and offers the About box in its system menu.
+// "transparent background colour" check box, and offers the output choices and the About box
+// in its right-click menu and its system menu.
 class CMRV2PSDDlg : public CWin32Dialog {
 public:
     // DragQueryFileA's buffer for one dropped path, terminator included.
     static constexpr UINT kDropPathBufferSize = 520;
 
-    explicit CMRV2PSDDlg(convert::IMessageSink& messages, HWND parent = nullptr);
+    // The output choices are kept in `settings`.
+    explicit CMRV2PSDDlg(convert::IMessageSink& messages, HWND parent = nullptr,
+                         CUserSettings settings = CUserSettings());
 
     // The batch behind the drops.
     convert::DropBatch& Batch() { return m_batch; }
@@ -43,6 +48,8 @@ protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
     bool OnSysCommand(UINT nID, LPARAM lParam);
+    void OnContextMenu(LPARAM position);
+    void OnInitSystemMenu();
     bool OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnDropFiles(HDROP drop);
@@ -53,6 +60,9 @@ private:
     static constexpr UINT kQueuedDropMessage = WM_APP + 1;
 
     void RunBatch(const std::vector<std::string>& paths);
+    void ShowAbout();
+
+    COutputChoiceMenu m_choices;
 
     convert::DropBatch m_batch;
     CProgressView m_progressView;

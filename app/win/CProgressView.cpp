@@ -49,6 +49,19 @@ void CProgressView::ShowProgress(const std::string& line, const std::string& fil
 void CProgressView::HideProgress() {
     if (line_ != nullptr) ShowWindow(line_, SW_HIDE);
     if (bar_ != nullptr) ShowWindow(bar_, SW_HIDE);
+    if (!title_.empty() && dialog_ != nullptr) SetWindowTextW(dialog_, title_.c_str());
+    title_.clear();
+}
+
+void CProgressView::ShowFileCount(int number, int files) {
+    if (dialog_ == nullptr) return;
+    if (title_.empty()) {
+        const int length = GetWindowTextLengthW(dialog_);
+        title_.assign(static_cast<std::size_t>(length) + 1, L'\0');
+        title_.resize(static_cast<std::size_t>(GetWindowTextW(dialog_, title_.data(), length + 1)));
+    }
+    const std::wstring count = std::to_wstring(number) + L"/" + std::to_wstring(files) + L" - ";
+    SetWindowTextW(dialog_, (count + title_).c_str());
 }
 
 }  // namespace app::win

@@ -1,5 +1,5 @@
-// Entry point of MRV2PSD.exe: shows the main dialog modally and ends when it closes. Keeps no
-// settings.
+// Entry point of MRV2PSD.exe: shows the main dialog modally and ends when it closes. The only
+// settings it keeps are the output choices, in the user's part of the registry.
 
 // clang-format off
 #include "base/WindowsApi.h"

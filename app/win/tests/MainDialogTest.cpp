@@ -18,6 +18,7 @@
 #include "WindowTestSupport.h"
 #include "app/common/SystemCodePage.h"
 #include "app/win/CMRV2PSDDlg.h"
+#include "app/win/CUserSettings.h"
 #include "app/win/resource.h"
 #include "convert/IMessageSink.h"
 #include "convert/Messages.h"
@@ -33,6 +34,7 @@ using wintest::StaticTexts;
 using wintest::WindowText;
 
 constexpr UINT kShiftJisCodePage = 932;
+constexpr UINT kMenuTimeoutMs = 3000;
 
 struct Message {
     std::string text;
@@ -103,13 +105,55 @@ bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The key of the output choices for one test: its own, so that tests running side by side
+// and the user's own settings stay apart. Deleted when the test ends.
+std::wstring TestSettingsKey() {
+    return std::wstring(app::win::CUserSettings::kKeyPath) + L"-test-" +
+           std::to_wstring(GetCurrentProcessId());
+}
+
+// A stored choice as the registry holds it: absent -1, else the DWORD.
+long long StoredValue(const std::wstring& key, const wchar_t* name) {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value,
+                     &size) != ERROR_SUCCESS) {
+        return -1;
+    }
+    return value;
+}
+
+// The output choices: command, registry value, text of the item.
+struct ChoiceItem {
+    UINT command;
+    const wchar_t* value;
+    const char* text;
+};
+constexpr ChoiceItem kChoiceItems[] = {
+    {IDM_UNICODE_NAMES, L"UnicodeNames", "レイヤー名をUnicodeでも書き込む(&U)"},
+    {IDM_PREVIEW, L"Preview", "プレビュー画像を書き込む(&P)"},
+    {IDM_RLE, L"Rle", "RLE圧縮する(&R)"},
+};
+
+std::string MenuText(HMENU menu, UINT position) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
+    return app::Utf8FromWide(text);
+}
+
+bool IsChecked(HMENU menu, UINT command) {
+    return (GetMenuState(menu, command, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
 class MainDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, settingsKey_.c_str());  // left by a crashed run
         ASSERT_TRUE(dialog_.Create());
         window_ = dialog_.GetSafeHwnd();
         folder_ = dir_.path().string() + "\\";
     }
+    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, settingsKey_.c_str()); }
 
     // A narrow path in the temporary folder, as the shell would drop it.
     std::string WriteFile(const std::string& name, const testfiles::Bytes& bytes) {
@@ -122,6 +166,16 @@ protected:
         return path;
     }
 
+    // Opens the right-click menu from the keyboard and picks an item by its access key. The
+    // menu's own loop takes the key from the queue; a timer closes the menu should it not.
+    void PickFromContextMenu(char key) {
+        PostMessageA(window_, WM_CHAR, static_cast<WPARAM>(key), 0);
+        const UINT_PTR timer =
+            SetTimer(nullptr, 0, kMenuTimeoutMs, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+        SendMessageA(window_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window_), -1);
+        KillTimer(nullptr, timer);
+    }
+
     bool IsTicked() const { return IsDlgButtonChecked(window_, IDC_TRANSPARENT) == BST_CHECKED; }
 
     // Alt+T as the dialog's message loop passes it on.
@@ -130,8 +184,19 @@ protected:
         ASSERT_TRUE(IsDialogMessageA(window_, &message));
     }
 
+    // The system menu as the user opens it: the system sends WM_INITMENUPOPUP first.
+    HMENU OpenSystemMenu() const {
+        const HMENU menu = GetSystemMenu(window_, FALSE);
+        SendMessageA(window_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu),
+                     MAKELPARAM(0, TRUE));
+        return menu;
+    }
+
+    long long Stored(const wchar_t* name) const { return StoredValue(settingsKey_, name); }
+
     RecordingSink sink_;
-    app::win::CMRV2PSDDlg dialog_{sink_};
+    std::wstring settingsKey_ = TestSettingsKey();
+    app::win::CMRV2PSDDlg dialog_{sink_, nullptr, app::win::CUserSettings(settingsKey_)};
     HWND window_ = nullptr;
     TempDir dir_{"mrv2psd-win"};
     std::string folder_;
@@ -191,7 +256,9 @@ TEST_F(MainDialogTest, ALongDropShowsFileOfFilesAndABarBelowTheControls) {
     dialog_.Progress().SetDelay(std::chrono::milliseconds(0));
 
     std::vector<std::string> seen;
+    std::vector<std::string> titles;
     sink_.during = [&] {
+        titles.push_back(WindowText(window_));
         const HWND line = GetDlgItem(window_, IDC_PROGRESS_LINE);
         const HWND bar = GetDlgItem(window_, IDC_PROGRESS_BAR);
         if (line == nullptr || bar == nullptr || !IsWindowVisible(line)) {
@@ -208,6 +275,11 @@ TEST_F(MainDialogTest, ALongDropShowsFileOfFilesAndABarBelowTheControls) {
     // The notice of the first file comes before any of its bytes are written.
     EXPECT_EQ(seen, (std::vector<std::string>{"変換中 (1/2): 1.mrv 0", "変換中 (2/2): 2.mrv 500",
                                               "変換中 (2/2): 2.mrv 1000"}));
+    // The count comes first in the title, so that the taskbar button shows it too.
+    const std::string title = ".mrv → .psd コンバータ v1.00 Quenlow";
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"1/2 - " + title, "2/2 - " + title, "2/2 - " + title}));
+    EXPECT_EQ(WindowText(window_), title);
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(window_, IDC_PROGRESS_LINE)));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(window_, IDC_PROGRESS_BAR)));
 }
@@ -244,16 +316,19 @@ TEST_F(MainDialogTest, CheckBoxStartsClearAndAltTTogglesIt) {
     EXPECT_FALSE(IsTicked());
 }
 
-TEST_F(MainDialogTest, EachDropReadsTheCheckBoxOnce) {
+TEST_F(MainDialogTest, EachDropReadsTheCheckBoxAndTheChoicesOnce) {
     const std::string first = WriteFile("first.mrv", NoticeDocument());
     const std::string second = WriteFile("second.mrv", NoticeDocument());
     const std::string cleared = WriteFile("cleared.mrv", NoticeDocument());
 
-    // Ticked when dropped, cleared while the batch is on its first file: the whole drop
-    // keeps the state it was dropped with.
+    // Ticked and on when dropped, cleared and off while the batch is on its first file: the
+    // whole drop keeps the state it was dropped with.
     PressAltT();
+    SendMessageA(window_, WM_SYSCOMMAND, IDM_RLE, 0);
     sink_.during = [this] {
-        if (IsTicked()) PressAltT();
+        if (!IsTicked()) return;
+        PressAltT();
+        SendMessageA(window_, WM_SYSCOMMAND, IDM_RLE, 0);
     };
     DropFiles(window_, {first, second});
     sink_.during = nullptr;
@@ -310,21 +385,106 @@ TEST_F(MainDialogTest, ResizingLeavesTheControlsInPlace) {
     }
 }
 
-TEST_F(MainDialogTest, SystemMenuEndsWithTheAboutItem) {
+TEST_F(MainDialogTest, SystemMenuOffersTheChoicesThenEndsWithTheAboutItem) {
     const HMENU menu = GetSystemMenu(window_, FALSE);
     ASSERT_NE(menu, nullptr);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 2);
-    // Wine adds an About item of its own among the system's items: only the last two are ours.
-    MENUITEMINFOW separator{};
-    separator.cbSize = sizeof separator;
-    separator.fMask = MIIM_FTYPE;
-    ASSERT_TRUE(GetMenuItemInfoW(menu, static_cast<UINT>(count - 2), TRUE, &separator));
-    EXPECT_TRUE(separator.fType & MFT_SEPARATOR);
+    ASSERT_GE(count, 6);
+    // Wine adds an About item of its own among the system's items: only the last six are ours.
+    auto isSeparator = [menu](int position) {
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_FTYPE;
+        return GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &item) &&
+               (item.fType & MFT_SEPARATOR);
+    };
+    EXPECT_TRUE(isSeparator(count - 6));
+    for (int i = 0; i < 3; ++i) {
+        const int position = count - 5 + i;
+        EXPECT_EQ(GetMenuItemID(menu, position), kChoiceItems[i].command);
+        EXPECT_EQ(MenuText(menu, static_cast<UINT>(position)), kChoiceItems[i].text);
+    }
+    EXPECT_TRUE(isSeparator(count - 2));
     EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
-    wchar_t text[64] = {};
-    GetMenuStringW(menu, static_cast<UINT>(count - 1), text, 64, MF_BYPOSITION);
-    EXPECT_EQ(app::Utf8FromWide(text), "MRV2PSDについて(&A)...");
+    EXPECT_EQ(MenuText(menu, static_cast<UINT>(count - 1)), "MRV2PSDについて(&A)...");
+}
+
+// Each choice starts off, is turned over by its item in either menu (the right-click menu
+// by its access key), stored at once, and shown checked as stored.
+TEST_F(MainDialogTest, EachChoiceStartsOffAndTogglesInBothMenus) {
+    for (const ChoiceItem& item : kChoiceItems) {
+        SCOPED_TRACE(item.text);
+        EXPECT_FALSE(IsChecked(OpenSystemMenu(), item.command));
+        EXPECT_EQ(Stored(item.value), -1);
+
+        SendMessageA(window_, WM_SYSCOMMAND, item.command, 0);
+        EXPECT_EQ(Stored(item.value), 1);
+        EXPECT_TRUE(IsChecked(OpenSystemMenu(), item.command));
+
+        // The access key is the letter before the closing parenthesis: "(&U)".
+        const std::string text = item.text;
+        PickFromContextMenu(text[text.size() - 2]);
+        EXPECT_EQ(Stored(item.value), 0);
+        EXPECT_FALSE(IsChecked(OpenSystemMenu(), item.command));
+
+        // The system may set the low four bits of a system command.
+        SendMessageA(window_, WM_SYSCOMMAND, item.command | 0x3, 0);
+        EXPECT_EQ(Stored(item.value), 1);
+    }
+    for (const ChoiceItem& item : kChoiceItems) EXPECT_EQ(Stored(item.value), 1) << item.text;
+}
+
+// A 4 x 2 document with a Shift-JIS layer name ("レイヤー") and visible pixels: each choice
+// changes its file.
+mrvwriter::Bytes ChoicesDocument() {
+    mrvwriter::MrvDocument document;
+    document.palettes.push_back(
+        {0,
+         {mrvwriter::Color::Rgb(0x10, 0x20, 0x30), mrvwriter::Color::Rgb(0xF0, 0xE0, 0xD0)},
+         {}});
+    mrvwriter::MrvPage page;
+    page.name = "page";
+    page.width = 4;
+    page.height = 2;
+    page.layers.push_back({"\x83\x8C\x83\x43\x83\x84\x81\x5B", true, {0, 1, 1, 1, 1, 1, 1, 0}, {}});
+    document.pages.push_back(page);
+    return mrvwriter::MrvFile(document).ToBytes();
+}
+
+TEST_F(MainDialogTest, DropWithEachChoiceGivesTheCommandLinesBytes) {
+    struct Case {
+        std::vector<UINT> commands;
+        const char* options;  // the command line's for the same choices
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{IDM_UNICODE_NAMES}, "--unicode-names "},
+        {{IDM_PREVIEW}, "--preview "},
+        {{IDM_RLE}, "--rle "},
+        {{IDM_UNICODE_NAMES, IDM_PREVIEW, IDM_RLE}, "--unicode-names --preview --rle "},
+    };
+    const testfiles::Bytes document = ChoicesDocument();
+    testfiles::Bytes plain;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& test = cases[i];
+        SCOPED_TRACE(test.options);
+        RegDeleteTreeW(HKEY_CURRENT_USER, settingsKey_.c_str());
+        for (const UINT command : test.commands) SendMessageA(window_, WM_SYSCOMMAND, command, 0);
+        const std::string name = std::to_string(i);
+        DropFiles(window_, {WriteFile("drop" + name + ".mrv", document)});
+        const wintest::CliRun run =
+            wintest::RunCli(WriteFile("cli" + name + ".mrv", document), test.options);
+        ASSERT_EQ(run.exitCode, 0u) << run.err;
+
+        const testfiles::Bytes dropped = ReadNarrow(folder_ + "drop" + name + ".psd");
+        ASSERT_FALSE(dropped.empty());
+        EXPECT_EQ(dropped, ReadNarrow(folder_ + "cli" + name + ".psd"));
+        if (i == 0) {
+            plain = dropped;
+        } else {
+            EXPECT_NE(dropped, plain) << "the choice made no difference";
+        }
+    }
 }
 
 // The About box's content and behaviour, as seen from inside its modal loop.

@@ -1,5 +1,5 @@
 // MRV2PSD.exe as a whole: it starts with its dialog, check box clear, and ends when the
-// dialog is closed.
+// dialog is closed; its output choices outlive it.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 namespace {
 
 constexpr DWORD kWaitMs = 20000;
+// The user's settings of the program, under HKEY_CURRENT_USER.
+constexpr wchar_t kSettingsKey[] = L"Software\\MRV2PSD";
 
 struct FoundWindow {
     DWORD process;
@@ -51,31 +53,80 @@ HWND WaitForDialog(DWORD processId, const char* caption = nullptr) {
     return nullptr;
 }
 
+// The program started with no files; the process once its dialog shows (`dialog` stays null
+// when it does not).
+PROCESS_INFORMATION StartProgram(HWND& dialog) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string commandLine = std::string("\"") + MRV2PSD_EXE_PATH + "\"";
+    dialog = nullptr;
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return process;
+    }
+    dialog = WaitForDialog(process.dwProcessId);
+    return process;
+}
+
+// Closes the dialog with `command` and waits for the program to end; its exit code.
+DWORD CloseProgram(PROCESS_INFORMATION& process, HWND dialog, WPARAM command) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+    const DWORD waited = WaitForSingleObject(process.hProcess, kWaitMs);
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << "still running after command " << command;
+    if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return exitCode;
+}
+
 TEST(ProgramTest, StartsWithTheDialogAndEndsWhenItCloses) {
     // Each way the dialog can be closed: Escape and the close box (IDCANCEL), Enter (IDOK).
     for (const WPARAM command : {WPARAM{IDCANCEL}, WPARAM{IDOK}}) {
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        std::string commandLine = std::string("\"") + MRV2PSD_EXE_PATH + "\"";
-        ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &startup, &process));
-        const HWND dialog = WaitForDialog(process.dwProcessId);
+        HWND dialog = nullptr;
+        PROCESS_INFORMATION process = StartProgram(dialog);
         ASSERT_NE(dialog, nullptr) << "no window from " << MRV2PSD_EXE_PATH;
         EXPECT_EQ(WindowText(dialog), ".mrv → .psd コンバータ v1.00 Quenlow");
         EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_TRANSPARENT), BM_GETCHECK, 0, 0),
                   BST_UNCHECKED);
-
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
-        const DWORD waited = WaitForSingleObject(process.hProcess, kWaitMs);
-        EXPECT_EQ(waited, WAIT_OBJECT_0) << "still running after command " << command;
-        if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
-        DWORD exitCode = 1;
-        GetExitCodeProcess(process.hProcess, &exitCode);
-        EXPECT_EQ(exitCode, 0u);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
+        EXPECT_EQ(CloseProgram(process, dialog, command), 0u);
     }
+}
+
+// A choice stored in the user's key: absent -1, else the DWORD.
+long long StoredChoice(const wchar_t* name) {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_DWORD, nullptr, &value,
+                     &size) != ERROR_SUCCESS) {
+        return -1;
+    }
+    return value;
+}
+
+// Each output choice, turned on from the system menu in one run, is read back by the next
+// run, in which the same item turns it off again.
+TEST(ProgramTest, EachChoiceTogglesAndPersistsAcrossARestart) {
+    struct Item {
+        UINT command;
+        const wchar_t* value;
+    };
+    const Item items[] = {
+        {IDM_UNICODE_NAMES, L"UnicodeNames"}, {IDM_PREVIEW, L"Preview"}, {IDM_RLE, L"Rle"}};
+    for (const Item& item : items) RegDeleteKeyValueW(HKEY_CURRENT_USER, kSettingsKey, item.value);
+    for (const Item& item : items) {
+        for (const long long expected : {1, 0}) {
+            HWND dialog = nullptr;
+            PROCESS_INFORMATION process = StartProgram(dialog);
+            ASSERT_NE(dialog, nullptr) << "no window from " << MRV2PSD_EXE_PATH;
+            PostMessageA(dialog, WM_SYSCOMMAND, item.command, 0);
+            EXPECT_EQ(CloseProgram(process, dialog, IDCANCEL), 0u);
+            EXPECT_EQ(StoredChoice(item.value), expected) << item.command;
+        }
+    }
+    for (const Item& item : items) RegDeleteKeyValueW(HKEY_CURRENT_USER, kSettingsKey, item.value);
 }
 
 // Files dropped on the program's icon come as its arguments: one drop, once the window shows.

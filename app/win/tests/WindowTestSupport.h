@@ -1,13 +1,17 @@
 #pragma once
 
 // Driving the dialogs from a test on the dialogs' own thread: a drop as the shell sends it,
-// window texts, and a timer that deals with a modal box from inside its modal loop.
+// window texts, a timer that deals with a modal box from inside its modal loop, and running
+// the programs.
 
 // clang-format off
 #include "base/WindowsApi.h"
 #include <shlobj.h>  // needs windows.h first
 // clang-format on
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -130,5 +134,68 @@ private:
     HWND found_ = nullptr;
     int ticksSinceAct_ = 0;
 };
+
+// What a program printed, and how it ended.
+struct CliRun {
+    DWORD exitCode = 0;
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadAll(HANDLE pipe) {
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+inline std::string WithoutCarriageReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+// Runs `command` (a whole command line) and collects what it prints.
+inline CliRun RunCommand(std::string command) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    CreatePipe(&outRead, &outWrite, &inherit, 0);
+    CreatePipe(&errRead, &errWrite, &inherit, 0);
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    PROCESS_INFORMATION process{};
+    CliRun run;
+    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (!started) {
+        ADD_FAILURE() << "cannot start " << command;
+    } else {
+        run.out = WithoutCarriageReturns(ReadAll(outRead));
+        run.err = WithoutCarriageReturns(ReadAll(errRead));
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    return run;
+}
+
+// Runs the console program with `options` (as they stand) and `argument` (quoted) and collects
+// what it prints.
+inline CliRun RunCli(const std::string& argument, const std::string& options = "") {
+    return RunCommand(std::string("\"") + MRV2PSD_CLI_PATH + "\" " + options + "\"" + argument +
+                      "\"");
+}
 
 }  // namespace wintest
