@@ -63,8 +63,7 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
     if (choices.preview) {
         // A document the format refuses must not first take a composite of its size.
         psd::CheckPSDLimits(converter, options);
-        composite.emplace(converter.Width(), converter.Height());
-        converter.BlendInto(&*composite);
+        composite.emplace(converter);
         options.mergedImage = &*composite;
     }
     // With a core to spare, the palette lookup of the next rows runs while the last ones are
