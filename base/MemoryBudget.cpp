@@ -1,6 +1,7 @@
 #include "base/MemoryBudget.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,6 +70,23 @@ std::optional<std::uint64_t> MemAvailable() {
 
 #endif
 
+// What the machine can give, read again only once a second has passed: a batch of small
+// files would otherwise read /proc/meminfo and the control groups' files for each of them,
+// which costs more than converting one, while what the machine can give changes over seconds.
+// Called with poolLock held.
+constexpr std::chrono::seconds kMachineReadInterval{1};
+
+std::optional<std::uint64_t> RecentMachineAvailable() {
+    static std::optional<std::uint64_t> available;
+    static std::optional<std::chrono::steady_clock::time_point> readAt;
+    const auto now = std::chrono::steady_clock::now();
+    if (!readAt || now - *readAt >= kMachineReadInterval) {
+        available = MemoryBudget::MachineAvailable();
+        readAt = now;
+    }
+    return available;
+}
+
 }  // namespace
 
 MemoryBudget::Scope::Scope() {
@@ -78,7 +96,7 @@ MemoryBudget::Scope::Scope() {
         pool.charged = 0;
         pool.limit = limitOverride;
         if (!pool.limit) {
-            const std::optional<std::uint64_t> available = MachineAvailable();
+            const std::optional<std::uint64_t> available = RecentMachineAvailable();
             if (available) pool.limit = LessMargin(*available / kProcessShareDivisor);
         }
     }

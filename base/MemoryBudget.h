@@ -20,7 +20,7 @@ namespace base {
 // Conversions may run at once on several threads: each has its own account, and all accounts
 // open at a time share one limit, set when the first of them opens: half of what the machine
 // can give then, less a margin, since another program converting at the same moment sees the
-// same free memory.
+// same free memory. What the machine can give is read again at most once a second.
 class MemoryBudget {
 public:
     // Thrown by Charge past the limit: a load fails with Failed, a conversion's output with

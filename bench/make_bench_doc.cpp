@@ -1,5 +1,6 @@
 // Writes a benchmark document of palette-indexed pixel art: long runs of one index with about
-// 1 % noise, zlib level 6. Usage: make_bench_doc PAGES LAYERS SIDE OUT.mrv
+// 1 % noise, zlib level 6; with "empty", layers without pixels (a file of a few bytes whose
+// output is as large as ever). Usage: make_bench_doc PAGES LAYERS SIDE OUT.mrv [empty]
 
 #include <cstdint>
 #include <cstdio>
@@ -11,8 +12,9 @@
 #include "mrvwriter/MrvWriter.h"
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: make_bench_doc PAGES LAYERS SIDE OUT.mrv\n");
+    const bool empty = argc == 6 && std::string(argv[5]) == "empty";
+    if (argc != 5 && !empty) {
+        std::fprintf(stderr, "usage: make_bench_doc PAGES LAYERS SIDE OUT.mrv [empty]\n");
         return 2;
     }
     const int pages = std::atoi(argv[1]);
@@ -36,6 +38,10 @@ int main(int argc, char** argv) {
         for (int l = 0; l < layers; ++l) {
             mrvwriter::MrvLayer layer;
             layer.name = "layer " + std::to_string(l);
+            if (empty) {
+                page.layers.push_back(std::move(layer));
+                continue;
+            }
             layer.pixels.resize(static_cast<std::size_t>(side) * side);
             std::uint8_t run = 0;
             for (std::size_t i = 0; i < layer.pixels.size(); ++i) {

@@ -8,6 +8,9 @@
 #   - -j: 16 copies of the medium document converted by one call with -j 1, -j 2 and the
 #     default, rounds interleaved, medians, and the speed-up over -j 1; with CPU seconds,
 #     which tell the work apart from the waiting on a busy machine;
+#   - the peak RSS with --preview of a one-page 30000x30000 document whose layer has no pixels
+#     (a file of a few hundred bytes), and of the large document with and without --preview;
+#   - 20,000 small documents in one folder converted by one call (-r) with -j 1 and -j 2;
 #   - the phases of one conversion (read, inflate, load, lookup, write) from bench/phases.cpp;
 #   - with YARDSTICK=DIR (a copy of an external near-limit yardstick with its run.sh), the
 #     converter's ratio to it on both documents, measured by it in the same interleaved run.
@@ -79,6 +82,41 @@ for jobs in "${jobs_list[@]}"; do
   awk -v j="$jobs" -v t="$med" -v b="$base" -v c="$cpu" \
     'BEGIN { printf "%-6s %10.3f %10.2f %10.2f\n", j, t, (t > 0 ? b / t : 0), c }'
 done
+
+echo
+echo "--preview's memory (peak RSS)"
+[ -f "$out/empty.mrv" ] || build-bench/bench/make_bench_doc 1 1 30000 "$out/empty.mrv" empty
+printf '%-34s %10s %10s\n' doc "mrv bytes" "peak MB"
+for run in "empty --preview" "large" "large --preview"; do
+  read -r doc options <<<"$run"
+  rm -f "$out/$doc.psd"
+  read -r _ m _ < <(timed $options "$out/$doc.mrv")
+  rm -f "$out/$doc.psd"
+  printf '%-34s %10s %10.0f\n' "$run" "$(stat -c %s "$out/$doc.mrv")" "$(awk -v m="$m" 'BEGIN { print m / 1024 }')"
+done
+
+echo
+echo "20,000 small documents (16x16, one layer) in one folder, -r (median of 3)"
+many="$out/many"
+if [ ! -d "$many" ]; then
+  mkdir -p "$many"
+  build-bench/bench/make_bench_doc 1 1 16 "$out/small.mrv"
+  python3 -c 'import shutil, sys
+for i in range(20000): shutil.copyfile(sys.argv[1], "%s/doc%05d.mrv" % (sys.argv[2], i))' \
+    "$out/small.mrv" "$many"
+fi
+printf '%-6s %10s %10s\n' jobs "median s" "cpu s"
+for jobs in 1 2; do
+  times=(); cpus=()
+  for ((i = 0; i < 3; i++)); do
+    find "$many" -name '*.psd' -delete
+    read -r t _ u k < <(timed -r -j "$jobs" "$many")
+    times+=("$t"); cpus+=("$(awk -v u="$u" -v k="$k" 'BEGIN { print u + k }')")
+  done
+  printf '%-6s %10.3f %10.2f\n' "$jobs" "$(printf '%s\n' "${times[@]}" | median)" \
+    "$(printf '%s\n' "${cpus[@]}" | median)"
+done
+find "$many" -name '*.psd' -delete
 
 for doc in medium large; do
   echo

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/MemoryBudget.h"
+#include "convert/DocumentConverter.h"
 
 namespace convert {
 
@@ -18,18 +19,23 @@ std::uint8_t Over(std::uint8_t source, std::uint8_t below, unsigned alpha) {
 }
 }  // namespace
 
-CompositeImage::CompositeImage(std::int32_t width, std::int32_t height)
-    : width_(width), height_(height) {
-    const std::size_t plane = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    base::MemoryBudget::Charge(std::uint64_t{3} * plane);
-    for (auto& bytes : planes_) bytes.assign(plane, kWhite);
+CompositeImage::CompositeImage(const DocumentConverter& layers) : layers_(layers) {
+    const auto width = static_cast<std::size_t>(layers.Width());
+    base::MemoryBudget::Charge(std::uint64_t{3} * width);
+    row_.resize(width);
+    values_.resize(width);
+    alpha_.resize(width);
 }
 
-void CompositeImage::BlendChannelRow(std::size_t channel, std::int32_t y,
-                                     const std::uint8_t* values, const std::uint8_t* alpha,
-                                     std::size_t count) {
-    std::uint8_t* out =
-        planes_[channel].data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+const std::uint8_t* CompositeImage::Row(std::size_t channel, std::int32_t y) {
+    std::memset(row_.data(), kWhite, row_.size());
+    layers_.ComposeRow(channel, y, *this);
+    return row_.data();
+}
+
+void CompositeImage::BlendRow(const std::uint8_t* values, const std::uint8_t* alpha,
+                              std::size_t count) {
+    std::uint8_t* out = row_.data();
     if (alpha == nullptr) {
         std::memcpy(out, values, count);
         return;
@@ -54,10 +60,6 @@ void CompositeImage::BlendChannelRow(std::size_t channel, std::int32_t y,
         }
     }
     for (; x < count; ++x) out[x] = Over(values[x], out[x], alpha[x]);
-}
-
-const std::uint8_t* CompositeImage::Row(std::size_t channel, std::int32_t y) {
-    return planes_[channel].data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
 }
 
 }  // namespace convert

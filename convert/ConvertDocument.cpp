@@ -14,6 +14,7 @@
 #include "convert/Messages.h"
 #include "convert/PaletteChoice.h"
 #include "model/Data.h"
+#include "psd/PSDLayout.h"
 #include "psd/PSDWriter.h"
 #include "psd/PipelinedLayerSource.h"
 
@@ -28,6 +29,16 @@ struct Running {
     unsigned count = ++running;
     ~Running() { --running; }
 };
+
+// Below this much channel data, starting the second thread and handing blocks over to it
+// costs more than the overlap saves.
+constexpr std::uint64_t kPipelinedBytes = std::uint64_t{4} << 20;
+
+// The system's count of processors is read from a file: once per process, not per document.
+unsigned Processors() {
+    static const unsigned processors = std::thread::hardware_concurrency();
+    return processors;
+}
 
 }  // namespace
 
@@ -63,15 +74,14 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
     if (choices.preview) {
         // A document the format refuses must not first take a composite of its size.
         psd::CheckPSDLimits(converter, options);
-        composite.emplace(converter.Width(), converter.Height());
-        converter.BlendInto(&*composite);
+        composite.emplace(converter);
         options.mergedImage = &*composite;
     }
     // With a core to spare, the palette lookup of the next rows runs while the last ones are
     // written: together they are most of a large document's time, in about equal parts. When
     // conversions of a batch already keep every core busy, a second thread would only add
-    // its hand-over to their work.
-    if (self.count < std::thread::hardware_concurrency()) {
+    // its hand-over to their work; and a small document is written before it would gain.
+    if (self.count < Processors() && psd::RawChannelBytes(converter) >= kPipelinedBytes) {
         psd::PipelinedLayerSource pipelined(converter);
         io.Write(pipelined, options);
     } else {

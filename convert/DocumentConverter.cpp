@@ -5,6 +5,7 @@
 
 #include "base/CodePageDecoder.h"
 #include "base/MemoryBudget.h"
+#include "convert/CompositeImage.h"
 #include "model/Data.h"
 #include "psd/IPSDSink.h"
 
@@ -77,6 +78,14 @@ DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palet
             layers_[i].header.unicodeName = &unicodeNames_[i];
         }
     }
+    // What lies below the top-most layer that hides the whole document never shows in the
+    // composite (without transparency every full-size layer hides what lies below).
+    for (std::size_t i = layers_.size(); i-- > 0;) {
+        if (HidesDocument(layers_[i])) {
+            firstShown_ = i;
+            break;
+        }
+    }
 }
 
 const std::uint8_t* DocumentConverter::StoredRow(const morva::Layer& layer, std::int32_t y,
@@ -114,19 +123,6 @@ void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::i
     std::memset(out + covered, 0, static_cast<std::size_t>(width) - covered);
 }
 
-void DocumentConverter::BlendInto(CompositeImage* composite) {
-    composite_ = composite;
-    // What lies below the top-most layer that hides the whole document never shows: it is
-    // not blended at all (without transparency every full-size layer hides what lies below).
-    firstBlended_ = 0;
-    for (std::size_t i = layers_.size(); i-- > 0;) {
-        if (HidesDocument(layers_[i])) {
-            firstBlended_ = i;
-            break;
-        }
-    }
-}
-
 bool DocumentConverter::HidesDocument(const PlannedLayer& layer) const {
     if (transparentIndex_ >= 0 || layer.source == nullptr || !layer.header.visible) return false;
     const psd::PSDRect& rect = layer.header.rect;
@@ -158,17 +154,24 @@ void DocumentConverter::AlphaRow(const std::uint8_t* indices, std::size_t count,
     for (; x < count; ++x) out[x] = indices[x] == transparent ? 0 : 255;
 }
 
-void DocumentConverter::BlendRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
-                                 std::size_t channel, const std::uint8_t* values) {
-    std::size_t covered = 0;
-    const std::uint8_t* indices = StoredRow(layer, y, width, covered);
-    if (covered == 0) return;  // the rest of a row is transparent
-    const std::uint8_t* alpha = nullptr;
-    if (transparentIndex_ >= 0) {
-        AlphaRow(indices, covered, alpha_.data());
-        alpha = alpha_.data();
+void DocumentConverter::ComposeRow(std::size_t channel, std::int32_t y,
+                                   CompositeImage& composite) const {
+    for (std::size_t index = firstShown_; index < layers_.size(); ++index) {
+        const PlannedLayer& planned = layers_[index];
+        if (planned.source == nullptr || !planned.header.visible) continue;
+        if (y >= planned.header.rect.Height()) continue;
+        const auto width = static_cast<std::int32_t>(planned.header.rect.Width());
+        std::size_t covered = 0;
+        const std::uint8_t* indices = StoredRow(*planned.source, y, width, covered);
+        if (covered == 0) continue;  // the rest of a row is transparent
+        MapRow(*planned.source, y, width, tables_[channel], composite.Values());
+        const std::uint8_t* alpha = nullptr;
+        if (transparentIndex_ >= 0) {
+            AlphaRow(indices, covered, composite.Alpha());
+            alpha = composite.Alpha();
+        }
+        composite.BlendRow(composite.Values(), alpha, covered);
     }
-    composite_->BlendChannelRow(channel, y, values, alpha, covered);
 }
 
 void DocumentConverter::WriteChannelData(std::size_t index, psd::IPSDSink& sink) {
@@ -189,14 +192,7 @@ void DocumentConverter::WriteChannelData(std::size_t index, psd::IPSDSink& sink)
         band_.resize(bandSize);
     }
 
-    const bool blend = composite_ != nullptr && planned.header.visible && index >= firstBlended_;
-    if (blend && transparentIndex_ >= 0 && alpha_.size() < static_cast<std::size_t>(width)) {
-        base::MemoryBudget::Charge(static_cast<std::size_t>(width) - alpha_.size());
-        alpha_.resize(static_cast<std::size_t>(width));
-    }
-
-    // Red, green, blue, alpha: the file's order. Each colour row joins the composite while it
-    // is still in the cache.
+    // Red, green, blue, alpha: the file's order.
     for (std::size_t channel = 0; channel < tables_.size(); ++channel) {
         sink.Write(kRawCompression, 2);
         for (std::int32_t y = 0; y < height;) {
@@ -205,9 +201,6 @@ void DocumentConverter::WriteChannelData(std::size_t index, psd::IPSDSink& sink)
             for (std::int32_t row = 0; row < rows; ++row) {
                 std::uint8_t* out = band_.data() + static_cast<std::size_t>(row) * width;
                 MapRow(*planned.source, y + row, width, tables_[channel], out);
-                if (blend && channel != kAlpha) {
-                    BlendRow(*planned.source, y + row, width, channel, out);
-                }
             }
             sink.Write(band_.data(), static_cast<std::size_t>(rows) * width);
             y += rows;

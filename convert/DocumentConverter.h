@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "convert/CompositeImage.h"
 #include "psd/IPSDLayerSource.h"
 
 namespace base {
@@ -21,6 +20,8 @@ class Palette;
 
 namespace convert {
 
+class CompositeImage;
+
 // Lays a loaded document out as Photoshop layers: bottom-most first, pages from the last to
 // the first, each as a divider, its layers from the last to the first, and a folder named
 // after the page. The output is as wide and as high as the widest and the highest page.
@@ -31,8 +32,8 @@ namespace convert {
 //
 // As a layer source it produces each layer's channel planes from the palette indices when the
 // writer asks for them, in bands of rows through one small reused buffer, so the output
-// document never sits in memory. Given a composite, it blends each visible layer into it as
-// the layer's turn comes, from the colour rows it has just looked up.
+// document never sits in memory. It composes the rows of the merged image (CompositeImage) from
+// the same indices, a row at a time.
 //
 // With a name decoder, every layer also gets its name in UTF-16 (the folders their page's).
 class DocumentConverter : public psd::IPSDLayerSource {
@@ -41,9 +42,10 @@ public:
     DocumentConverter(const morva::Data& data, const morva::Palette& palette, bool transparent,
                       const base::CodePageDecoder* nameDecoder = nullptr);
 
-    // Every visible layer written from now on is also blended into `composite`, which must
-    // be of the output's size and outlive the writing.
-    void BlendInto(CompositeImage* composite);
+    // Lays row y of one colour channel (0 red, 1 green, 2 blue) of every visible layer that
+    // shows over `composite`'s row, bottom-most first. Touches nothing WriteChannelData
+    // changes.
+    void ComposeRow(std::size_t channel, std::int32_t y, CompositeImage& composite) const;
 
     std::int32_t Width() const override { return width_; }
     std::int32_t Height() const override { return height_; }
@@ -72,10 +74,6 @@ private:
     // The alpha of the first `count` pixels of a row of palette indices (all index 0 when
     // null) into out: 0 for the transparent index, 255 for the rest.
     void AlphaRow(const std::uint8_t* indices, std::size_t count, std::uint8_t* out) const;
-    // Blends `values`, row y of one colour channel of `layer` just looked up, into the
-    // composite.
-    void BlendRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
-                  std::size_t channel, const std::uint8_t* values);
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
@@ -86,9 +84,7 @@ private:
     // The one palette index that looks up to alpha 0 (the background, made transparent); every
     // other index looks up to 255.
     int transparentIndex_ = -1;
-    CompositeImage* composite_ = nullptr;
-    std::size_t firstBlended_ = 0;     // the layers below it are hidden by it
-    std::vector<std::uint8_t> alpha_;  // one row's alpha, when not opaque
+    std::size_t firstShown_ = 0;  // the layers below it are hidden by it
 };
 
 }  // namespace convert
