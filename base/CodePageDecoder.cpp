@@ -40,6 +40,50 @@ std::string DigitsAfterCp(const std::string& codeSet) {
     return {};
 }
 
+// Code page 932 under any of its names: decoded by the table on every platform, so that
+// Linux, Windows and the page make the same names of the same bytes (the systems' own
+// converters differ on byte 0x80, on the NEC and IBM rows, and on what is undefined).
+bool IsCodePage932(const std::string& codeSet) {
+    const std::string upper = Upper(codeSet);
+    return DigitsAfterCp(codeSet) == "932" || upper == "WINDOWS-31J" || upper == "SHIFT_JIS" ||
+           upper == "SJIS" || upper == "MS_KANJI";
+}
+
+namespace cp932 {
+#include "base/Cp932Table.inc"
+
+// Bytes after a lead byte that belong to it even when the pair makes no character: those
+// that may follow a lead byte and are no ASCII character (an ASCII byte is read again on its
+// own, as the WHATWG decoder does, so that no letter or digit after a damaged pair is lost).
+bool IsTrail(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0xFC;
+}
+
+// A well-formed pair without a character is one U+FFFD for both its bytes; only a byte that
+// starts no character, or a lead byte that nothing completes, is one U+FFFD for itself.
+std::u16string Decode(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        char16_t unit = kSingle[byte];
+        std::size_t size = 1;
+        if (unit == kLead) {
+            unit = kInvalid;
+            if (at + 1 < bytes.size()) {
+                const auto trail = static_cast<unsigned char>(bytes[at + 1]);
+                unit = kPairs[kLeadRow[byte]][trail];
+                if (unit != kInvalid || IsTrail(trail)) size = 2;
+            }
+        }
+        out.push_back(unit == kInvalid ? kReplacement : unit);
+        at += size;
+    }
+    return out;
+}
+
+}  // namespace cp932
+
 }  // namespace
 
 #if defined(_WIN32)
@@ -70,7 +114,9 @@ std::size_t CharBytes(unsigned codePage, unsigned maxCharBytes, std::string_view
 
 }  // namespace
 
-CodePageDecoder::CodePageDecoder(const std::string& codeSet) : codePage_(CodePageNumber(codeSet)) {
+CodePageDecoder::CodePageDecoder(const std::string& codeSet) : table_(IsCodePage932(codeSet)) {
+    if (table_) return;
+    codePage_ = CodePageNumber(codeSet);
     CPINFO info{};
     if (codePage_ == 0 || !::GetCPInfo(codePage_, &info)) {
         throw base::Error("unknown code set: " + codeSet);
@@ -81,6 +127,7 @@ CodePageDecoder::CodePageDecoder(const std::string& codeSet) : codePage_(CodePag
 CodePageDecoder::~CodePageDecoder() = default;
 
 std::u16string CodePageDecoder::Decode(std::string_view bytes) const {
+    if (table_) return cp932::Decode(bytes);
     std::u16string out;
     if (bytes.empty()) return out;
     // Whole names first: nearly all of them decode without a fault.
@@ -112,60 +159,56 @@ std::u16string CodePageDecoder::Decode(std::string_view bytes) const {
 
 #elif defined(__EMSCRIPTEN__)
 
-namespace {
-namespace cp932 {
-#include "base/Cp932Table.inc"
-}  // namespace cp932
-}  // namespace
-
-CodePageDecoder::CodePageDecoder(const std::string& codeSet) {
-    if (DigitsAfterCp(codeSet) != "932" && Upper(codeSet) != "WINDOWS-31J") {
-        throw base::Error("unknown code set: " + codeSet);
-    }
+CodePageDecoder::CodePageDecoder(const std::string& codeSet) : table_(IsCodePage932(codeSet)) {
+    if (!table_) throw base::Error("unknown code set: " + codeSet);
 }
 
 CodePageDecoder::~CodePageDecoder() = default;
 
-// As iconv decodes on the desktop: a byte that starts no character, or a lead byte without a
-// byte that completes it, becomes U+FFFD and decoding goes on at the next byte.
 std::u16string CodePageDecoder::Decode(std::string_view bytes) const {
-    std::u16string out;
-    out.reserve(bytes.size());
-    for (std::size_t at = 0; at < bytes.size();) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
-        char16_t unit = cp932::kSingle[byte];
-        std::size_t size = 1;
-        if (unit == cp932::kLead) {
-            unit = kReplacement;
-            if (at + 1 < bytes.size()) {
-                const char16_t pair =
-                    cp932::kPairs[cp932::kLeadRow[byte]][static_cast<unsigned char>(bytes[at + 1])];
-                if (pair != cp932::kInvalid) {
-                    unit = pair;
-                    size = 2;
-                }
-            }
-        } else if (unit == cp932::kInvalid) {
-            unit = kReplacement;
-        }
-        out.push_back(unit);
-        at += size;
-    }
-    return out;
+    return cp932::Decode(bytes);
 }
 
 #else
 
 namespace {
+
 iconv_t Handle(void* converter) {
     return static_cast<iconv_t>(converter);
 }
+
+// The names iconv knows for the Windows code page numbers it does not know as "CP<number>".
+std::string IconvName(const std::string& codeSet) {
+    const std::string digits = DigitsAfterCp(codeSet);
+    if (digits.empty()) return codeSet;
+    static const struct {
+        const char* number;
+        const char* name;
+    } kNames[] = {
+        {"65001", "UTF-8"},       {"1200", "UTF-16LE"},     {"1201", "UTF-16BE"},
+        {"12000", "UTF-32LE"},    {"12001", "UTF-32BE"},    {"20127", "ASCII"},
+        {"20932", "EUC-JP"},      {"51932", "EUC-JP"},      {"50220", "ISO-2022-JP"},
+        {"50221", "ISO-2022-JP"}, {"50222", "ISO-2022-JP"}, {"51936", "EUC-CN"},
+        {"936", "GBK"},           {"54936", "GB18030"},     {"51949", "EUC-KR"},
+        {"20866", "KOI8-R"},      {"21866", "KOI8-U"},      {"10000", "MACINTOSH"},
+        {"28591", "ISO-8859-1"},  {"28592", "ISO-8859-2"},  {"28593", "ISO-8859-3"},
+        {"28594", "ISO-8859-4"},  {"28595", "ISO-8859-5"},  {"28596", "ISO-8859-6"},
+        {"28597", "ISO-8859-7"},  {"28598", "ISO-8859-8"},  {"28599", "ISO-8859-9"},
+        {"28603", "ISO-8859-13"}, {"28605", "ISO-8859-15"},
+    };
+    for (const auto& known : kNames) {
+        if (digits == known.number) return known.name;
+    }
+    return "CP" + digits;
+}
+
 }  // namespace
 
-CodePageDecoder::CodePageDecoder(const std::string& codeSet) {
-    const std::string digits = DigitsAfterCp(codeSet);
-    const std::string name = digits.empty() ? codeSet : "CP" + digits;
-    iconv_t handle = ::iconv_open("UTF-16BE", name.c_str());
+CodePageDecoder::CodePageDecoder(const std::string& codeSet) : table_(IsCodePage932(codeSet)) {
+    if (table_) return;
+    // An empty name would be the locale's code set: another one on every machine.
+    iconv_t handle = codeSet.empty() ? reinterpret_cast<iconv_t>(-1)
+                                     : ::iconv_open("UTF-16BE", IconvName(codeSet).c_str());
     if (handle == reinterpret_cast<iconv_t>(-1)) {
         throw base::Error("unknown code set: " + codeSet);
     }
@@ -173,10 +216,11 @@ CodePageDecoder::CodePageDecoder(const std::string& codeSet) {
 }
 
 CodePageDecoder::~CodePageDecoder() {
-    ::iconv_close(Handle(converter_));
+    if (converter_ != nullptr) ::iconv_close(Handle(converter_));
 }
 
 std::u16string CodePageDecoder::Decode(std::string_view bytes) const {
+    if (table_) return cp932::Decode(bytes);
     std::u16string out;
     iconv_t handle = Handle(converter_);
     ::iconv(handle, nullptr, nullptr, nullptr, nullptr);  // the initial shift state

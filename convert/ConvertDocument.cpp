@@ -1,5 +1,6 @@
 #include "convert/ConvertDocument.h"
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <string>
@@ -40,24 +41,48 @@ unsigned Processors() {
     return processors;
 }
 
+// The output is as wide as the widest page and as high as the highest; the format wants 1 to
+// 30000 pixels a side. Checked before the output's place is sought, so that nothing is
+// created for a document that cannot be written, an empty one included: a 0 x 0 file is one
+// that no reader opens.
+void CheckOutputLimits(const morva::Data& data) {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    for (const auto& page : data.pages) {
+        width = std::max(width, page->width);
+        height = std::max(height, page->height);
+    }
+    if (width == 0 || height == 0) {
+        throw ConversionError(kUnexpected, "the document has no pixels");
+    }
+    const auto checkSide = [](const char* side, std::int32_t pixels) {
+        if (pixels > psd::kPSDMaxSide) {
+            throw ConversionError(kUnexpected, std::string(side) + " " + std::to_string(pixels) +
+                                                   " > " + std::to_string(psd::kPSDMaxSide));
+        }
+    };
+    checkSide("page width", width);
+    checkSide("page height", height);
+    const std::string layers = data.limits.LayerReason();
+    if (!layers.empty()) throw ConversionError(kUnexpected, layers);
+}
+
 }  // namespace
 
 void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& choices) {
     const Running self;
     const base::MemoryBudget::Scope budget;
     morva::Data data;
-    // What the output can never hold ends the load as soon as it shows.
+    // The load allocates nothing for what the output can never hold.
     data.limits.pageSide = psd::kPSDMaxSide;
     data.limits.layers = psd::kPSDMaxLayers;
     std::string reason;
     const morva::Data::ReadResults loaded = io.Load(data, reason);
-    if (loaded == morva::Data::ReadResults::BeyondLimits) {
-        throw ConversionError(kUnexpected, reason);
-    }
     if (loaded != morva::Data::ReadResults::Success) {
         throw ConversionError(kLoadFailed, reason);
     }
     if (data.IsFullColor()) throw ConversionError(kFullColor, std::string());
+    CheckOutputLimits(data);
     io.Prepare(data);
     // Without its palette the colours of the file are unknown: it is as unreadable as a
     // damaged one.
@@ -72,7 +97,7 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
     options.compression = choices.rle ? psd::PSDCompression::Rle : psd::PSDCompression::Raw;
     std::optional<CompositeImage> composite;
     if (choices.preview) {
-        // A document the format refuses must not first take a composite of its size.
+        // What the format refuses is refused before the composite takes its rows.
         psd::CheckPSDLimits(converter, options);
         composite.emplace(converter);
         options.mergedImage = &*composite;

@@ -56,9 +56,9 @@ ChunkList EmptyLayers(int count) {
     return list;
 }
 
-// A page whose name chunk declares `size` bytes over a body of `body`.
+// A 1 x 1 page whose name chunk, its last, declares `size` bytes over a body of `body`.
 ChunkList NamedPage(std::uint32_t size, const mrvwriter::Bytes& body) {
-    return ChunkList().ChunkWithSize(page::kName, size, body).Append(SizedPage(1, 1));
+    return SizedPage(1, 1).ChunkWithSize(page::kName, size, body);
 }
 
 mrvwriter::Bytes File(const MrvDocument& document) {
@@ -118,8 +118,8 @@ std::vector<CrashCase> CrashCases() {
         Case("zero_width", [=] { return File(OnePage(0, 1)); }, R::Failed, kLoadFailed),
         Case("layer_before_page_size", [=] { return File(Prefix().List(doc::kPage, ChunkList().List(page::kLayer, ChunkList()).U16(page::kWidth, 1).U16(page::kHeight, 1))); }, R::Failed, kLoadFailed),
         Case("page_before_color_depth", [=] { return File(ChunkList().List(doc::kPage, SizedPage(1, 1)).Append(Prefix())); }, R::Failed, kLoadFailed),
-        Case("page_65535_square", [=] { return File(OnePage(65535, 65535)); }, R::BeyondLimits, kUnexpected),
-        Case("page_65535_square_without_layers", [=] { return File(OnePage(65535, 65535, 0)); }, R::BeyondLimits, kUnexpected),
+        Case("page_65535_square", [=] { return File(OnePage(65535, 65535)); }, R::Failed, kLoadFailed),
+        Case("page_65535_square_without_layers", [=] { return File(OnePage(65535, 65535, 0)); }, R::Success, kUnexpected),
         // Framing that lies.
         Case("chunk_runs_past_list", [=] { return File(Prefix().List(doc::kPage, ChunkList().U16(page::kWidth, 2).U16(page::kHeight, 2).List(page::kLayer, ChunkList().ChunkWithSize(layer::kPixels, 24, {1, 1, 1, 1})))); }, R::Success, kConverted),
         Case("page_runs_past_payload", [=] { return File(Prefix().ChunkWithSize(doc::kPage, 1000, SizedPage(1, 1).bytes())); }, R::ReadError, kLoadFailed),
@@ -133,7 +133,7 @@ std::vector<CrashCase> CrashCases() {
         Case("color_count_0", [=] { return File(Prefix(8, 0)); }, R::Failed, kLoadFailed),
         Case("palette_index_outside_list", [=] { return File(With(small, [](MrvDocument& d) { d.paletteIndex = -1; })); }, R::Success, kLoadFailed),
         Case("no_palette", [=] { return File(With(small, [](MrvDocument& d) { d.palettes.clear(); })); }, R::Success, kLoadFailed),
-        Case("page_fixed_palette_without_pages", [=] { return File(With(small, [](MrvDocument& d) { d.pageFixedPalette = true; d.pages.clear(); })); }, R::Success, kConverted),
+        Case("page_fixed_palette_without_pages", [=] { return File(With(small, [](MrvDocument& d) { d.pageFixedPalette = true; d.pages.clear(); })); }, R::Success, kUnexpected),
         Case("page_fixed_palette_id_nowhere", [=] { return File(With(small, [](MrvDocument& d) { d.pageFixedPalette = true; d.pages[0].paletteId = 99; d.pages[0].paletteIndex = 7; })); }, R::Success, kConverted),
         // Stores that do not match their page.
         Case("layer_store_smaller_than_page", [=] { return File(With(small, [](MrvDocument& d) { d.pages[0].extra.U16(page::kWidth, 300).U16(page::kHeight, 200); })); }, R::Success, kConverted, true),
@@ -141,13 +141,23 @@ std::vector<CrashCase> CrashCases() {
         Case("full_colour_page_in_8_bit_document", [=] { return File(Prefix(24).List(doc::kPage, SizedPage(1, 1)).U8(doc::kColorDepth, 8)); }, R::Success, kFullColor),
         // More than the memory budget or the output format can hold.
         Case("payload_size_4gib", [=] { return File(Header(small, 0xFFFFFFFF)); }, R::DecompressionFailed, kLoadFailed),
-        Case("ten_thousand_layer_chunks", [=] { return File(OnePage(65535, 32767, 10000)); }, R::BeyondLimits, kUnexpected),
+        Case("ten_thousand_layer_chunks", [=] { return File(OnePage(65535, 32767, 10000)); }, R::Success, kUnexpected),
         Case("layers_past_the_budget", [=] { return File(OnePage(1024, 1024, 100)); }, R::Failed, kLoadFailed),
         Case("output_past_the_budget", [=] { return File(OnePage(side, side)); }, R::Success, kUnexpected),
-        Case("hundred_thousand_layer_chunks", [=] { return File(Prefix().List(doc::kPage, EmptyLayers(100000))); }, R::BeyondLimits, kUnexpected),
+        Case("hundred_thousand_layer_chunks", [=] { return File(Prefix().List(doc::kPage, EmptyLayers(100000))); }, R::Success, kUnexpected),
         Case("ten_thousand_small_layers", [=] { return File(OnePage(1, 1, 10000)); }, R::Success, kConverted),
-        Case("layer_count_past_the_format", [=] { return File(OnePage(1, 1, 32766)); }, R::BeyondLimits, kUnexpected),
-        Case("side_past_the_format", [=] { return File(OnePage(30001, 1, 0)); }, R::BeyondLimits, kUnexpected),
+        Case("layer_count_past_the_format", [=] { return File(OnePage(1, 1, 32766)); }, R::Success, kUnexpected),
+        Case("side_past_the_format", [=] { return File(OnePage(30001, 1, 0)); }, R::Success, kUnexpected),
+        // The output's limits come after the load and the depth: what fails there says so.
+        Case("wide_page_then_payload_ends", [=] { return File(Prefix().ChunkWithSize(doc::kPage, 1000, SizedPage(40000, 1).bytes())); }, R::ReadError, kLoadFailed),
+        Case("wide_page_then_color_count_0", [=] { return File(Prefix().List(doc::kPage, SizedPage(40000, 1)).U16(doc::kColorCount, 0).List(doc::kPalette, ChunkList())); }, R::Failed, kLoadFailed),
+        Case("wide_page_full_colour", [=] { return File(With(OnePage(40000, 1), [](MrvDocument& d) { d.colorDepth = 24; })); }, R::Success, kFullColor),
+        Case("wide_full_colour_page_in_8_bit_document", [=] { return File(Prefix(24).List(doc::kPage, SizedPage(40000, 1)).U8(doc::kColorDepth, 8)); }, R::Success, kFullColor),
+        Case("full_colour_page_past_the_layer_count", [=] { return File(Prefix().List(doc::kPage, EmptyLayers(32766)).U8(doc::kColorDepth, 24).List(doc::kPage, SizedPage(1, 1)).U8(doc::kColorDepth, 8)); }, R::Success, kFullColor),
+        Case("page_width_read_again", [=] { return File(Prefix().List(doc::kPage, ChunkList().U16(page::kWidth, 60752).U16(page::kHeight, 1).List(page::kLayer, ChunkList()).U16(page::kWidth, 2))); }, R::Success, kConverted),
+        // No pixels: the format wants at least one a side.
+        Case("no_pages", [=] { return File(With(small, [](MrvDocument& d) { d.pages.clear(); })); }, R::Success, kUnexpected),
+        Case("only_pages_of_height_0", [=] { return File(OnePage(5, 0, 0)); }, R::Success, kUnexpected),
     };
     // clang-format on
 }

@@ -193,8 +193,6 @@ const char* ReadResultName(morva::Data::ReadResults result) {
             return "UnsupportedCompression";
         case R::DecompressionFailed:
             return "DecompressionFailed";
-        case R::BeyondLimits:
-            return "BeyondLimits";
     }
     return "(unknown)";
 }

@@ -46,14 +46,20 @@ void Data::ReadChunk(reader::BinaryReader& reader, std::uint16_t id, std::uint32
             pageFixedPalette = reader.ReadBool();
             break;
         case kPageChunk: {
-            // A page joins the document only once all its chunks were read.
-            base::MemoryBudget::Charge(kElementBytes<Page>);
-            limits.CountLayers(2);  // the page's group: its divider and its folder
+            // A page joins the document only once all its chunks were read. Past the layer
+            // limit it is read and dropped: the document can no longer be used, but whether it
+            // loads, and whether it is full colour, still decides what the user is told.
+            const bool keep = limits.CountLayers(2);  // the page's group: divider and folder
+            if (keep) base::MemoryBudget::Charge(kElementBytes<Page>);
             auto page = std::make_unique<Page>();
             page->colorDepth = colorDepth;
             page->limits = &limits;
             page->ReadChunks(reader, size);
-            pages.push_back(std::move(page));
+            if (keep) {
+                pages.push_back(std::move(page));
+            } else if (page->colorDepth > 8) {
+                limits.droppedFullColor = true;
+            }
             break;
         }
         case kPageIndexChunk:
@@ -104,7 +110,7 @@ bool Data::IsFullColor() const {
     for (const auto& page : pages) {
         if (page->colorDepth > 8) return true;
     }
-    return false;
+    return limits.droppedFullColor;
 }
 
 }  // namespace morva

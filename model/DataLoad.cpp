@@ -97,8 +97,6 @@ reader::ReadResults LoadPayload(Data& data, std::string* reason, Open&& open) no
         return reader::ReadResults::Success;
     } catch (reader::BinaryReader::Exceptions) {
         return refuse(reader::ReadResults::ReadError, "the document ends early");
-    } catch (const LoadLimits::Exceeded& error) {
-        return refuse(reader::ReadResults::BeyondLimits, error.what());
     } catch (reader::ReadResults result) {
         return refuse(result, "the document's content is invalid");
     } catch (const base::Error& error) {

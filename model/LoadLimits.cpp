@@ -2,18 +2,18 @@
 
 namespace morva {
 
-void LoadLimits::CheckSide(const char* what, std::int32_t pixels) const {
-    if (pageSide > 0 && pixels > pageSide) {
-        throw Exceeded(std::string(what) + " " + std::to_string(pixels) + " > " +
-                       std::to_string(pageSide));
-    }
+bool LoadLimits::BeyondSide(std::int32_t width, std::int32_t height) const {
+    return pageSide > 0 && (width > pageSide || height > pageSide);
 }
 
-void LoadLimits::CountLayers(std::uint64_t more) {
+bool LoadLimits::CountLayers(std::uint64_t more) {
     counted_ += more;
-    if (layers > 0 && counted_ > layers) {
-        throw Exceeded(std::to_string(counted_) + " layers > " + std::to_string(layers));
-    }
+    return layers == 0 || counted_ <= layers;
+}
+
+std::string LoadLimits::LayerReason() const {
+    if (layers == 0 || counted_ <= layers) return std::string();
+    return std::to_string(counted_) + " layers > " + std::to_string(layers);
 }
 
 }  // namespace morva

@@ -37,11 +37,9 @@ void Page::ReadChunk(reader::BinaryReader& reader, std::uint16_t chunkId, std::u
             break;
         case kWidthChunk:
             width = reader.ReadUInt16();
-            if (limits != nullptr) limits->CheckSide("page width", width);
             break;
         case kHeightChunk:
             height = reader.ReadUInt16();
-            if (limits != nullptr) limits->CheckSide("page height", height);
             break;
         case kPaletteIdChunk:
             paletteId = reader.ReadInt32();
@@ -53,13 +51,20 @@ void Page::ReadChunk(reader::BinaryReader& reader, std::uint16_t chunkId, std::u
             pageOption = reader.ReadUInt8();
             break;
         case kLayerChunk: {
-            base::MemoryBudget::Charge(kElementBytes<Layer>);
-            if (limits != nullptr) limits->CountLayers(1);
-            Layer& layer = *layers.emplace_back(std::make_unique<Layer>());
-            if (!AllocatePixels(layer.pixels, width, height, colorDepth)) {
+            // Past the layer limit a layer is read and dropped. A layer of a full-colour page,
+            // which is never converted, or of a page too large for the caller takes no store
+            // (a later size chunk may still make the page small enough: its pixels then stay
+            // where they are in the payload, and only the page's part of them is converted).
+            const bool keep = limits == nullptr || limits->CountLayers(1);
+            const bool charged = keep && colorDepth <= 8 &&
+                                 (limits == nullptr || !limits->BeyondSide(width, height));
+            if (keep) base::MemoryBudget::Charge(kElementBytes<Layer>);
+            auto layer = std::make_unique<Layer>();
+            if (!AllocatePixels(layer->pixels, width, height, colorDepth, charged)) {
                 throw Data::ReadResults::Failed;
             }
-            layer.ReadChunks(reader, size);
+            layer->ReadChunks(reader, size);
+            if (keep) layers.push_back(std::move(layer));
             break;
         }
         case kLayerIndexChunk:

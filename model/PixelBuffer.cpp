@@ -29,7 +29,8 @@ std::int32_t BytesPerPixel(int colorDepth) {
 
 }  // namespace
 
-bool AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height, int colorDepth) {
+bool AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height, int colorDepth,
+                    bool charge) {
     const std::int32_t bytesPerPixel = BytesPerPixel(colorDepth);
     if (bytesPerPixel == 0) {
         return false;
@@ -44,7 +45,7 @@ bool AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height
     if (pixelCount > kMaxPixelBytes / bytesPerPixel) {
         return false;
     }
-    base::MemoryBudget::Charge(static_cast<std::uint64_t>(pixelCount * bytesPerPixel));
+    if (charge) base::MemoryBudget::Charge(static_cast<std::uint64_t>(pixelCount * bytesPerPixel));
     buffer.stored.reset();
     buffer.width = width;
     buffer.height = height;

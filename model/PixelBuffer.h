@@ -34,7 +34,8 @@ struct PixelBuffer {
 // unknown depth, an empty page, or a total that does not fit in a signed 32-bit number. The
 // store is charged to the memory budget at its full size, although it takes no memory until
 // its pixels are read: a few bytes of a file can ask for stores of gigabytes, each as costly
-// to convert as it is large.
-bool AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height, int colorDepth);
+// to convert as it is large. A store that will never be converted is not `charge`d.
+bool AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height, int colorDepth,
+                    bool charge = true);
 
 }  // namespace morva

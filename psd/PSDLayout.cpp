@@ -28,7 +28,20 @@ std::uint64_t Side(std::int64_t pixels) {
 }  // namespace
 
 std::size_t NameBytes(const std::string* name) {
-    return name ? std::min(name->size(), kMaxNameBytes) : 0;
+    if (name == nullptr) return 0;
+    if (name->size() <= kMaxNameBytes) return name->size();
+    // Readers take the Pascal name in the system's code page, 932 for the documents converted
+    // here, and refuse one that ends in half a character: the cut keeps whole characters. The
+    // walk starts at the first byte, since a second byte may look like a first one.
+    std::size_t kept = 0;
+    while (kept < kMaxNameBytes) {
+        const auto byte = static_cast<unsigned char>((*name)[kept]);
+        const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        const std::size_t size = lead ? 2 : 1;
+        if (kept + size > kMaxNameBytes) break;
+        kept += size;
+    }
+    return kept;
 }
 
 std::uint64_t NameFieldBytes(std::size_t nameBytes) {

@@ -19,7 +19,8 @@ constexpr std::uint64_t kCompressionBytes = 2;
 // The most bytes of a name the record's Pascal string holds.
 constexpr std::size_t kMaxNameBytes = 255;
 
-// The bytes of the name the record keeps: all of it up to 255.
+// The bytes of the name the record keeps: all of it up to 255, a longer one cut after its last
+// whole character of code page 932 within 255 (254 when the 255th byte starts a character).
 std::size_t NameBytes(const std::string* name);
 // The Pascal string of `nameBytes` bytes with its padding to a multiple of 4.
 std::uint64_t NameFieldBytes(std::size_t nameBytes);

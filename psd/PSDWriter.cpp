@@ -46,8 +46,8 @@ void AddLength(std::uint64_t& total, std::uint64_t add, const char* what) {
     total += add;
 }
 
-// Writes the length byte n and the first n bytes of the name, n <= 255: the cut may split a
-// multibyte character, as the name's bytes are never interpreted. Returns n + 1.
+// Writes the length byte n and the first n bytes of the name, n <= 255 (NameBytes: the cut
+// never splits a two-byte character). Returns n + 1.
 std::uint64_t WritePascalString(IPSDSink& sink, const std::string* name) {
     const std::size_t nameBytes = NameBytes(name);
     PutU8(sink, static_cast<std::uint8_t>(nameBytes));
@@ -71,7 +71,7 @@ std::uint64_t WritePascalString(IPSDSink& sink, const std::string* name) {
 //   4        E: length of the extra data below
 //   4        layer mask data length: 0
 //   4        blending ranges length: 0
-//   1+n      name as a Pascal string, n <= 255 (cut at byte 255)
+//   1+n      name as a Pascal string, n <= 255 (cut after a whole character)
 //   0..3     zeros padding 1+n to a multiple of 4
 //   16       only for a group marker: "8BIM" "lsct" length 4, the divider type (= kind)
 //   (the luni block of the layer's Unicode name comes before the divider setting, when the

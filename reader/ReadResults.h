@@ -13,7 +13,6 @@ enum class ReadResults : int {
     UnsupportedVersion = 5,
     UnsupportedCompression = 6,
     DecompressionFailed = 7,
-    BeyondLimits = 8,  // past a limit the caller set for what it can use (a page side, layers)
 };
 
 }  // namespace morva::reader

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the code page 932 table of the page's name decoder, from this machine's iconv.
+"""Writes the code page 932 table of the name decoder, from this machine's iconv.
 
 Usage: scripts/cp932-table.py OUT.inc
 
-The page's C library has no code page 932 (its Shift_JIS lacks the NEC and IBM rows and maps
-0x8160 to another wave dash), and the desktop decodes names with glibc's CP932. So the page
-decodes with a table of exactly what glibc's converter gives for every byte and every pair of
-bytes, asked of it here, at build time: the desktop's iconv itself, through ctypes.
+Every build decodes code page 932 names with this one table, so that Linux, Windows and the
+page write the same bytes: the systems' converters differ (the page's C library has no code
+page 932 and its Shift_JIS lacks the NEC and IBM rows; Windows maps byte 0x80 to U+0080,
+glibc to nothing). The table holds exactly what glibc's CP932 converter gives for every byte
+and every pair of bytes, asked of it here, at build time, through ctypes.
 """
 import ctypes
 import ctypes.util

@@ -5,6 +5,7 @@
 
 #ifndef _WIN32
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,22 +61,33 @@ TEST(CliOutputChoices, EveryCombinationWritesTheBatchsFile) {
     }
 }
 
+// By its name or by its Windows code page number, as the help promises; an empty name would
+// be the locale's code set, another on every machine: a usage error.
 TEST(CliOutputChoices, NameEncodingChoosesTheCodePage) {
     mrvwriter::MrvDocument document = converttest::TwoPageDocument();
     document.pages[0].layers[0].name = "caf\xE9";
     testfiles::TempDir dir;
     dir.Write("pic.mrv", mrvwriter::MrvFile(document).ToBytes());
-    const CliRun run = RunCli(dir.path(), {"--unicode-names", "--name-encoding=CP1252", "pic.mrv"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    const testfiles::Bytes psd = testfiles::ReadBytes(dir.Path("pic.psd"));
     // "café" as a luni block: 4 code units, é is U+00E9.
     const std::string luni = std::string("8BIMluni") + std::string("\0\0\0\x0c\0\0\0\x04", 8) +
                              std::string("\0c\0a\0f\0\xE9", 8);
-    EXPECT_NE(std::string(psd.begin(), psd.end()).find(luni), std::string::npos);
+    for (const char* codeSet : {"CP1252", "1252", "28591", "ISO-8859-1"}) {
+        SCOPED_TRACE(codeSet);
+        std::filesystem::remove(dir.Path("pic.psd"));
+        const CliRun run = RunCli(
+            dir.path(), {"--unicode-names", std::string("--name-encoding=") + codeSet, "pic.mrv"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const testfiles::Bytes psd = testfiles::ReadBytes(dir.Path("pic.psd"));
+        EXPECT_NE(std::string(psd.begin(), psd.end()).find(luni), std::string::npos);
+    }
 
-    const CliRun unknown = RunCli(dir.path(), {"--name-encoding=NO-SUCH-CODESET", "pic.mrv"});
-    EXPECT_EQ(unknown.status, 2);
-    EXPECT_NE(unknown.err.find("unknown name encoding"), std::string::npos) << unknown.err;
+    for (const std::string codeSet : {"NO-SUCH-CODESET", ""}) {
+        SCOPED_TRACE(codeSet);
+        const CliRun unknown = RunCli(dir.path(), {"--name-encoding=" + codeSet, "pic.mrv"});
+        EXPECT_EQ(unknown.status, 2);
+        EXPECT_NE(unknown.err.find("unknown name encoding '" + codeSet + "'"), std::string::npos)
+            << unknown.err;
+    }
 }
 
 }  // namespace

@@ -446,8 +446,8 @@ TEST(Cli, AFailedWriteToStandardOutputFailsTheRun) {
     }
 }
 
-// The format's limits are checked before the output file is created, as soon as the page's size
-// is read: in a folder that refuses new files, the reason is the limit, not the folder.
+// The format's limits are checked before the output file is created: in a folder that refuses
+// new files, the reason is the limit, not the folder.
 TEST(Cli, AFormatLimitIsTheReasonAndNoFileIsCreated) {
     struct LimitCase {
         std::uint16_t width;

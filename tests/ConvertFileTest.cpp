@@ -115,6 +115,10 @@ TEST(ConvertFile, ShowsOneMessagePerFailureAndWritesNothing) {
          },
          {{convert::kUnexpected, Kind::Error, ""}},
          false},
+        {"no pixels: no reader opens a 0 x 0 file",
+         [](const fs::path& p) { WriteDocument(p, With([](MrvDocument& d) { d.pages.clear(); })); },
+         {{convert::kUnexpected, Kind::Error, ""}},
+         false},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -178,6 +178,23 @@ TEST(PSDInterop, PsdToolsAndImageMagickSeeTheGroupsNamesVisibilityAndPixels) {
     }
 }
 
+// A name longer than the record holds is cut after a whole character: psd-tools, reading the
+// names as code page 932, refuses the whole file when one ends in half a character.
+TEST(PSDInterop, PsdToolsReadsANameCutBeforeAHalfCharacter) {
+    testfiles::TempDir dir;
+    const std::string kept(254, 'n');
+    mrvwriter::MrvDocument document = converttest::TwoPageDocument();
+    document.pages[0].layers[0].name = kept + "\x83\x8C\x83\x8C";
+    mrvwriter::MrvFile(document).WriteTo(File(dir, "pic.mrv"));
+    converttest::RecordingSink messages;
+    convert::DropBatch batch(messages);
+    ASSERT_TRUE(batch.ConvertFile(File(dir, "pic.mrv"), convert::DropOptions()));
+    const std::string dump =
+        RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_dump.py " +
+                   clitest::Quote(File(dir, "pic.psd")));
+    EXPECT_NE(dump.find("  pixel " + Hex(kept) + " visible=1"), std::string::npos) << dump;
+}
+
 TEST(PSDInterop, ImageMagickSeesTheTransparentBackground) {
     for (const bool transparent : {false, true}) {
         SCOPED_TRACE(transparent);

@@ -215,6 +215,12 @@ TEST_P(PSDWriterNames, PascalStringPaddedToFour) {
     EXPECT_EQ(Hex(Bytes(file.begin() + dataAt, file.begin() + dataAt + 8)), "0000000000000000");
 }
 
+std::string Repeat(const std::string& text, std::size_t times) {
+    std::string s;
+    for (std::size_t i = 0; i < times; ++i) s += text;
+    return s;
+}
+
 std::string Letters(std::size_t n) {
     std::string s;
     for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('a' + i % 26);
@@ -235,6 +241,13 @@ INSTANTIATE_TEST_SUITE_P(
                  12},
         NameCase{"cut_at_255", Letters(300), psd::PSDLayerKind::Normal, "ff" + Hex(Letters(255)),
                  8 + 256},
+        // A cut never leaves the first byte of a code page 932 character alone at the end.
+        NameCase{"cut_before_a_character_across_255", Letters(254) + Repeat("\x83\x8C", 10),
+                 psd::PSDLayerKind::Normal, "fe" + Hex(Letters(254)) + "00", 8 + 256},
+        NameCase{"cut_after_whole_characters", Repeat("\x83\x8C", 150), psd::PSDLayerKind::Normal,
+                 "fe" + Hex(Repeat("\x83\x8C", 127)) + "00", 8 + 256},
+        NameCase{"second_bytes_that_look_like_first_ones", "a" + Repeat("\x83\x83", 150),
+                 psd::PSDLayerKind::Normal, "ff" + Hex("a" + Repeat("\x83\x83", 127)), 8 + 256},
         NameCase{"divider", kDivider, psd::PSDLayerKind::SectionDivider,
                  "0e" + Hex(kDivider) + "00" +
                      "3842494d6c736374"
