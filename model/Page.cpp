@@ -1,7 +1,9 @@
 #include "model/Page.h"
 
 #include <memory>
+#include <string>
 
+#include "base/Error.h"
 #include "base/MemoryBudget.h"
 #include "model/Data.h"
 #include "reader/BinaryReader.h"
@@ -56,8 +58,9 @@ void Page::ReadChunk(reader::BinaryReader& reader, std::uint16_t chunkId, std::u
             base::MemoryBudget::Charge(kElementBytes<Layer>);
             if (limits != nullptr) limits->CountLayers(1);
             Layer& layer = *layers.emplace_back(std::make_unique<Layer>());
-            if (!AllocatePixels(layer.pixels, width, height, colorDepth)) {
-                throw Data::ReadResults::Failed;
+            std::string why;
+            if (!AllocatePixels(layer.pixels, width, height, colorDepth, &why)) {
+                throw base::Error(why);
             }
             layer.ReadChunks(reader, size);
             break;
