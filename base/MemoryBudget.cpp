@@ -89,7 +89,7 @@ std::optional<std::uint64_t> RecentMachineAvailable() {
 
 }  // namespace
 
-MemoryBudget::Scope::Scope() {
+MemoryBudget::Scope::Scope(Purpose purpose) : purpose_(purpose) {
     if (current != nullptr) return;
     const std::lock_guard<std::mutex> lock(poolLock);
     if (pool.open == 0) {
@@ -99,6 +99,8 @@ MemoryBudget::Scope::Scope() {
             const std::optional<std::uint64_t> available = RecentMachineAvailable();
             if (available) pool.limit = LessMargin(*available / kProcessShareDivisor);
         }
+    } else {
+        inheritedLimit_ = true;
     }
     ++pool.open;
     current = this;
@@ -111,6 +113,11 @@ MemoryBudget::Scope::~Scope() {
     pool.charged -= std::min(pool.charged, charged_);
     if (--pool.open == 0) pool = Pool();
     current = nullptr;
+}
+
+bool MemoryBudget::Scope::RefusedInCompany() const {
+    const std::lock_guard<std::mutex> lock(poolLock);
+    return refusedInCompany_;
 }
 
 MemoryBudget::Join::Join(Scope* account) : previous_(current) {
@@ -146,10 +153,20 @@ void MemoryBudget::Charge(std::uint64_t bytes) {
     if (pool.limit) {
         // charged never exceeds the limit, so the subtraction cannot wrap.
         const std::uint64_t left = *pool.limit - pool.charged;
-        if (bytes > left) throw Exceeded(bytes, left);
+        if (bytes > left) {
+            account->refusedInCompany_ =
+                account->refusedInCompany_ || pool.open > 1 || account->inheritedLimit_;
+            throw Exceeded(bytes, left);
+        }
     }
     pool.charged += bytes;
     account->charged_ += bytes;
+}
+
+void MemoryBudget::ChargeForConversion(std::uint64_t bytes) {
+    const Scope* account = current;
+    if (account != nullptr && account->purpose_ == Purpose::Read) return;
+    Charge(bytes);
 }
 
 std::uint64_t MemoryBudget::Charged() {

@@ -30,19 +30,31 @@ public:
         Exceeded(std::uint64_t asked, std::uint64_t left);
     };
 
+    // What an account pays for: a conversion also pays ahead for what converting the loaded
+    // document will cost (ChargeForConversion); reading a document to describe it does not.
+    enum class Purpose { Convert, Read };
+
     // Opens an account for the calling thread unless it has one: the outermost scope (a
     // conversion, or a load on its own) opens it and closes it again, giving its total back
     // to the shared limit; inner ones join it.
     class Scope {
     public:
-        Scope();
+        explicit Scope(Purpose purpose = Purpose::Convert);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
+        // True when a charge to this account was refused while the limit was shared: other
+        // accounts were open, or the limit was set when another account opened. Alone, with a
+        // limit of its own, the same work may fit.
+        bool RefusedInCompany() const;
+
     private:
         friend class MemoryBudget;
         bool opened_ = false;
+        Purpose purpose_ = Purpose::Convert;
+        bool inheritedLimit_ = false;
+        bool refusedInCompany_ = false;
         std::uint64_t charged_ = 0;
     };
 
@@ -79,6 +91,10 @@ public:
     // the total of all open accounts would pass the limit. Without an account there is
     // nothing to charge.
     static void Charge(std::uint64_t bytes);
+    // Charges what converting will take (a layer's store, which takes no memory until its
+    // pixels are read, costs its size when converted): as Charge, but nothing for an account
+    // opened to read only.
+    static void ChargeForConversion(std::uint64_t bytes);
 
     // The calling thread's account's total and the shared limit; 0 and nullopt without one,
     // nullopt also when the machine does not tell what it can give.

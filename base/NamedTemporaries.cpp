@@ -41,44 +41,69 @@ void Install() {
     ::SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
 }
 #else
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
+// Every signal whose default action ends the process: a closed pipe (SIGPIPE), a CPU time
+// limit (SIGXCPU), a stray SIGUSR1 or a fault must not leave a temporary behind any more than
+// Ctrl+C. SIGXFSZ is among them, though the front ends ignore it (ignored signals stay so).
+constexpr int kFixedSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+struct sigaction previous[NSIG];
+// Set once a signal is about to end the process: a thread that lists a temporary after the
+// handler went through the list removes it itself.
+std::atomic<bool> ending{false};
 
 void OnSignal(int signal, siginfo_t* info, void* context) {
     const int savedErrno = errno;
+    const struct sigaction& before = previous[signal];
+    const bool chained = (before.sa_flags & SA_SIGINFO) != 0 ||
+                         (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN);
+    if (!chained) ending.store(true);
     NamedTemporaries::DeleteListedFiles();
-    for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
-        if (kSignals[i] != signal) continue;
-        const struct sigaction& before = previous[i];
-        if (before.sa_flags & SA_SIGINFO) {
-            before.sa_sigaction(signal, info, context);
-        } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
-            before.sa_handler(signal);
-        } else {
-            // The signal is blocked while this handler runs: raised again with its default
-            // action, it ends the process as soon as the handler returns, with the status a
-            // parent expects from it.
-            ::signal(signal, SIG_DFL);
-            ::raise(signal);
-        }
+    if (before.sa_flags & SA_SIGINFO) {
+        before.sa_sigaction(signal, info, context);
+    } else if (chained) {
+        before.sa_handler(signal);
+    } else {
+        // The signal is blocked while this handler runs: raised again with its default
+        // action, it ends the process as soon as the handler returns, with the status a
+        // parent expects from it.
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
     }
     errno = savedErrno;
 }
 
-void Install() {
-    for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
-        struct sigaction before {};
-        if (::sigaction(kSignals[i], nullptr, &before) != 0 || before.sa_handler == SIG_IGN ||
-            ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction == &OnSignal)) {
-            continue;
-        }
-        previous[i] = before;
-        struct sigaction action {};
-        action.sa_sigaction = &OnSignal;
-        action.sa_flags = SA_SIGINFO | SA_RESTART;
-        sigfillset(&action.sa_mask);
-        ::sigaction(kSignals[i], &action, nullptr);
+void InstallFor(int signal) {
+    if (signal <= 0 || signal >= NSIG) return;
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN ||
+        ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction == &OnSignal)) {
+        return;
     }
+    previous[signal] = before;
+    struct sigaction action {};
+    action.sa_sigaction = &OnSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigfillset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+}
+
+void Install() {
+    for (const int signal : kFixedSignals) InstallFor(signal);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    // The real-time signals end the process too; those below SIGRTMIN belong to the C library.
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) InstallFor(signal);
+#endif
 }
 #endif
 
@@ -97,6 +122,14 @@ int NamedTemporaries::Add(int folderFd, const std::string& name) {
         slots[i].folderFd = folderFd;
         std::memcpy(slots[i].name.data(), name.c_str(), name.size() + 1);
         slots[i].state.store(kListed);
+#ifndef _WIN32
+        if (ending.load()) {
+            // The handler may have gone through the list before this entry was in it; the
+            // process ends as soon as it returns.
+            ::unlinkat(folderFd, slots[i].name.data(), 0);
+            for (;;) ::pause();
+        }
+#endif
         return i;
     }
     return kNoSlot;

@@ -8,9 +8,10 @@ namespace base {
 //
 // Where the system cannot create an output file without a name, the output grows under a
 // hidden temporary name until it is complete. A Ctrl+C, a terminal closing or a `kill` would
-// end the process with that file still there, for ever. While a temporary is listed here, the
-// termination signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) and, on Windows, the console's control
-// events remove it before the process ends the way it would have ended without us. Signals
+// end the process with that file still there, for ever. While a temporary is listed here, every
+// signal whose default action ends the process (SIGINT, SIGTERM, SIGPIPE, SIGXCPU, SIGUSR1,
+// ...) and, on Windows, the console's control events remove every thread's temporary before
+// the process ends the way it would have ended without us. Signals
 // the process ignores stay ignored (a background job of a shell ignores SIGINT).
 //
 // Adding and removing may happen on any thread; the handler reads the list without locks.

@@ -153,6 +153,7 @@ std::string RandomSuffix() {
 
 OutputFile::OutputFile(std::string path, std::size_t bufferSize, OutputFileOptions options)
     : path_(std::move(path)), options_(std::move(options)), buffer_(bufferSize) {
+    if (options_.beforeCreate) options_.beforeCreate();
     const std::size_t cut = FolderEnd(path_);
     const std::string folder = path_.substr(0, cut);
 #ifndef _WIN32

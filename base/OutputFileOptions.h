@@ -17,6 +17,9 @@ struct OutputFileOptions {
     // Asked for another name when the chosen one has been taken by the time the file is
     // complete (another program converting the same document); "" gives up with EEXIST.
     std::function<std::string()> nextPath;
+    // Called once before anything is created, when the file is about to be: a folder made for
+    // the outputs appears only when one is written there. It may throw to give up.
+    std::function<void()> beforeCreate;
 };
 
 }  // namespace base

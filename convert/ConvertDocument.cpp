@@ -81,7 +81,9 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
     if (loaded != morva::Data::ReadResults::Success) {
         throw ConversionError(kLoadFailed, reason);
     }
-    if (data.IsFullColor()) throw ConversionError(kFullColor, std::string());
+    if (data.IsFullColor()) {
+        throw ConversionError(kFullColor, "colour depth " + std::to_string(data.FullColorDepth()));
+    }
     CheckOutputLimits(data);
     io.Prepare(data);
     // Without its palette the colours of the file are unknown: it is as unreadable as a

@@ -67,6 +67,18 @@ bool IsUtf8(const std::string& text) {
     return true;
 }
 
+// A path as "file" shows it: UTF-8 kept, the backslash doubled as in escaped bytes, so that
+// "a\x80" typed as four characters never reads like the byte 0x80.
+std::string PathText(const std::string& path) {
+    if (!IsUtf8(path)) return EscapedBytes(path);
+    std::string out;
+    for (const char c : path) {
+        if (c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 std::string Name(const std::string& bytes) {
     return "{\"bytes\":" + Json(EscapedBytes(bytes)) +
            ",\"text\":" + Json(base::CodePageDecoder().DecodeToUtf8(bytes)) + "}";
@@ -89,13 +101,14 @@ std::string Color(const morva::ColorTriplet& color) {
 }  // namespace
 
 std::string DescribeDocument(const std::string& path) {
-    const base::MemoryBudget::Scope budget;
+    // Only the load's own allocations count: nothing is converted.
+    const base::MemoryBudget::Scope budget(base::MemoryBudget::Purpose::Read);
     morva::Data data;
     std::string reason;
     if (data.Load(path, &reason) != morva::Data::ReadResults::Success) {
         throw ConversionError(kLoadFailed, reason);
     }
-    std::string json = "{\"file\":" + Json(IsUtf8(path) ? path : EscapedBytes(path));
+    std::string json = "{\"file\":" + Json(PathText(path));
     json += ",\"settings\":{\"colorDepth\":" + Number(data.colorDepth) +
             ",\"colorCount\":" + Number(data.colorCount) +
             ",\"paletteIndex\":" + Number(data.paletteIndex) +

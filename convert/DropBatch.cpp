@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/MemoryBudget.h"
 #include "convert/ByteCountingLayerSource.h"
 #include "convert/ConversionError.h"
 #include "convert/ConvertDocument.h"
@@ -10,7 +11,6 @@
 #include "convert/IConversionIO.h"
 #include "convert/IMessageSink.h"
 #include "convert/Messages.h"
-#include "convert/OrderedBatch.h"
 #include "model/Data.h"
 #include "psd/PSDWriter.h"
 
@@ -23,12 +23,14 @@ namespace {
 class FileConversion final : public IConversionIO {
 public:
     FileConversion(const std::string& path, PathCodePage codePage, const std::string& folder,
-                   bool sync, IMessageSink& messages, IBatchProgress* progress)
+                   bool sync, IMessageSink& messages, IBatchProgress* progress,
+                   std::function<void()> beforeCreate)
         : path_(path),
           names_(folder.empty() ? path : PathInFolder(folder, path, codePage), codePage),
           sync_(sync),
           messages_(messages),
-          progress_(progress) {}
+          progress_(progress),
+          beforeCreate_(std::move(beforeCreate)) {}
 
     const std::string& OutputPath() const { return outputPath_; }
 
@@ -57,6 +59,7 @@ public:
             return outputPath_;
         };
         options.sync = sync_;
+        options.beforeCreate = beforeCreate_;
         if (progress_ == nullptr) {
             psd::WritePSDFile(outputPath_, layers, std::move(options), writeOptions);
             return;
@@ -71,6 +74,7 @@ private:
     bool sync_;
     IMessageSink& messages_;
     IBatchProgress* progress_;
+    std::function<void()> beforeCreate_;
     std::string outputPath_;
 };
 
@@ -137,22 +141,38 @@ DropBatch::DropResult DropBatch::OnDropFiles(const std::vector<std::string>& pat
 
 bool DropBatch::ConvertFile(std::string path, const DropOptions& options) {
     std::string output;
-    return Convert(path, options, messages_, progress_, output);
+    return Convert(path, options, messages_, progress_, output) == OrderedBatch::Outcome::Converted;
 }
 
-bool DropBatch::Convert(const std::string& path, const DropOptions& options, IMessageSink& messages,
-                        IBatchProgress* progress, std::string& output) {
+OrderedBatch::Outcome DropBatch::Convert(const std::string& path, const DropOptions& options,
+                                         IMessageSink& messages, IBatchProgress* progress,
+                                         std::string& output) {
+    output.clear();
+    // The conversion's account, opened here to learn after a failure whether memory was missing
+    // only because other conversions held it.
+    const base::MemoryBudget::Scope account;
     try {
-        FileConversion file(path, pathCodePage_, outputFolder_, sync_, messages, progress);
+        std::function<void()> beforeCreate;
+        if (!outputFolder_.empty() && makeFolder_) beforeCreate = [this] { MakeOutputFolder(); };
+        FileConversion file(path, pathCodePage_, outputFolder_, sync_, messages, progress,
+                            std::move(beforeCreate));
         ConvertDocument(file, options.transparent, options.choices);
         output = file.OutputPath();
-        return true;
+        return OrderedBatch::Outcome::Converted;
     } catch (...) {
         const FailureMessage failure = DescribeFailure(std::current_exception());
         messages.ShowMessage(failure.text, IMessageSink::Kind::Error, path, failure.detail);
     }
-    output.clear();
-    return false;
+    return account.RefusedInCompany() ? OrderedBatch::Outcome::RetryAlone
+                                      : OrderedBatch::Outcome::Failed;
+}
+
+void DropBatch::MakeOutputFolder() {
+    const std::lock_guard<std::mutex> guard(folderLock_);
+    if (!folderFailure_) folderFailure_ = makeFolder_(outputFolder_);
+    if (!folderFailure_->empty()) {
+        throw ConversionError(kNoOutputPath, "cannot create the folder: " + *folderFailure_);
+    }
 }
 
 }  // namespace convert

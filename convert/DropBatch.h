@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "convert/DropOptions.h"
+#include "convert/OrderedBatch.h"
 #include "convert/OutputPath.h"
 
 namespace convert {
@@ -40,6 +44,11 @@ public:
     // The folder outputs go to, in the path code page; empty (the default) for beside the source.
     // The naming rules stay the same there.
     void SetOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
+    // Makes the output folder (with its parents): "" when it is there, else the reason. Called
+    // once, just before the first output is created in it, so that a batch that writes nothing
+    // makes nothing; when it fails, every file that would go there fails with the reason.
+    using FolderMaker = std::function<std::string(const std::string& folder)>;
+    void SetOutputFolderMaker(FolderMaker make) { makeFolder_ = std::move(make); }
 
     // How many files of a drop convert at once; 1 (the default) converts them one after the
     // other. With more, the messages still come in the order of the files, from the thread
@@ -52,14 +61,22 @@ public:
 
 private:
     // One file, its messages to `messages`, its bytes to `progress` (may be nullptr); `output`
-    // gets the file written, empty after a failure.
-    bool Convert(const std::string& path, const DropOptions& options, IMessageSink& messages,
-                 IBatchProgress* progress, std::string& output);
+    // gets the file written, empty after a failure. RetryAlone when memory that conversions
+    // beside it held was missing.
+    OrderedBatch::Outcome Convert(const std::string& path, const DropOptions& options,
+                                  IMessageSink& messages, IBatchProgress* progress,
+                                  std::string& output);
 
     PathCodePage pathCodePage_;
     IMessageSink& messages_;
     IBatchProgress* progress_ = nullptr;
+    // Makes the output folder the first time; throws when it cannot be made.
+    void MakeOutputFolder();
+
     std::string outputFolder_;
+    FolderMaker makeFolder_;
+    std::mutex folderLock_;
+    std::optional<std::string> folderFailure_;  // nullopt: not tried yet
     int jobs_ = 1;
     bool sync_ = false;
 };

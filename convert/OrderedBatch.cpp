@@ -62,7 +62,8 @@ std::vector<bool> OrderedBatch::Run(const std::vector<std::string>& keys,
     if (jobs_ <= 1 || count <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
             if (turn) turn(i, true);
-            converted[i] = conversions[i](messages);
+            // Alone already: a refusal for memory is final.
+            converted[i] = conversions[i](messages) == Outcome::Converted;
             if (turn) turn(i, false);
         }
         return converted;
@@ -81,10 +82,13 @@ std::vector<bool> OrderedBatch::Run(const std::vector<std::string>& keys,
     }
 
     std::mutex lock;
-    std::condition_variable finished;
+    std::condition_variable finished;  // a conversion ended: its messages, or room to start
     std::vector<RecordedMessages> recorded(count);
     std::vector<bool> done(count, false);
     std::size_t nextChain = 0;
+    std::size_t running = 0;       // conversions under way
+    std::size_t waitingAlone = 0;  // conversions waiting to run again alone
+    bool alone = false;            // one runs alone now
     const auto work = [&] {
         for (;;) {
             std::size_t chain;
@@ -94,10 +98,32 @@ std::vector<bool> OrderedBatch::Run(const std::vector<std::string>& keys,
                 chain = nextChain++;
             }
             for (const std::size_t index : chains[chain]) {
-                const bool ok = conversions[index](recorded[index]);
+                {
+                    std::unique_lock<std::mutex> guard(lock);
+                    finished.wait(guard, [&] { return waitingAlone == 0 && !alone; });
+                    ++running;
+                }
+                Outcome outcome = conversions[index](recorded[index]);
+                {
+                    std::unique_lock<std::mutex> guard(lock);
+                    --running;
+                    if (outcome == Outcome::RetryAlone) {
+                        ++waitingAlone;
+                        finished.notify_all();
+                        finished.wait(guard, [&] { return running == 0 && !alone; });
+                        --waitingAlone;
+                        alone = true;
+                    }
+                }
+                const bool retried = outcome == Outcome::RetryAlone;
+                if (retried) {
+                    recorded[index].Clear();
+                    outcome = conversions[index](recorded[index]);
+                }
                 {
                     const std::lock_guard<std::mutex> guard(lock);
-                    converted[index] = ok;
+                    if (retried) alone = false;
+                    converted[index] = outcome == Outcome::Converted;
                     done[index] = true;
                 }
                 finished.notify_all();

@@ -18,10 +18,21 @@ class IMessageSink;
 // second looks. Each conversion has a key, its output's name before any number is added
 // ("folder/pic" for "folder/pic.psd"); conversions whose keys could give the same name (one
 // key begins with the other, as "pic" and "pic (0)" do) run one after the other, in order.
+//
+// The conversions that run at once share one memory budget, so one may be refused memory that
+// it would get alone. Such a conversion says so (RetryAlone); it then waits until every other
+// conversion has ended, none starting meanwhile, and runs again alone, its first messages
+// forgotten: the batch converts and tells exactly what a run one after the other does.
 class OrderedBatch {
 public:
-    // Converts with the messages it shows; true when it converted. Must not throw.
-    using Conversion = std::function<bool(IMessageSink& messages)>;
+    enum class Outcome {
+        Converted,
+        Failed,
+        RetryAlone,  // failed for want of memory that conversions beside it held
+    };
+
+    // Converts with the messages it shows. Must not throw.
+    using Conversion = std::function<Outcome(IMessageSink& messages)>;
 
     // Called on the calling thread at each conversion's turn in order, `starting` before its
     // messages and again after them: live around the conversion when they run one after the

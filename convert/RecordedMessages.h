@@ -16,6 +16,9 @@ public:
         messages_.push_back({text, kind, path, detail});
     }
 
+    // Forgets every kept message: the conversion runs again and tells its story anew.
+    void Clear() { messages_.clear(); }
+
     // Shows every kept message through `sink`, in order.
     void Replay(IMessageSink& sink) const {
         for (const Message& message : messages_) {

@@ -1,7 +1,9 @@
 #include "model/Data.h"
 
 #include <memory>
+#include <string>
 
+#include "base/Error.h"
 #include "base/MemoryBudget.h"
 #include "reader/BinaryReader.h"
 
@@ -58,7 +60,7 @@ void Data::ReadChunk(reader::BinaryReader& reader, std::uint16_t id, std::uint32
             if (keep) {
                 pages.push_back(std::move(page));
             } else if (page->colorDepth > 8) {
-                limits.droppedFullColor = true;
+                limits.droppedFullColorDepth = page->colorDepth;
             }
             break;
         }
@@ -72,7 +74,8 @@ void Data::ReadChunk(reader::BinaryReader& reader, std::uint16_t id, std::uint32
             base::MemoryBudget::Charge(kElementBytes<Palette>);
             Palette& palette = *palettes.emplace_back(std::make_unique<Palette>());
             if (colorCount < kMinColorCount || colorCount > kMaxColorCount) {
-                throw reader::ReadResults::Failed;
+                throw base::Error("colour count " + std::to_string(colorCount) + " (not 1 to " +
+                                  std::to_string(kMaxColorCount) + ")");
             }
             base::MemoryBudget::Charge(sizeof(ColorTriplet) *
                                        static_cast<std::uint64_t>(colorCount));
@@ -104,13 +107,17 @@ void Data::ReadChunk(reader::BinaryReader& reader, std::uint16_t id, std::uint32
 }
 
 bool Data::IsFullColor() const {
-    if (colorDepth > 8) return true;
+    return FullColorDepth() != 0;
+}
+
+int Data::FullColorDepth() const {
+    if (colorDepth > 8) return colorDepth;
     // A page keeps the depth that was current when it started, which a later depth chunk
     // does not change: its layers may still hold three bytes per pixel.
     for (const auto& page : pages) {
-        if (page->colorDepth > 8) return true;
+        if (page->colorDepth > 8) return page->colorDepth;
     }
-    return limits.droppedFullColor;
+    return limits.droppedFullColorDepth;
 }
 
 }  // namespace morva

@@ -44,6 +44,8 @@ public:
 
     // True when the document or any page stores three bytes per pixel.
     bool IsFullColor() const;
+    // The depth that makes it so, the document's before the pages'; 0 when none does.
+    int FullColorDepth() const;
 
     void ReadChunk(reader::BinaryReader& reader, std::uint16_t id, std::uint32_t size) override;
 

@@ -22,8 +22,8 @@ public:
     // Why the document can never be used for its layers: "40002 layers > 32767", or empty.
     std::string LayerReason() const;
 
-    // A page that was not kept stored three bytes per pixel.
-    bool droppedFullColor = false;
+    // The depth of a page that was not kept and stored three bytes per pixel; 0 for none.
+    int droppedFullColorDepth = 0;
 
 private:
     std::uint64_t counted_ = 0;

@@ -1,7 +1,9 @@
 #include "model/Page.h"
 
 #include <memory>
+#include <string>
 
+#include "base/Error.h"
 #include "base/MemoryBudget.h"
 #include "model/Data.h"
 #include "reader/BinaryReader.h"
@@ -60,8 +62,9 @@ void Page::ReadChunk(reader::BinaryReader& reader, std::uint16_t chunkId, std::u
                                  (limits == nullptr || !limits->BeyondSide(width, height));
             if (keep) base::MemoryBudget::Charge(kElementBytes<Layer>);
             auto layer = std::make_unique<Layer>();
-            if (!AllocatePixels(layer->pixels, width, height, colorDepth, charged)) {
-                throw Data::ReadResults::Failed;
+            std::string why;
+            if (!AllocatePixels(layer->pixels, width, height, colorDepth, charged, &why)) {
+                throw base::Error(why);
             }
             layer->ReadChunks(reader, size);
             if (keep) layers.push_back(std::move(layer));

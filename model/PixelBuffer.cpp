@@ -2,6 +2,8 @@
 
 #include <limits>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "base/MemoryBudget.h"
 
@@ -30,22 +32,31 @@ std::int32_t BytesPerPixel(int colorDepth) {
 }  // namespace
 
 bool AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height, int colorDepth,
-                    bool charge) {
+                    bool charge, std::string* reason) {
+    const auto refuse = [reason](std::string why) {
+        if (reason != nullptr) *reason = std::move(why);
+        return false;
+    };
     const std::int32_t bytesPerPixel = BytesPerPixel(colorDepth);
     if (bytesPerPixel == 0) {
-        return false;
+        return refuse("unknown colour depth " + std::to_string(colorDepth));
     }
     buffer.bytesPerPixel = bytesPerPixel;
     if (width <= 0 || height <= 0) {
-        return false;
+        return refuse("a layer on a page of " + std::to_string(width) + " x " +
+                      std::to_string(height) + " pixels");
     }
     // Both factors are below 2^31, so their product fits in 64 bits; the total must also fit
     // the signed 32-bit size that the rest of the program uses for a pixel store.
     const std::int64_t pixelCount = static_cast<std::int64_t>(width) * height;
     if (pixelCount > kMaxPixelBytes / bytesPerPixel) {
-        return false;
+        return refuse("a page of " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels is too large for a layer");
     }
-    if (charge) base::MemoryBudget::Charge(static_cast<std::uint64_t>(pixelCount * bytesPerPixel));
+    if (charge) {
+        base::MemoryBudget::ChargeForConversion(
+            static_cast<std::uint64_t>(pixelCount * bytesPerPixel));
+    }
     buffer.stored.reset();
     buffer.width = width;
     buffer.height = height;

@@ -101,7 +101,14 @@ ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& 
     // wait, and only a regular file is read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        return Refuse(ReadResults::OpenFailed, reason, std::strerror(errno));
+        const int openError = errno;
+        // A socket cannot be opened at all ("No such device or address"): what the user must
+        // know is what it is.
+        struct stat named {};
+        if (openError == ENXIO && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+            return Refuse(ReadResults::OpenFailed, reason, "not a regular file");
+        }
+        return Refuse(ReadResults::OpenFailed, reason, std::strerror(openError));
     }
     struct stat info {};
     const int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;

@@ -36,5 +36,13 @@ if [ $# -eq 0 ]; then
     echo "$listed" >&2
     exit 1
   fi
+  # Windows' own line endings in the read-me, every line.
+  python3 - "$zip" "$name/README.txt" <<'PY'
+import sys, zipfile
+text = zipfile.ZipFile(sys.argv[1]).read(sys.argv[2])
+lines = text.split(b"\n")
+if not text.endswith(b"\r\n") or any(not line.endswith(b"\r") for line in lines[:-1]):
+    sys.exit("README.txt: not every line ends in CRLF")
+PY
   echo "packed $zip"
 fi

@@ -6,10 +6,16 @@
 
 #ifndef _WIN32
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -36,10 +42,6 @@ using testfiles::NamesIn;
 // A failure's line: the program's message, then the reason in parentheses.
 std::string Error(const std::string& path, const char* text, const std::string& reason) {
     return "mrv2psd: " + path + ": " + text + " (" + reason + ")\n";
-}
-
-std::string Error(const std::string& path, const char* text) {
-    return "mrv2psd: " + path + ": " + text + "\n";
 }
 
 std::string Note(const std::string& path, const char* text) {
@@ -94,7 +96,7 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"a.mrv", "b.txt", "c.MRV"},
          0,
          count2,
-         "mrv2psd: b.txt: skipped (not a .mrv file)\n",
+         "mrv2psd: b.txt: note: skipped (not a .mrv file)\n",
          {"a.psd", "c.psd"}},
         {"a failure does not stop the rest",
          [](const fs::path& d) {
@@ -122,7 +124,45 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"rgb.mrv"},
          1,
          "",
-         Error("rgb.mrv", convert::kFullColor),
+         Error("rgb.mrv", convert::kFullColor, "colour depth 24"),
+         {}},
+        {"invalid content: the reason says which",
+         [](const fs::path& d) {
+             const auto write = [&d](const char* name, auto change) {
+                 MrvDocument document = converttest::TwoPageDocument();
+                 change(document);
+                 MrvFile(document).WriteTo((d / name).string());
+             };
+             write("count0.mrv", [](MrvDocument& m) { m.colorCount = 0; });
+             write("count257.mrv", [](MrvDocument& m) { m.colorCount = 257; });
+             write("depth5.mrv", [](MrvDocument& m) { m.colorDepth = 5; });
+             write("width0.mrv", [](MrvDocument& m) { m.pages[0].width = 0; });
+             write("rgb16.mrv", [](MrvDocument& m) { m.colorDepth = 16; });
+         },
+         {"count0.mrv", "count257.mrv", "depth5.mrv", "width0.mrv", "rgb16.mrv"},
+         1,
+         "",
+         Error("count0.mrv", convert::kLoadFailed, "colour count 0 (not 1 to 256)") +
+             Error("count257.mrv", convert::kLoadFailed, "colour count 257 (not 1 to 256)") +
+             Error("depth5.mrv", convert::kLoadFailed, "unknown colour depth 5") +
+             Error("width0.mrv", convert::kLoadFailed, "a layer on a page of 0 x 2 pixels") +
+             Error("rgb16.mrv", convert::kFullColor, "colour depth 16"),
+         {}},
+        {"a socket named .mrv is not a regular file",
+         [](const fs::path& d) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             const std::string path = (d / "s.mrv").string();
+             ASSERT_LT(path.size(), sizeof address.sun_path);
+             std::copy(path.begin(), path.end(), address.sun_path);
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+         },
+         {"s.mrv"},
+         1,
+         "",
+         Error("s.mrv", convert::kLoadFailed, "not a regular file"),
          {}},
         {"page-fixed palette: a notice, then the file",
          [](const fs::path& d) {
@@ -157,7 +197,7 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"a.txt"},
          1,
          "",
-         "mrv2psd: a.txt: skipped (not a .mrv file)\n",
+         "mrv2psd: a.txt: note: skipped (not a .mrv file)\n",
          {}},
         {"notes and failures in FILE order",
          [](const fs::path& d) {
@@ -169,8 +209,8 @@ TEST(Cli, ConvertsReportsAndExits) {
          1,
          count1,
          Error("bad.mrv", convert::kLoadFailed, "the document ends early") +
-             "mrv2psd: b.txt: skipped (not a .mrv file)\n" +
-             "mrv2psd: x.mvr: skipped (not a .mrv file)\n",
+             "mrv2psd: b.txt: note: skipped (not a .mrv file)\n" +
+             "mrv2psd: x.mvr: note: skipped (not a .mrv file)\n",
          {"c.psd"}},
         {"verbose: the name each file got",
          [](const fs::path& d) {
@@ -212,15 +252,53 @@ TEST(Cli, ConvertsReportsAndExits) {
          "a/x.mrv -> out/x.psd\nb/x.mrv -> out/x (0).psd\n",
          "",
          {"out"}},
-        {"output folder that cannot be made",
+        {"output folder that cannot be made: each file's failure, in the program's words",
+         [](const fs::path& d) {
+             Valid(d / "a.mrv");
+             Valid(d / "b.mrv");
+             testfiles::WriteBytes(d / "file", {});
+         },
+         {"-o", "file/out", "a.mrv", "b.mrv"},
+         1,
+         "",
+         Error("a.mrv", convert::kNoOutputPath, "cannot create the folder: Not a directory") +
+             Error("b.mrv", convert::kNoOutputPath, "cannot create the folder: Not a directory"),
+         {}},
+        {"output folder whose end cannot be made: the folders made on the way are removed",
          [](const fs::path& d) {
              Valid(d / "a.mrv");
              testfiles::WriteBytes(d / "file", {});
          },
-         {"-o", "file/out", "a.mrv"},
+         {"-o", "new/deeper/../../file/out", "a.mrv"},
          1,
          "",
-         "mrv2psd: file/out: cannot create the folder (Not a directory)\n",
+         Error("a.mrv", convert::kNoOutputPath, "cannot create the folder: Not a directory"),
+         {}},
+        {"output folder with a name too long: none of it is left",
+         [](const fs::path& d) { Valid(d / "a.mrv"); },
+         {"-o", "new/deeper/" + std::string(300, 'x'), "a.mrv"},
+         1,
+         "",
+         Error("a.mrv", convert::kNoOutputPath, "cannot create the folder: File name too long"),
+         {}},
+        {"output folder made only when a file is written there",
+         [](const fs::path& d) {
+             testfiles::WriteBytes(d / "bad.mrv", {'M', 'O', 'R'});
+         },
+         {"-o", "out", "bad.mrv"},
+         1,
+         "",
+         Error("bad.mrv", convert::kLoadFailed, "the document ends early"),
+         {}},
+        {"recursive: a folder without .mrv files says so",
+         [](const fs::path& d) {
+             fs::create_directories(d / "d" / "sub");
+             testfiles::WriteBytes(d / "d" / "z.txt", {});
+         },
+         {"-r", "d"},
+         1,
+         "",
+         Note("d", "no .mrv file in this folder or below"),
          {}},
         {"recursive: the .mrv files below, in name order",
          [](const fs::path& d) {
@@ -242,7 +320,7 @@ TEST(Cli, ConvertsReportsAndExits) {
          {"d"},
          1,
          "",
-         "mrv2psd: d: skipped (not a .mrv file)\n",
+         "mrv2psd: d: note: skipped (not a .mrv file)\n",
          {}},
         {"version", [](const fs::path&) {}, {"--version"}, 0, "mrv2psd 1.0\n", "", {}},
     };
@@ -270,6 +348,8 @@ TEST(Cli, UsageErrorsExitWithTwoAndConvertNothing) {
                                                          {"-o"},
                                                          {"pic.mrv", "-o"},
                                                          {"-j", "0", "pic.mrv"},
+                                                         {"-o", "", "pic.mrv"},
+                                                         {"--output-dir=", "pic.mrv"},
                                                          {"-j2x", "pic.mrv"},
                                                          {"--jobs=", "pic.mrv"},
                                                          {"pic.mrv", "-j"}};
@@ -404,6 +484,60 @@ TEST(Cli, AFolderItCannotWriteIsAnUnexpectedError) {
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
 }
 
+// -r passes over nothing in silence: a folder it cannot read is a failure with its reason,
+// and the files it can read are still converted.
+TEST(Cli, RecursiveTellsEveryFolderItCannotRead) {
+    testfiles::TempDir dir;
+    fs::create_directories(dir.Path("d") / "locked");
+    Valid(dir.Path("d") / "a.mrv");
+    Valid(dir.Path("d") / "locked" / "b.mrv");
+    Valid(dir.Path("d") / "z.mrv");
+    for (const fs::path& folder : {dir.path(), dir.Path("d")}) {
+        fs::permissions(folder, fs::perms::all);
+    }
+    fs::permissions(dir.Path("d") / "locked", fs::perms::none);
+    clitest::CliOptions asNobody;
+    asNobody.asNobodyWhenRoot = true;
+    const CliRun run = RunCli(dir.path(), {"-r", "d"}, asNobody);
+    fs::permissions(dir.Path("d") / "locked", fs::perms::owner_all);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "2個のファイルを変換しました。\n");
+    EXPECT_EQ(run.err, Error("d/locked", convert::kLoadFailed, "Permission denied"));
+    EXPECT_EQ(NamesIn(dir.Path("d")),
+              (std::set<std::string>{"a.mrv", "a.psd", "locked", "z.mrv", "z.psd"}));
+}
+
+// A tree deeper than the longest path the system takes: what lies beyond is told, not skipped.
+TEST(Cli, RecursiveTellsAPathTooLongToOpen) {
+    testfiles::TempDir dir;
+    fs::create_directory(dir.Path("d"));
+    Valid(dir.Path("d") / "a.mrv");
+    const std::string level(200, 'x');
+    int fd = ::open(dir.Path("d").c_str(), O_RDONLY | O_DIRECTORY);
+    std::string deep = "d";
+    while (deep.size() <= PATH_MAX) {
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0777), 0);
+        const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(fd = next, 0);
+        deep += "/" + level;
+    }
+    ::close(fd);
+    const CliRun run = RunCli(dir.path(), {"-r", "d"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "1個のファイルを変換しました。\n");
+    EXPECT_EQ(run.err, Error(deep, convert::kLoadFailed, "File name too long"));
+    // The tree goes away from the bottom up, each level by its own short name.
+    std::vector<int> fds = {::open(dir.Path("d").c_str(), O_RDONLY | O_DIRECTORY)};
+    for (std::size_t k = 1; k < (deep.size() - 1) / 201; ++k) {
+        fds.push_back(::openat(fds.back(), level.c_str(), O_RDONLY | O_DIRECTORY));
+    }
+    for (auto it = fds.rbegin(); it != fds.rend(); ++it) {
+        ::unlinkat(*it, level.c_str(), AT_REMOVEDIR);
+        ::close(*it);
+    }
+}
+
 TEST(Cli, NamesWithControlCharactersStayOnOneLine) {
     const struct {
         std::string name;
@@ -427,7 +561,7 @@ TEST(Cli, NamesWithControlCharactersStayOnOneLine) {
         const std::string txt = c.shown[0] == '$'
                                     ? "$'x" + c.shown.substr(2, c.shown.size() - 3) + ".txt'"
                                     : "x" + c.shown + ".txt";
-        EXPECT_EQ(run.err, "mrv2psd: " + txt + ": skipped (not a .mrv file)\n" +
+        EXPECT_EQ(run.err, "mrv2psd: " + txt + ": note: skipped (not a .mrv file)\n" +
                                Error(c.shown, convert::kLoadFailed, "the document ends early"));
     }
 }

@@ -6,6 +6,7 @@
 
 #include "ConvertSupport.h"
 #include "TestFiles.h"
+#include "base/MemoryBudget.h"
 #include "convert/ConversionError.h"
 #include "convert/DocumentInfo.h"
 #include "convert/Messages.h"
@@ -20,8 +21,10 @@ TEST(DocumentInfo, GivesSettingsPalettesPagesAndLayersWithBothFormsOfEachName) {
     testfiles::TempDir dir;
     const std::string path = dir.Path("info.mrv").string();
     mrvwriter::MrvFile(document).WriteTo(path);
-    std::string jsonPath;  // a Windows path's separators, escaped
-    for (const char c : path) jsonPath += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    std::string jsonPath;  // a Windows path's separators, doubled as in a name's bytes, escaped
+    for (const char c : path) {
+        jsonPath += c == '\\' ? std::string("\\\\\\\\") : std::string(1, c);
+    }
 
     EXPECT_EQ(
         convert::DescribeDocument(path),
@@ -49,6 +52,43 @@ TEST(DocumentInfo, RefusesWhatAConversionRefuses) {
         EXPECT_STREQ(error.Message(), convert::kLoadFailed);
         EXPECT_STRNE(error.what(), "");
     }
+}
+
+#ifndef _WIN32
+// A backslash in the path is doubled, as in a name's escaped bytes: "a\x80" typed as text and
+// the byte 0x80 never print the same.
+TEST(DocumentInfo, TwoPathsNeverPrintAlike) {
+    testfiles::TempDir dir;
+    const std::string typed = dir.Path("a\\x80.mrv").string();
+    const std::string byte = dir.Path("a\x80.mrv").string();
+    for (const std::string& path : {typed, byte}) {
+        mrvwriter::MrvFile(converttest::TwoPageDocument()).WriteTo(path);
+    }
+    const auto file = [](const std::string& json) {
+        return json.substr(0, json.find(",\"settings"));
+    };
+    const std::string folder = dir.path().string();
+    EXPECT_EQ(file(convert::DescribeDocument(typed)),
+              "{\"file\":\"" + folder + "/a\\\\\\\\x80.mrv\"");
+    EXPECT_EQ(file(convert::DescribeDocument(byte)), "{\"file\":\"" + folder + "/a\\\\x80.mrv\"");
+}
+#endif
+
+// Describing allocates no layer store: a document whose conversion is far beyond the budget
+// is described within it.
+TEST(DocumentInfo, ChargesOnlyWhatItAllocates) {
+    mrvwriter::MrvDocument document;
+    document.palettes.push_back({0, {mrvwriter::Color::Rgb(1, 2, 3)}, {}});
+    mrvwriter::MrvPage page;
+    page.width = 30000;
+    page.height = 30000;
+    page.layers.push_back({"empty", true, {}, {}});
+    for (int i = 0; i < 4; ++i) document.pages.push_back(page);
+    testfiles::TempDir dir;
+    const std::string path = dir.Path("big.mrv").string();
+    mrvwriter::MrvFile(document).WriteTo(path);
+    const base::MemoryBudget::LimitOverride limit(64 * 1024 * 1024);
+    EXPECT_NE(convert::DescribeDocument(path).find("\"width\":30000"), std::string::npos);
 }
 
 }  // namespace

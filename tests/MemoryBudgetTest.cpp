@@ -253,4 +253,40 @@ TEST(MemoryBudget, TheConversionEndsInItsMessageAndWritesNothing) {
     }
 }
 
+// Conversions at once share the budget: one that would fit alone is not refused for what the
+// others hold, but waits and converts alone, so several jobs give what one job gives.
+TEST(MemoryBudget, SeveralJobsConvertWhatOneJobConverts) {
+    const MrvDocument document = OnePage(1500, 1500, 2);
+    testfiles::TempDir dir;
+    const std::vector<std::string> names = {"a.mrv", "b.mrv", "c.mrv", "d.mrv"};
+    for (const std::string& name : names) MrvFile(document).WriteTo(dir.Path(name).string());
+    std::uint64_t one = 0;
+    {
+        testfiles::TempDir alone;
+        MrvFile(document).WriteTo(alone.Path("pic.mrv").string());
+        converttest::RecordingSink messages;
+        convert::DropBatch batch(messages);
+        const MemoryBudget::Scope account;  // the conversion's joins it: its total stays here
+        ASSERT_TRUE(batch.ConvertFile(alone.Path("pic.mrv").string(), {}));
+        one = MemoryBudget::Charged();
+    }
+    ASSERT_GT(one, 0u);
+    // Room for one conversion, never for two.
+    const MemoryBudget::LimitOverride limit(one + one / 2);
+    for (const int jobs : {1, 4}) {
+        SCOPED_TRACE(jobs);
+        for (const std::string& name : names) fs::remove(dir.Path(name.substr(0, 1) + ".psd"));
+        std::vector<std::string> paths;
+        for (const std::string& name : names) paths.push_back(dir.Path(name).string());
+        converttest::RecordingSink messages;
+        convert::DropBatch batch(messages);
+        batch.SetJobs(jobs);
+        const convert::DropBatch::DropResult result = batch.OnDropFiles(paths, {});
+        EXPECT_EQ(result.converted, 4);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].path, "");
+        EXPECT_EQ(NamesIn(dir.path()).size(), 8u);
+    }
+}
+
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 namespace {
 
 using Chains = std::vector<std::size_t>;
+using Outcome = convert::OrderedBatch::Outcome;
 
 TEST(OrderedBatch, KeysThatCouldNameTheSameOutputShareAChain) {
     const struct {
@@ -49,7 +52,7 @@ TEST(OrderedBatch, MessagesComeInFileOrderAndChainsKeepTheirs) {
             sink.ShowMessage("first", convert::IMessageSink::Kind::Information, keys[i], "");
             sink.ShowMessage("second", convert::IMessageSink::Kind::Error, keys[i],
                              std::to_string(i));
-            return i % 2 == 0;
+            return i % 2 == 0 ? Outcome::Converted : Outcome::Failed;
         });
     }
     for (const int jobs : {1, 2, 4}) {
@@ -69,6 +72,54 @@ TEST(OrderedBatch, MessagesComeInFileOrderAndChainsKeepTheirs) {
         // Within a chain, a conversion starts only once the one before it ended.
         EXPECT_LT(started[0], started[2]);
         EXPECT_LT(started[1], started[5]);
+    }
+}
+
+TEST(OrderedBatch, AConversionShortOfMemoryBesideOthersRunsAgainAlone) {
+    // Conversions 1 and 3 fail for memory whenever another runs beside them; alone they
+    // convert. Their first messages are forgotten, and 4, of 3's chain, waits for 3's retry.
+    const std::vector<std::string> keys = {"/a", "/b", "/c", "/d", "/d"};
+    std::mutex lock;
+    int running = 0;
+    std::vector<int> attempts(keys.size(), 0);
+    std::vector<int> endedAt(keys.size(), -1);
+    int clock = 0;
+    std::vector<convert::OrderedBatch::Conversion> conversions;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        conversions.push_back([&, i](convert::IMessageSink& sink) {
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                ++running;
+                ++attempts[i];
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::lock_guard<std::mutex> guard(lock);
+            const bool company = running > 1;
+            --running;
+            endedAt[i] = clock++;
+            if ((i == 1 || i == 3) && company) {
+                sink.ShowMessage("short", convert::IMessageSink::Kind::Error, keys[i], "memory");
+                return Outcome::RetryAlone;
+            }
+            sink.ShowMessage("done", convert::IMessageSink::Kind::Information, keys[i], "");
+            return Outcome::Converted;
+        });
+    }
+    for (const int jobs : {1, 3, 5}) {
+        SCOPED_TRACE(jobs);
+        std::fill(attempts.begin(), attempts.end(), 0);
+        converttest::RecordingSink sink;
+        const std::vector<bool> converted =
+            convert::OrderedBatch(jobs).Run(keys, conversions, sink);
+        EXPECT_EQ(converted, std::vector<bool>(keys.size(), true));
+        ASSERT_EQ(sink.messages.size(), keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(sink.messages[i].text, "done");
+            EXPECT_EQ(sink.messages[i].path, keys[i]);
+        }
+        EXPECT_LE(attempts[1], 2);
+        EXPECT_LE(attempts[3], 2);
+        EXPECT_LT(endedAt[3], endedAt[4]);
     }
 }
 

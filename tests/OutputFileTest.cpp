@@ -12,10 +12,12 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <random>
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "PSDTestSupport.h"
@@ -240,10 +242,11 @@ TEST_P(OutputFileKinds, PathOfTheLongestLengthTheSystemTakes) {
     EXPECT_EQ(info.st_size, 4);
 }
 
-// The named temporary is removed by each termination signal, and the signal still ends the
-// process; the unnamed one leaves nothing even after SIGKILL.
+// Every thread's named temporary is removed by each signal whose default ends the process,
+// and the signal still ends it; the unnamed one leaves nothing even after SIGKILL.
 TEST_P(OutputFileKinds, ATerminationSignalLeavesNothing) {
-    std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGXCPU, SIGUSR1,
+                                SIGUSR2, SIGALRM, SIGABRT, SIGPROF, SIGVTALRM, SIGRTMIN};
 #ifdef __linux__
     if (GetParam()) signals.push_back(SIGKILL);
 #endif
@@ -253,6 +256,17 @@ TEST_P(OutputFileKinds, ATerminationSignalLeavesNothing) {
         const int status = InChild([&] {
             ::signal(signal, SIG_DFL);  // as a program started from a terminal
             base::NamedTemporaries::InstallHandlers();
+            // Another conversion's output, on a thread of its own that the signal does not hit.
+            std::promise<void> created;
+            std::thread other([&] {
+                base::OutputFile file(File(dir, "other.psd"), 16, Options());
+                const Bytes block(1000, 3);
+                file.Write(block.data(), block.size());
+                created.set_value();
+                for (;;) ::pause();
+            });
+            other.detach();
+            created.get_future().wait();
             base::OutputFile file(File(dir, "pic.psd"), 16, Options());
             const Bytes block(1000, 7);
             file.Write(block.data(), block.size());

@@ -21,6 +21,7 @@
 #include "convert/FailureMessage.h"
 #include "convert/IBatchProgress.h"
 #include "convert/IMessageSink.h"
+#include "convert/Messages.h"
 #ifdef _WIN32
 #include "app/common/SystemCodePage.h"
 #endif
@@ -133,7 +134,7 @@ public:
     explicit ConsoleProgress(bool verbose) : verbose_(verbose) {}
 
     void FileSkipped(const std::string& path) override {
-        std::fprintf(stderr, "%s: %s: skipped (not a .mrv file)\n", kProgram,
+        std::fprintf(stderr, "%s: %s: note: skipped (not a .mrv file)\n", kProgram,
                      QuotedName(path).c_str());
     }
     void FileFinished(const std::string& path, const std::string& output) override {
@@ -152,7 +153,11 @@ std::vector<app::OptionSpec> Options(Settings& settings) {
         {'t', "transparent", nullptr, "make pixels of the background colour fully transparent",
          set(settings.options.transparent)},
         {'o', "output-dir", "DIR", "write the outputs into DIR (created when missing)",
-         [&settings](const std::string& value) { settings.outputFolder = value; }},
+         [&settings](const std::string& value) {
+             // An empty DIR would quietly write beside the sources instead.
+             if (value.empty()) throw app::UsageError("empty output folder");
+             settings.outputFolder = value;
+         }},
         {'r', "recursive", nullptr, "convert the .mrv files in the folders given, and below",
          set(settings.recursive)},
         {'v', "verbose", nullptr, "print 'FILE -> OUTPUT' on stdout for every converted file",
@@ -260,9 +265,19 @@ int Run(int argc, char** argv) {
     }
     if (files.empty()) return UsageError(program, "missing FILE");
 
+    ConsoleMessageSink messages(settings.quiet);
+    // What the operands stood for but could not be read: each a failure of its own.
+    bool unreadable = false;
+    const auto tellUnreadable = [&](const UnreadablePath& path) {
+        messages.ShowMessage(convert::kLoadFailed, convert::IMessageSink::Kind::Error, path.path,
+                             path.reason);
+        unreadable = true;
+    };
 #ifdef _WIN32
     const convert::PathCodePage codePage = SystemPathCodePage();
-    files = ExpandWildcards(files, codePage);
+    std::vector<UnreadablePath> unmatched;
+    files = ExpandWildcards(files, codePage, unmatched);
+    for (const UnreadablePath& path : unmatched) tellUnreadable(path);
 #else
     const convert::PathCodePage codePage = convert::PathCodePage::Utf8;
 #endif
@@ -273,32 +288,33 @@ int Run(int argc, char** argv) {
                 expanded.push_back(file);
                 continue;
             }
-            const std::vector<std::string> under = MrvFilesUnder(file, codePage);
-            expanded.insert(expanded.end(), under.begin(), under.end());
+            const FolderWalk walk = MrvFilesUnder(file, codePage);
+            for (const UnreadablePath& path : walk.unreadable) tellUnreadable(path);
+            if (walk.files.empty() && walk.unreadable.empty()) {
+                messages.ShowMessage("no .mrv file in this folder or below",
+                                     convert::IMessageSink::Kind::Information, file, std::string());
+            }
+            expanded.insert(expanded.end(), walk.files.begin(), walk.files.end());
         }
         files = std::move(expanded);
     }
-    ConsoleMessageSink messages(settings.quiet);
-    if (settings.info) return CheckedStdout(PrintInfo(files, messages));
-    if (!settings.outputFolder.empty()) {
-        const std::string reason = MakeFolders(settings.outputFolder);
-        if (!reason.empty()) {
-            std::fprintf(stderr, "%s: %s: cannot create the folder (%s)\n", kProgram,
-                         settings.outputFolder.c_str(), reason.c_str());
-            return kExitFailure;
-        }
+    if (settings.info) {
+        const int status = PrintInfo(files, messages);
+        return CheckedStdout(unreadable ? kExitFailure : status);
     }
 
     ConsoleProgress progress(settings.verbose);
     convert::DropBatch batch(messages, codePage);
     batch.SetProgress(&progress);
     batch.SetOutputFolder(settings.outputFolder);
+    batch.SetOutputFolderMaker(MakeFolders);
     batch.SetJobs(settings.jobs);
     batch.SetSync(settings.sync);
     const convert::DropBatch::DropResult result = batch.OnDropFiles(files, settings.options);
     // A command that converted nothing at all did not do what it was asked.
-    return CheckedStdout(result.mrvFiles > 0 && result.converted == result.mrvFiles ? 0
-                                                                                    : kExitFailure);
+    return CheckedStdout(!unreadable && result.mrvFiles > 0 && result.converted == result.mrvFiles
+                             ? 0
+                             : kExitFailure);
 }
 
 }  // namespace

@@ -99,17 +99,50 @@ TEST_F(ConsoleProgramTest, ExpandsWildcardsThatCmdLeavesAlone) {
     std::snprintf(converted, sizeof converted, convert::kConvertedFormat, 2);
     EXPECT_EQ(run.out, "a.mrv -> a.psd\n\x95\x5C.mrv -> \x95\x5C.psd\n" +
                            app::AnsiFromUtf8(converted) + "\n");
-    EXPECT_EQ(run.err, "mrv2psd: note.txt: skipped (not a .mrv file)\n");
+    EXPECT_EQ(run.err, "mrv2psd: note.txt: note: skipped (not a .mrv file)\n");
     EXPECT_NE(GetFileAttributesA((folder_ + "\x95\x5C.psd").c_str()), INVALID_FILE_ATTRIBUTES);
 
-    // A pattern that matches nothing stays as it is, and fails under its own name.
+    // A pattern that matches nothing fails under its own name, saying so.
     const CliRun none = RunCommand("cmd.exe /c cd /d \"" + folder_ + "\" && \"" + MRV2PSD_CLI_PATH +
                                    "\" none*.mrv");
     EXPECT_EQ(none.exitCode, 1u);
-    // (with the system's reason: '*' cannot be in a name)
-    EXPECT_EQ(none.err.rfind("mrv2psd: none*.mrv: " + app::AnsiFromUtf8(convert::kLoadFailed), 0),
-              0u)
-        << none.err;
+    EXPECT_EQ(none.err, "mrv2psd: none*.mrv: " + app::AnsiFromUtf8(convert::kLoadFailed) +
+                            " (no file matches)\n");
+}
+
+// -o takes every form of path cmd.exe users type, relative ones included, each made whole
+// against the current folder (of its drive, for "D:x").
+TEST_F(ConsoleProgramTest, OutputFolderInEveryFormOfPath) {
+    const std::string in = folder_ + "in";
+    CreateDirectoryA(in.c_str(), nullptr);
+    WriteNarrow(in + "\\a.mrv", SmallDocument());
+    const std::string drive = folder_.substr(0, 2);  // "C:"
+    const struct {
+        std::string option;
+        std::string made;    // the folder made, below folder_
+        std::string output;  // the output, below folder_
+    } cases[] = {
+        {"out", "in\\out", "in\\out\\a.psd"},
+        {".\\dot\\sub", "in\\dot", "in\\dot\\sub\\a.psd"},
+        {"..\\up", "up", "up\\a.psd"},
+        {drive + "rel", "in\\rel", "in\\rel\\a.psd"},
+        {"\\\\?\\" + folder_ + "long", "long", "long\\a.psd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        const CliRun run = RunCommand("cmd.exe /c cd /d \"" + in + "\" && \"" + MRV2PSD_CLI_PATH +
+                                      "\" -q -o \"" + c.option + "\" a.mrv");
+        EXPECT_EQ(run.exitCode, 0u) << run.err;
+        EXPECT_EQ(run.err, "");
+        const std::string output = folder_ + c.output;
+        EXPECT_NE(GetFileAttributesA(output.c_str()), INVALID_FILE_ATTRIBUTES);
+        DeleteFileA(output.c_str());
+        const std::string outputFolder = output.substr(0, output.find_last_of('\\'));
+        RemoveDirectoryA(outputFolder.c_str());
+        RemoveDirectoryA((folder_ + c.made).c_str());
+    }
+    DeleteFileA((in + "\\a.mrv").c_str());
+    RemoveDirectoryA(in.c_str());
 }
 
 // "/?" is help, under the name the program was started with.
