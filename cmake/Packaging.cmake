@@ -21,15 +21,40 @@ else()
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  # The long description only: cpack puts the summary on the first line itself, and indents
+  # every line of this one.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "Converts Morva pixel-art documents (.mrv) to layered PSD files\n Every page becomes a layer group, every layer an RGBA pixel layer with its name and\n visibility. Comes as a command line (mrv2psd) and a desktop dialog (mrv2psd-gui).")
+      "Every page becomes a layer group, every layer an RGBA pixel layer with its\nname and visibility. Comes as a command line (mrv2psd) and a desktop dialog\n(mrv2psd-gui).")
   # The libraries the programs link, found by dpkg-shlibdeps; then what no link shows: the
   # platform plugin Qt needs to open a window, and a font with Japanese glyphs, without which
   # every text of the dialog is a row of boxes.
+  # Without the dialog (a build without Qt, asked for by `scripts/package.sh deb-cli`) the
+  # package needs neither.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "qt6-qpa-plugins, fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic | fonts-takao-gothic")
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
+  if(TARGET mrv2psd-gui)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "qt6-qpa-plugins, fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic | fonts-takao-gothic")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+        "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}\n.\nThis build has the command line only.")
+  endif()
+  # cpack needs `file` to find the programs and dpkg-shlibdeps (dpkg-dev) for their libraries;
+  # without them it builds a package with no library dependencies.
+  find_program(MRV2PSD_FILE_PROGRAM file)
+  find_program(MRV2PSD_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(NOT MRV2PSD_FILE_PROGRAM OR NOT MRV2PSD_DPKG_SHLIBDEPS)
+    message(STATUS "The Debian package needs `file` and dpkg-dev: scripts/package.sh installs them")
+  endif()
+  # What Debian's policy asks of every package: the copyright and a compressed changelog.
+  include(GNUInstallDirs)
+  set(MRV2PSD_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/changelog.in
+                 ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+  execute_process(COMMAND ${MRV2PSD_GZIP} -9nkf changelog
+                  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/packaging COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${MRV2PSD_DOC_DIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${MRV2PSD_DOC_DIR})
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
       ${CMAKE_SOURCE_DIR}/packaging/debian/postinst ${CMAKE_SOURCE_DIR}/packaging/debian/postrm)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for a job ("build", "test", "fuzz", "bench",
-# "screenshots", "windows" or "web").
+# "screenshots", "windows", "web" or "package").
 # Runs as root on a fresh Debian 12 machine; does nothing when all are there.
 set -euo pipefail
 job=${1:-build}
@@ -12,6 +12,14 @@ if [ "$job" = test ]; then
   pkgs+=(gimp)
   # ag-psd, a reader of the tests, comes from npm; a machine may have Node.js from elsewhere.
   command -v npm >/dev/null || pkgs+=(nodejs npm)
+fi
+if [ "$job" = package ]; then
+  # cpack finds the programs with `file` and their libraries with dpkg-shlibdeps (dpkg-dev);
+  # the dialog needs Qt's development files; lintian checks the package.
+  pkgs+=(file dpkg-dev qt6-base-dev lintian)
+fi
+if [ "$job" = test ]; then
+  pkgs+=(file dpkg-dev lintian)  # the package test
 fi
 if [ "$job" = bench ]; then
   pkgs+=(time)  # /usr/bin/time for peak memory

@@ -2,7 +2,8 @@
 # Builds the Debian package from a finished build folder, unpacks it into a throwaway root
 # (dpkg -x: no container, nothing installed on this machine) and runs what it installed:
 # mrv2psd converts an example, mrv2psd-gui answers --version, the man page renders; the
-# control data names the dependencies and the scripts that refresh the desktop's databases.
+# control data names the dependencies and the scripts that refresh the desktop's databases;
+# lintian passes it.
 # Usage: scripts/package-test.sh BUILD_DIR   (run by CTest)
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,13 +18,13 @@ dpkg-deb -x "$deb" "$work/root"
 dpkg-deb -e "$deb" "$work/control"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for file in usr/bin/mrv2psd usr/share/man/man1/mrv2psd.1 \
+for file in usr/bin/mrv2psd usr/share/man/man1/mrv2psd.1.gz \
+            usr/share/doc/mrv2psd/copyright usr/share/doc/mrv2psd/changelog.gz \
             usr/share/bash-completion/completions/mrv2psd; do
   test -e "$work/root/$file" || fail "missing /$file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-grep -q 'fonts-noto-cjk' <<<"$depends" || fail "no Japanese font among the dependencies"
 grep -q 'libc6' <<<"$depends" || fail "no library dependencies (dpkg-shlibdeps)"
 grep -q 'update-mime-database' "$work/control/postinst" || fail "postinst refreshes no MIME database"
 grep -q 'update-desktop-database' "$work/control/postinst" || fail "postinst refreshes no desktop database"
@@ -34,19 +35,34 @@ cp "$source_dir/examples/sprites.mrv" "$work/"
 "$work/root/usr/bin/mrv2psd" -v "$work/sprites.mrv"
 test -s "$work/sprites.psd" || fail "the packaged mrv2psd wrote nothing"
 "$work/root/usr/bin/mrv2psd" --version
-MANWIDTH=80 man -l "$work/root/usr/share/man/man1/mrv2psd.1" 2>/dev/null | grep -q -- '--output-dir' \
+MANWIDTH=80 man -l "$work/root/usr/share/man/man1/mrv2psd.1.gz" 2>/dev/null | grep -q -- '--output-dir' \
   || fail "the man page does not render"
 
-if grep -q 'qt6-qpa-plugins' <<<"$depends"; then
+if [ -x "$build/app/qt/mrv2psd-gui" ]; then
   for file in usr/bin/mrv2psd-gui usr/share/applications/mrv2psd-gui.desktop \
               usr/share/mime/packages/mrv2psd-gui.xml \
-              usr/share/icons/hicolor/48x48/apps/mrv2psd-gui.png usr/share/man/man1/mrv2psd-gui.1; do
+              usr/share/icons/hicolor/48x48/apps/mrv2psd-gui.png usr/share/man/man1/mrv2psd-gui.1.gz \
+              usr/share/kio/servicemenus/mrv2psd-gui.desktop; do
     test -e "$work/root/$file" || fail "missing /$file"
   done
   grep -q 'libqt6widgets6' <<<"$depends" || fail "no Qt among the dependencies"
+  grep -q 'qt6-qpa-plugins' <<<"$depends" || fail "no Qt platform plugins among the dependencies"
+  grep -q 'fonts-noto-cjk' <<<"$depends" || fail "no Japanese font among the dependencies"
   "$work/root/usr/bin/mrv2psd-gui" --version
   if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$work/root/usr/share/applications/mrv2psd-gui.desktop"
   fi
+  # Dolphin's "PSDに変換" on .mrv files hands the whole selection to the dialog as one drop.
+  menu="$work/root/usr/share/kio/servicemenus/mrv2psd-gui.desktop"
+  grep -qx 'MimeType=application/x-mrv;' "$menu" || fail "the service menu is not for .mrv files"
+  grep -qx 'Name=PSDに変換' "$menu" || fail "the service menu's item is not named PSDに変換"
+  grep -qx 'Exec=mrv2psd-gui -- %F' "$menu" || fail "the service menu does not pass the selection"
+else
+  if grep -q 'fonts-noto-cjk\|qt6-qpa-plugins' <<<"$depends"; then
+    fail "a package without the dialog depends on Qt's plugins or a Japanese font"
+  fi
 fi
+# What Debian asks of a package: lintian finds no error and no warning.
+command -v lintian >/dev/null || fail "lintian is missing (scripts/install-deps.sh test installs it)"
+lintian --fail-on error,warning "$deb" || fail "lintian"
 echo "package ok"

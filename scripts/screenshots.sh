@@ -55,7 +55,7 @@ pids+=($!)
 source=$(window '^drag source$')
 sleep 1
 xdrag "$source" "$dialog" 50
-box=$(window '^mrv2psd-gui$')
+box=$(window '^MRV2PSD$')
 xdotool windowunmap "$source"
 shot docs/messagebox.png
 xdotool windowactivate --sync "$box" key Return
@@ -72,7 +72,7 @@ echo 'not a Morva document' >"$work/broken.mrv"
 "$gui" "$work/broken.mrv" &
 gui_pid=$!
 pids+=("$gui_pid")
-box=$(window '^mrv2psd-gui$')
+box=$(window '^MRV2PSD$')
 shot docs/messagebox-error.png
 xdotool windowactivate --sync "$box" key Return
 dialog=$(window 'コンバータ')
@@ -89,7 +89,7 @@ pids+=("$gui_pid")
 dialog=$(window 'コンバータ')
 until [ -e "$work/castle.psd" ]; do sleep 0.1; done
 shot docs/progress.png
-box=$(window '^mrv2psd-gui$')
+box=$(window '^MRV2PSD$')
 xdotool windowactivate --sync "$box" key Return
 xdotool windowactivate --sync "$dialog" key Escape
 wait "$gui_pid"

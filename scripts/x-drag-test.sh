@@ -24,7 +24,7 @@ pids+=($!)
 source=$(window '^drag source$')
 sleep 1
 xdrag "$source" "$dialog" 50
-box=$(window '^mrv2psd-gui$')
+box=$(window '^MRV2PSD$')
 test -n "$box" || { echo "no box after the drop" >&2; exit 1; }
 status=0
 for name in "$sjis" plain; do

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +26,7 @@ MainDialog::MainDialog(convert::IMessageSink* messages, QWidget* parent)
     : QDialog(parent),
       transparent_(new QCheckBox(QStringLiteral("背景色を透過する(&T) "), this)),
       about_(new QAction(QStringLiteral("MRV2PSDについて(&A)..."), this)),
+      open_(new QAction(QStringLiteral("ファイルを開く…"), this)),
       choices_(new OutputChoiceActions(this)),
       boxes_(this),
       progressLine_(new QLabel(this)),
@@ -59,6 +61,13 @@ MainDialog::MainDialog(convert::IMessageSink* messages, QWidget* parent)
     connect(about_, &QAction::triggered, this, &MainDialog::ShowAbout);
     addAction(about_);
 
+    // For touch screens and for those who do not drag: the same drop from a file dialog.
+    open_->setObjectName(QStringLiteral("open"));
+    open_->setShortcut(QKeySequence::Open);
+    open_->setShortcutContext(Qt::WindowShortcut);
+    connect(open_, &QAction::triggered, this, &MainDialog::OpenFiles);
+    addAction(open_);
+
     // Below the template's controls, and hidden until a batch takes a while.
     progressLine_->setObjectName(QStringLiteral("progressLine"));
     progressLine_->setTextFormat(Qt::PlainText);
@@ -66,8 +75,9 @@ MainDialog::MainDialog(convert::IMessageSink* messages, QWidget* parent)
     progressBar_->setObjectName(QStringLiteral("progressBar"));
     units.Place(*progressBar_, 7, 64, 211, 10);
 
-    // Resizing leaves the controls where they are: no layout manages them.
-    resize(units.ClientSize(*this, 225, 100, 7));
+    // The controls sit at fixed places, so the window keeps its size: a larger one would only
+    // leave them in its corner.
+    setFixedSize(units.ClientSize(*this, 225, 100, 7));
 }
 
 void MainDialog::QueueDrop(std::vector<std::string> paths) {
@@ -104,6 +114,11 @@ void MainDialog::RunBatch(const std::vector<std::string>& paths) {
     QApplication::restoreOverrideCursor();
     busy_ = false;
     emit batchFinished(result.converted);
+    if (!waitingDrops_.empty()) {
+        std::vector<std::string> next = std::move(waitingDrops_.front());
+        waitingDrops_.pop_front();
+        QueueDrop(std::move(next));
+    }
 }
 
 std::vector<std::string> MainDialog::LocalPaths(const QMimeData* data) {
@@ -122,21 +137,35 @@ std::vector<std::string> MainDialog::LocalPaths(const QMimeData* data) {
 }
 
 void MainDialog::dragEnterEvent(QDragEnterEvent* event) {
-    if (!busy_ && !LocalPaths(event->mimeData()).empty()) event->acceptProposedAction();
+    if (!LocalPaths(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void MainDialog::dragMoveEvent(QDragMoveEvent* event) {
-    if (!busy_ && !LocalPaths(event->mimeData()).empty()) event->acceptProposedAction();
+    if (!LocalPaths(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void MainDialog::dropEvent(QDropEvent* event) {
     std::vector<std::string> paths = LocalPaths(event->mimeData());
-    if (busy_ || paths.empty()) {
+    if (paths.empty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
+    // A drop over a message box of the running batch waits its turn rather than being lost.
+    if (busy_) {
+        waitingDrops_.push_back(std::move(paths));
+        return;
+    }
     QueueDrop(std::move(paths));
+}
+
+void MainDialog::OpenFiles() {
+    if (busy_) return;
+    const QStringList names = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("ファイルを開く"), QString(), QStringLiteral("Morva (*.mrv *.MRV)"));
+    std::vector<std::string> paths;
+    for (const QString& name : names) paths.push_back(QFile::encodeName(name).toStdString());
+    if (!paths.empty()) QueueDrop(std::move(paths));
 }
 
 void MainDialog::keyPressEvent(QKeyEvent* event) {
@@ -172,6 +201,8 @@ void MainDialog::ShowMenu(const QPoint& globalPosition) {
     if (busy_) return;
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("contextMenu"));
+    menu.addAction(open_);
+    menu.addSeparator();
     choices_->AddTo(menu);
     menu.addSeparator();
     menu.addAction(about_);

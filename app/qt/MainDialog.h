@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <chrono>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -57,10 +58,13 @@ private:
     void StartPendingDrop();
     void RunBatch(const std::vector<std::string>& paths);
     void ShowMenu(const QPoint& globalPosition);
+    // "ファイルを開く…": the files picked in a file dialog, as one drop.
+    void OpenFiles();
     static std::vector<std::string> LocalPaths(const QMimeData* data);
 
     QCheckBox* transparent_;
     QAction* about_;
+    QAction* open_;
     OutputChoiceActions* choices_;
     QtMessageSink boxes_;
     QLabel* progressLine_;
@@ -73,6 +77,8 @@ private:
     bool painted_ = false;
     std::vector<std::string> pendingDrop_;
     bool dropPending_ = false;
+    // Drops made while a batch runs (over one of its message boxes), each run after it.
+    std::deque<std::vector<std::string>> waitingDrops_;
 };
 
 }  // namespace app::qt

@@ -28,7 +28,7 @@ void QtMessageSink::ShowMessage(const std::string& text, Kind kind, const std::s
 }
 
 QString QtMessageSink::Caption() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return QStringLiteral("MRV2PSD");
 }
 
 }  // namespace app::qt

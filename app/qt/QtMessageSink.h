@@ -17,7 +17,7 @@ public:
     void ShowMessage(const std::string& text, Kind kind, const std::string& path,
                      const std::string& detail) override;
 
-    // Every box's caption: the executable's file name without its extension.
+    // Every box's caption: the application's name, as the Windows program's boxes show it.
     static QString Caption();
 
 private:

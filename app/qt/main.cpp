@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace app::qt {
 namespace {
 
+constexpr int kExitNoDisplay = 1;
 constexpr int kExitUsage = 2;
 constexpr char kUsage[] = "Usage: mrv2psd-gui [OPTION]... [--] [FILE]...\n";
 constexpr char kAbout[] =
@@ -50,6 +52,21 @@ bool Asks(int argc, char** argv, const char* option) {
     return false;
 }
 
+// Whether Qt has a window system to open: without one it aborts with a message for its own
+// developers. A platform named by -platform or QT_QPA_PLATFORM (offscreen, vnc, ...) is left to
+// Qt.
+bool HasDisplay(int argc, char** argv) {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        if (std::strcmp(argv[i], "-platform") == 0) return true;
+    }
+    return false;
+}
+
 // The whole program: its exit status.
 int Run(int argc, char** argv) {
     PrepareProcessSignals();
@@ -62,6 +79,14 @@ int Run(int argc, char** argv) {
     if (Asks(argc, argv, "--version")) {
         std::printf("mrv2psd-gui %s\n", base::kVersion);
         return 0;
+    }
+
+    if (!HasDisplay(argc, argv)) {
+        std::fputs(
+            "mrv2psd-gui: no display to open the window on (DISPLAY is not set); "
+            "mrv2psd converts without one\n",
+            stderr);
+        return kExitNoDisplay;
     }
 
     QApplication application(argc, argv);  // takes its own options out of argv

@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -23,6 +24,7 @@
 #include <QUrl>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AboutDialog.h"
@@ -161,6 +163,8 @@ private slots:
     void checkBoxIsReadOncePerDrop();
     void dropWithoutLocalFilesIsRefused();
     void dialogTakesNoInputWhileBatchRuns();
+    void openFilesConvertsThePickedFiles_data();
+    void openFilesConvertsThePickedFiles();
     void altTTogglesCheckBox();
     void enterAndEscapeClose_data();
     void enterAndEscapeClose();
@@ -168,7 +172,7 @@ private slots:
     void aboutBoxOpensAnewEachTime();
     void realMessageBoxes_data();
     void realMessageBoxes();
-    void layoutFollowsDialogUnitsAndStaysOnResize();
+    void layoutFollowsDialogUnitsAndKeepsItsSize();
     void aboutBoxShowsItsTextUnclipped();
     void nameThatIsNotUtf8ConvertsFromItsUrlBytes();
     void commandLineDropWaitsForThePaintedWindow();
@@ -364,29 +368,81 @@ void MainDialogTest::dialogTakesNoInputWhileBatchRuns() {
     Harness h;
     h.WriteBroken("bad.mrv");
     h.WriteMrv("good.mrv");
+    h.WriteMrv("later.mrv");
     QSignalSpy finished(&h.dialog, &app::qt::MainDialog::batchFinished);
 
-    bool dropTaken = true;
+    // Over the batch's box: two drops, which wait their turn, and keys and a close, which
+    // must neither close the window nor open another box.
+    bool dropsTaken = false;
+    bool once = false;
     h.sink.during = [&] {
-        dropTaken = Drop(h.dialog, h.Urls({"good.mrv"}));
+        if (std::exchange(once, true)) return;
+        dropsTaken = Drop(h.dialog, h.Urls({"good.mrv"})) && Drop(h.dialog, h.Urls({"later.mrv"}));
         QTest::keyClick(&h.dialog, Qt::Key_Escape);
         QTest::keyClick(&h.dialog, Qt::Key_Return);
         h.dialog.close();
         QTest::keyClick(&h.dialog, Qt::Key_F1);  // would open a box that nobody closes
+        QTest::keyClick(&h.dialog, Qt::Key_O, Qt::ControlModifier);  // and a file dialog
     };
     QVERIFY(Drop(h.dialog, h.Urls({"bad.mrv"})));
     QVERIFY(finished.wait(kBatchTimeoutMs));
-
-    QVERIFY(!dropTaken);
-    QVERIFY(h.dialog.isVisible());
-    QCOMPARE(h.dialog.result(), 0);
-    QTest::qWait(50);
-    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 0);
     QVERIFY(!QFile::exists(h.Path("good.psd")));
 
-    // Afterwards the dialog takes drops again.
-    h.sink.during = nullptr;
-    QCOMPARE(h.DropAndWait({"good.mrv"}), 1);
+    // Then the waiting drops run, one batch each, in the order they were made.
+    QVERIFY(dropsTaken);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, kBatchTimeoutMs);
+    QCOMPARE(finished.at(1).at(0).toInt(), 1);
+    QCOMPARE(finished.at(2).at(0).toInt(), 1);
+    QVERIFY(QFile::exists(h.Path("good.psd")));
+    QVERIFY(QFile::exists(h.Path("later.psd")));
+    QVERIFY(h.dialog.isVisible());
+    QCOMPARE(h.dialog.result(), 0);
+}
+
+// "ファイルを開く…" (Ctrl+O or the right-click menu): the files picked are one drop.
+void MainDialogTest::openFilesConvertsThePickedFiles_data() {
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("Ctrl+O") << false;
+    QTest::newRow("menu") << true;
+}
+
+void MainDialogTest::openFilesConvertsThePickedFiles() {
+    QFETCH(bool, fromMenu);
+    Harness h;
+    h.WriteMrv("one.mrv");
+    h.WriteMrv("two.mrv");
+    QVERIFY(h.Activate());
+    QSignalSpy finished(&h.dialog, &app::qt::MainDialog::batchFinished);
+
+    bool picked = false;
+    WhenShown(
+        h.dialog, [] { return qobject_cast<QWidget*>(qobject_cast<QFileDialog*>(ModalBox())); },
+        [&](QWidget* widget) {
+            auto* files = static_cast<QFileDialog*>(widget);
+            files->setDirectory(h.dir.path());
+            files->selectFile(QStringLiteral("\"one.mrv\" \"two.mrv\""));
+            picked = true;
+            static_cast<QDialog*>(files)->accept();  // as its Open button does
+        });
+    if (fromMenu) {
+        WhenShown(h.dialog, Popup, [](QWidget* widget) {
+            auto* menu = qobject_cast<QMenu*>(widget);
+            QVERIFY(menu != nullptr);
+            QAction* open = menu->actions().value(0);
+            QCOMPARE(open->text(), QStringLiteral("ファイルを開く…"));
+            menu->setActiveAction(open);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::keyClick(&h.dialog, Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        QTest::keyClick(&h.dialog, Qt::Key_O, Qt::ControlModifier);
+    }
+    QVERIFY(finished.wait(kBatchTimeoutMs));
+    QVERIFY(picked);
+    QCOMPARE(finished.at(0).at(0).toInt(), 2);
+    QVERIFY(QFile::exists(h.Path("one.psd")));
+    QVERIFY(QFile::exists(h.Path("two.psd")));
 }
 
 void MainDialogTest::altTTogglesCheckBox() {
@@ -473,8 +529,12 @@ void MainDialogTest::aboutBoxOpensAnewEachTime() {
     }
     QCOMPARE(boxes, QStringList(2, "app::qt::AboutDialog: MRV2PSD について"));
     if (how != "F1") {
-        const QStringList items = {"レイヤー名をUnicodeでも書き込む(&U)",
-                                   "プレビュー画像を書き込む(&P)", "RLE圧縮する(&R)", "",
+        const QStringList items = {"ファイルを開く…",
+                                   "",
+                                   "レイヤー名をUnicodeでも書き込む(&U)",
+                                   "プレビュー画像を書き込む(&P)",
+                                   "RLE圧縮する(&R)",
+                                   "",
                                    "MRV2PSDについて(&A)..."};
         QCOMPARE(menuItems, items + items);
     }
@@ -520,7 +580,7 @@ void MainDialogTest::realMessageBoxes() {
     });
     QCOMPARE(h.DropAndWait({"file.mrv"}), broken ? 0 : 1);
 
-    QCOMPARE(seen.caption, QStringLiteral("mrv2psd_qt_tests"));  // the executable's name
+    QCOMPARE(seen.caption, QStringLiteral("MRV2PSD"));  // the application's name
     QCOMPARE(seen.text, text);
     // Five failures give five boxes: the secondary text, led by the file's name, tells them
     // apart.
@@ -532,7 +592,7 @@ void MainDialogTest::realMessageBoxes() {
     QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
-void MainDialogTest::layoutFollowsDialogUnitsAndStaysOnResize() {
+void MainDialogTest::layoutFollowsDialogUnitsAndKeepsItsSize() {
     app::qt::MainDialog dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -554,13 +614,13 @@ void MainDialogTest::layoutFollowsDialogUnitsAndStaysOnResize() {
     QVERIFY(dialog.rect().contains(text->geometry()));
     QVERIFY(dialog.rect().contains(box->geometry()));
 
-    const QRect textAt = text->geometry();
-    const QRect boxAt = box->geometry();
+    // The controls have fixed places, so the window has a fixed size.
+    const QSize fixed = dialog.size();
+    QCOMPARE(dialog.minimumSize(), fixed);
+    QCOMPARE(dialog.maximumSize(), fixed);
     for (const QSize size : {QSize(900, 600), QSize(120, 60)}) {
         dialog.resize(size);
-        QTRY_COMPARE(dialog.size(), size);
-        QCOMPARE(text->geometry(), textAt);
-        QCOMPARE(box->geometry(), boxAt);
+        QCOMPARE(dialog.size(), fixed);
     }
 }
 

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the packages, after installing what packaging needs (scripts/install-deps.sh).
+#   deb      the Debian package with both programs (build-package/mrv2psd_VERSION_ARCH.deb),
+#            checked by lintian; fails when Qt's development files cannot be had
+#   deb-cli  the Debian package without the dialog (build-package-cli/)
+#   zip      the Windows programs' zip, cross-built with mingw-w64 (build-win/)
+#   all      deb and zip
+# Usage: scripts/package.sh deb|deb-cli|zip|all [--dry-run]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+usage() { echo "usage: scripts/package.sh deb|deb-cli|zip|all [--dry-run]" >&2; exit 2; }
+[ $# -ge 1 ] || usage
+case $1 in -h|--help) sed -n '2,8s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
+kinds=()
+case $1 in
+  deb|deb-cli|zip) kinds=("$1") ;;
+  all) kinds=(deb zip) ;;
+  *) usage ;;
+esac
+dry=false
+[ "${2:-}" = --dry-run ] && dry=true
+run() {
+  echo "+ $*"
+  $dry || "$@"
+}
+jobs=$(nproc)
+
+deb() {
+  local folder=$1 qt=$2
+  run scripts/install-deps.sh package
+  run cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Release -DMRV2PSD_BUILD_TESTS=OFF \
+      -DMRV2PSD_BUILD_QT="$qt"
+  run cmake --build "$folder" -j"$jobs"
+  if [ "$qt" = ON ] && ! $dry && [ ! -x "$folder/app/qt/mrv2psd-gui" ]; then
+    echo "package.sh: Qt 6 was not found, so there is no mrv2psd-gui; 'deb-cli' builds" \
+         "the package without it" >&2
+    exit 1
+  fi
+  run rm -f "$folder"/mrv2psd_*.deb
+  run cpack --config "$folder/CPackConfig.cmake" -G DEB -B "$folder"
+  $dry || run lintian --fail-on error,warning "$folder"/mrv2psd_*.deb
+}
+
+for kind in "${kinds[@]}"; do
+  case $kind in
+    deb) deb build-package ON ;;
+    deb-cli) deb build-package-cli OFF ;;
+    zip)
+      run scripts/install-deps.sh windows
+      run cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+          -DCMAKE_BUILD_TYPE=Release -DMRV2PSD_BUILD_TESTS=OFF
+      run cmake --build build-win -j"$jobs"
+      run cpack --config build-win/CPackConfig.cmake -G ZIP -B build-win
+      ;;
+  esac
+done
