@@ -12,7 +12,9 @@ source bench/common.sh
 bench_prepare mrv2psd
 echo "documents and outputs in $out; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 cp examples/*.mrv "$out/"
-flag_sets=("" "--rle" "--preview" "--preview --rle" "--unicode-names --preview --rle")
+# The plain file and each choice on it, then the default: the file for editors.
+flag_sets=("--plain" "--plain --rle" "--plain --preview" "--plain --preview --rle"
+  "--plain --unicode-names --preview --rle" "")
 
 printf '%-16s %-32s %12s %8s %10s %9s\n' doc flags "psd bytes" "% raw" "median s" "peak MB"
 for mrv in "$out"/*.mrv; do
@@ -33,10 +35,10 @@ for mrv in "$out"/*.mrv; do
     done
     size=$(stat -c %s "$out/$doc.psd")
     rm -f "$out/$doc.psd"
-    [ -z "$flags" ] && raw=$size
+    [ "$flags" = --plain ] && raw=$size
     med=$(printf '%s\n' "${times[@]}" | median)
     peak=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
-    awk -v d="$doc" -v f="${flags:-(plain)}" -v s="$size" -v r="$raw" -v t="$med" -v p="$peak" \
+    awk -v d="$doc" -v f="${flags:-(default)}" -v s="$size" -v r="$raw" -v t="$med" -v p="$peak" \
       'BEGIN { printf "%-16s %-32s %12d %7.1f%% %10.3f %9.0f\n", d, f, s, 100 * s / r, t, p / 1024 }'
   done
 done

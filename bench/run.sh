@@ -4,7 +4,7 @@
 # Prints, on a machine that may be shared (the load average is printed before and after):
 #   - per document: the median wall time of several runs, MB/s of PSD written, peak RSS, and the
 #     time dd takes to write a file of the same size to the same folder (the disk's own rate);
-#     with --rle too when the program has it (time and size);
+#     plain (--plain), plain with RLE and the default file for editors (time and size);
 #   - -j: 16 copies of the medium document converted by one call with -j 1, -j 2 and the
 #     default, rounds interleaved, medians, and the speed-up over -j 1; with CPU seconds,
 #     which tell the work apart from the waiting on a busy machine;
@@ -31,15 +31,20 @@ timed() {
   cat "$out/time.txt"
 }
 
+# The plain file, the plain file with RLE, and the default (the file for editors).
 rle=()
-"$program" --help | grep -q -- '--rle' && rle=(--rle)
+"$program" --help | grep -q -- '--plain' && rle=(rle default)
 
 echo
 printf '%-12s %8s %10s %10s %10s %12s %10s\n' doc "psd MB" "median s" "MB/s" "peak MB" "dd s (MB/s)" "x dd"
 for doc in medium large; do
   runs=$runs_medium; [ "$doc" = large ] && runs=$runs_large
   for options in plain ${rle[@]+"${rle[@]}"}; do
-    args=(); [ "$options" = plain ] || args=("$options")
+    case $options in
+      plain) args=(--plain) ;;
+      rle) args=(--plain --rle) ;;
+      *) args=() ;;
+    esac
     times=(); rss=()
     for ((i = 0; i < runs; i++)); do
       rm -f "$out/$doc.psd"
@@ -68,7 +73,7 @@ mapfile -t jobs_list < <(printf '%s\n' 1 2 "$(nproc)" | sort -un)
 for ((i = 0; i < runs_medium; i++)); do
   for jobs in "${jobs_list[@]}"; do
     rm -f "$copies"/*.psd
-    read -r t m u k < <(timed -j "$jobs" "$copies"/*.mrv)
+    read -r t m u k < <(timed --plain -j "$jobs" "$copies"/*.mrv)
     jtimes[$jobs]+="$t "
     jcpu[$jobs]+="$(awk -v u="$u" -v k="$k" 'BEGIN { print u + k }') "
   done

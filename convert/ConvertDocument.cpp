@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/CodePageDecoder.h"
 #include "base/MemoryBudget.h"
@@ -85,16 +86,31 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
         throw ConversionError(kFullColor, "colour depth " + std::to_string(data.FullColorDepth()));
     }
     CheckOutputLimits(data);
-    io.Prepare(data);
+    // Pages that fix their own palettes are all coloured with the first page's unless each
+    // page gets its own: the user is told so first.
+    io.Prepare(data, data.pageFixedPalette && !choices.pagePalettes ? kPageFixedPalette : nullptr);
+    // Without pages, the document's palette is chosen either way.
+    const bool pagePalettes = choices.pagePalettes && data.pageFixedPalette && !data.pages.empty();
     // Without its palette the colours of the file are unknown: it is as unreadable as a
     // damaged one.
-    const morva::Palette* palette = ChoosePalette(data);
-    if (palette == nullptr) {
-        throw ConversionError(kLoadFailed, "the document has no palette to use");
+    const auto noPalette = [] {
+        return ConversionError(kLoadFailed, "the document has no palette to use");
+    };
+    std::vector<const morva::Palette*> palettes;
+    if (pagePalettes) {
+        palettes.reserve(data.pages.size());
+        for (const auto& page : data.pages) {
+            palettes.push_back(ChoosePagePalette(data, *page));
+            if (palettes.back() == nullptr) throw noPalette();
+        }
+    } else {
+        const morva::Palette* palette = ChoosePalette(data);
+        if (palette == nullptr) throw noPalette();
+        palettes.assign(data.pages.size(), palette);
     }
     std::optional<base::CodePageDecoder> names;
     if (choices.unicodeNames) names.emplace(choices.nameEncoding);
-    DocumentConverter converter(data, *palette, transparent, names ? &*names : nullptr);
+    DocumentConverter converter(data, palettes, transparent, names ? &*names : nullptr);
     psd::PSDWriteOptions options;
     options.compression = choices.rle ? psd::PSDCompression::Rle : psd::PSDCompression::Raw;
     std::optional<CompositeImage> composite;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "base/CodePageDecoder.h"
 #include "base/MemoryBudget.h"
@@ -25,18 +26,36 @@ const std::string& DividerName() {
 }  // namespace
 
 DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palette& palette,
+                                     bool transparent, const base::CodePageDecoder* nameDecoder)
+    : DocumentConverter(data, std::vector<const morva::Palette*>(data.pages.size(), &palette),
+                        transparent, nameDecoder) {}
+
+DocumentConverter::DocumentConverter(const morva::Data& data,
+                                     const std::vector<const morva::Palette*>& pagePalettes,
                                      bool transparent, const base::CodePageDecoder* nameDecoder) {
-    for (std::size_t index = 0; index < 256; ++index) {
-        const bool known = index < palette.colors.size();
-        const morva::ColorTriplet color = known ? palette.colors[index] : morva::ColorTriplet{};
-        tables_[kRed][index] = color.red;
-        tables_[kGreen][index] = color.green;
-        tables_[kBlue][index] = color.blue;
-        tables_[kAlpha][index] = 255;
-    }
-    if (transparent) {
-        for (ChannelTable& table : tables_) table[data.backColor.index] = 0;
-        transparentIndex_ = data.backColor.index;
+    if (transparent) transparentIndex_ = data.backColor.index;
+    // Pages that share a palette share its tables: most documents have one set.
+    std::map<const morva::Palette*, std::size_t> tablesOf;
+    std::vector<std::size_t> pageTables;
+    pageTables.reserve(data.pages.size());
+    for (const morva::Palette* palette : pagePalettes) {
+        const auto known = tablesOf.emplace(palette, tables_.size());
+        pageTables.push_back(known.first->second);
+        if (!known.second) continue;
+        base::MemoryBudget::Charge(sizeof(ChannelTables));
+        ChannelTables& tables = tables_.emplace_back();
+        for (std::size_t index = 0; index < 256; ++index) {
+            const bool listed = index < palette->colors.size();
+            const morva::ColorTriplet color =
+                listed ? palette->colors[index] : morva::ColorTriplet{};
+            tables[kRed][index] = color.red;
+            tables[kGreen][index] = color.green;
+            tables[kBlue][index] = color.blue;
+            tables[kAlpha][index] = 255;
+        }
+        if (transparent) {
+            for (ChannelTable& table : tables) table[data.backColor.index] = 0;
+        }
     }
 
     const auto marker = [](psd::PSDLayerKind kind, const std::string& name) {
@@ -52,6 +71,8 @@ DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palet
     base::MemoryBudget::Charge(planned * sizeof(PlannedLayer));
     layers_.reserve(static_cast<std::size_t>(planned));
     for (auto page = data.pages.rbegin(); page != data.pages.rend(); ++page) {
+        const std::size_t tables =
+            pageTables[static_cast<std::size_t>(data.pages.rend() - page) - 1];
         width_ = std::max(width_, (*page)->width);
         height_ = std::max(height_, (*page)->height);
         layers_.push_back(marker(psd::PSDLayerKind::SectionDivider, DividerName()));
@@ -63,6 +84,7 @@ DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palet
             planned.header.visible = (*layer)->visible;
             planned.header.name = &(*layer)->name;
             planned.source = layer->get();
+            planned.tables = tables;
             layers_.push_back(planned);
         }
         layers_.push_back(marker(psd::PSDLayerKind::OpenFolder, (*page)->name));
@@ -135,7 +157,7 @@ void DocumentConverter::AlphaRow(const std::uint8_t* indices, std::size_t count,
                                  std::uint8_t* out) const {
     const auto transparent = static_cast<std::uint8_t>(transparentIndex_);
     if (indices == nullptr) {
-        std::memset(out, tables_[kAlpha][0], count);
+        std::memset(out, transparentIndex_ == 0 ? 0 : 255, count);
         return;
     }
     // Eight indices at a time compared with the transparent one, without a lookup: a byte of
@@ -164,7 +186,7 @@ void DocumentConverter::ComposeRow(std::size_t channel, std::int32_t y,
         std::size_t covered = 0;
         const std::uint8_t* indices = StoredRow(*planned.source, y, width, covered);
         if (covered == 0) continue;  // the rest of a row is transparent
-        MapRow(*planned.source, y, width, tables_[channel], composite.Values());
+        MapRow(*planned.source, y, width, tables_[planned.tables][channel], composite.Values());
         const std::uint8_t* alpha = nullptr;
         if (transparentIndex_ >= 0) {
             AlphaRow(indices, covered, composite.Alpha());
@@ -193,14 +215,15 @@ void DocumentConverter::WriteChannelData(std::size_t index, psd::IPSDSink& sink)
     }
 
     // Red, green, blue, alpha: the file's order.
-    for (std::size_t channel = 0; channel < tables_.size(); ++channel) {
+    const ChannelTables& tables = tables_[planned.tables];
+    for (std::size_t channel = 0; channel < tables.size(); ++channel) {
         sink.Write(kRawCompression, 2);
         for (std::int32_t y = 0; y < height;) {
             const std::int32_t rows =
                 static_cast<std::int32_t>(std::min<std::size_t>(rowsPerBand, height - y));
             for (std::int32_t row = 0; row < rows; ++row) {
                 std::uint8_t* out = band_.data() + static_cast<std::size_t>(row) * width;
-                MapRow(*planned.source, y + row, width, tables_[channel], out);
+                MapRow(*planned.source, y + row, width, tables[channel], out);
             }
             sink.Write(band_.data(), static_cast<std::size_t>(rows) * width);
             y += rows;

@@ -26,9 +26,10 @@ class CompositeImage;
 // the first, each as a divider, its layers from the last to the first, and a folder named
 // after the page. The output is as wide and as high as the widest and the highest page.
 //
-// Pixels are looked up in one palette; with `transparent`, the background index becomes
-// 0, 0, 0, 0 in every layer. Indices the palette has no entry for come out opaque black, and
-// pixels a layer's store does not cover (a store smaller than its page) come out transparent.
+// Pixels are looked up in one palette, or each page's in its own; with `transparent`, the
+// background index becomes 0, 0, 0, 0 in every layer. Indices the palette has no entry for come out
+// opaque black, and pixels a layer's store does not cover (a store smaller than its page) come out
+// transparent.
 //
 // As a layer source it produces each layer's channel planes from the palette indices when the
 // writer asks for them, in bands of rows through one small reused buffer, so the output
@@ -40,6 +41,10 @@ class DocumentConverter : public psd::IPSDLayerSource {
 public:
     // `data` must not be full colour (Data::IsFullColor); `palette` is one of its palettes.
     DocumentConverter(const morva::Data& data, const morva::Palette& palette, bool transparent,
+                      const base::CodePageDecoder* nameDecoder = nullptr);
+    // As above, each page looked up in its palette in `pagePalettes` (one per page, in order).
+    DocumentConverter(const morva::Data& data,
+                      const std::vector<const morva::Palette*>& pagePalettes, bool transparent,
                       const base::CodePageDecoder* nameDecoder = nullptr);
 
     // Lays row y of one colour channel (0 red, 1 green, 2 blue) of every visible layer that
@@ -57,9 +62,11 @@ private:
     struct PlannedLayer {
         LayerHeader header;
         const morva::Layer* source = nullptr;  // null for group markers
+        std::size_t tables = 0;                // its page's palette's in tables_
     };
     // Per output channel (red, green, blue, alpha), the byte each palette index becomes.
     using ChannelTable = std::array<std::uint8_t, 256>;
+    using ChannelTables = std::array<ChannelTable, 4>;
 
     // The palette indices of row y of `layer` that its store holds: `covered` of them, the
     // rest of the row is transparent.
@@ -78,7 +85,7 @@ private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::vector<PlannedLayer> layers_;
-    std::array<ChannelTable, 4> tables_{};
+    std::vector<ChannelTables> tables_;  // one set per palette in use
     std::vector<std::uint8_t> band_;
     std::vector<std::u16string> unicodeNames_;
     // The one palette index that looks up to alpha 0 (the background, made transparent); every

@@ -38,14 +38,13 @@ public:
         return data.Load(path_, &reason);
     }
 
-    void Prepare(const morva::Data& data) override {
+    void Prepare(const morva::Data&, const char* notice) override {
         outputPath_ = names_.Next();
         if (outputPath_.empty()) {
             throw ConversionError(kNoOutputPath, "no usable name for the output");
         }
-        if (data.pageFixedPalette) {
-            messages_.ShowMessage(kPageFixedPalette, IMessageSink::Kind::Information, path_,
-                                  std::string());
+        if (notice != nullptr) {
+            messages_.ShowMessage(notice, IMessageSink::Kind::Information, path_, std::string());
         }
     }
 

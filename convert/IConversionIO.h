@@ -19,9 +19,10 @@ public:
     // Fills the new, empty document; after a failure `reason` says what was wrong.
     virtual morva::Data::ReadResults Load(morva::Data& data, std::string& reason) = 0;
     // Called once the document is known to be convertible, before the palette is chosen: finds
-    // the output's place and tells the user what they must know first. Throws ConversionError
-    // with messages::kNoOutputPath when there is no place for the output.
-    virtual void Prepare(const morva::Data& data) = 0;
+    // the output's place and tells the user `notice` (one of the program's messages; nullptr
+    // when there is none) first. Throws ConversionError with messages::kNoOutputPath when
+    // there is no place for the output.
+    virtual void Prepare(const morva::Data& data, const char* notice) = 0;
     // Writes the laid-out document. Failures are thrown.
     virtual void Write(psd::IPSDLayerSource& layers, const psd::PSDWriteOptions& options) = 0;
 };

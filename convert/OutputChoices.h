@@ -16,6 +16,20 @@ struct OutputChoices {
     bool preview = false;
     // Channels and the merged image are PackBits-compressed.
     bool rle = false;
+    // In a document whose pages fix their palettes, each page is looked up in its own palette
+    // instead of the first page's.
+    bool pagePalettes = false;
+
+    // What the command line, the Qt dialog and the page write unless told otherwise: a file
+    // that editors and viewers outside Japanese Windows show as the artist drew it.
+    static OutputChoices ForEditors() {
+        OutputChoices choices;
+        choices.unicodeNames = true;
+        choices.preview = true;
+        choices.rle = true;
+        choices.pagePalettes = true;
+        return choices;
+    }
 };
 
 }  // namespace convert

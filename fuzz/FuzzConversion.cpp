@@ -49,7 +49,7 @@ public:
         load = data.Load(stream, &reason);
         return load;
     }
-    void Prepare(const morva::Data&) override {}
+    void Prepare(const morva::Data&, const char*) override {}
     void Write(psd::IPSDLayerSource& layers, const psd::PSDWriteOptions& options) override {
         CappedDiscardSink sink;
         try {

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Draws docs/choices.png: the same example converted plainly and with --unicode-names
---preview, as GIMP 2.10 shows it (run headless by tests/gimp_dump.sh): its layer names and the
+"""Draws docs/choices.png: the same example converted with --plain and by default (the file
+for editors), as GIMP 2.10 shows it (run headless by tests/gimp_dump.sh): its layer names and the
 image it composes from the layers; beside it the file's own picture as viewers and thumbnails
 show it (ImageMagick's X.psd[0], the stored merged image). Pictures enlarged four times.
 
@@ -80,9 +80,9 @@ def main():
     font = ImageFont.truetype(FONT, 20)
     small = ImageFont.truetype(FONT, 16)
     with tempfile.TemporaryDirectory() as plain, tempfile.TemporaryDirectory() as chosen:
-        before = panel('mrv2psd sprites.mrv', convert(cli, plain, []), font, small)
-        after = panel('mrv2psd --unicode-names --preview sprites.mrv',
-                      convert(cli, chosen, ['--unicode-names', '--preview']), font, small)
+        before = panel('mrv2psd --plain sprites.mrv', convert(cli, plain, ['--plain']), font,
+                       small)
+        after = panel('mrv2psd sprites.mrv', convert(cli, chosen, []), font, small)
     height = max(before.height, after.height)
     out = Image.new('RGB', (before.width + after.width + 10, height), (255, 255, 255))
     out.paste(before, (0, 0))

@@ -1,5 +1,6 @@
 // The output choices on the command line: every combination of --unicode-names, --preview and
-// --rle with -t gives the very file the drop batch writes for the same options.
+// --rle with -t gives the very file the drop batch writes for the same options; the defaults
+// are the choices for editors, and --plain and the --no- forms apply in order.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "ConvertSupport.h"
 #include "TestFiles.h"
 #include "convert/DropBatch.h"
+#include "convert/Messages.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ TEST(CliOutputChoices, EveryCombinationWritesTheBatchsFile) {
         choices.unicodeNames = bits & 2;
         choices.preview = bits & 4;
         choices.rle = bits & 8;
-        std::vector<std::string> args;
+        std::vector<std::string> args = {"--plain"};
         if (transparent) args.push_back("-t");
         if (choices.unicodeNames) args.push_back("--unicode-names");
         if (choices.preview) args.push_back("--preview");
@@ -58,6 +60,58 @@ TEST(CliOutputChoices, EveryCombinationWritesTheBatchsFile) {
         EXPECT_EQ(written, testfiles::ReadBytes(core.Path("pic.psd"))) << bits;
         const std::string text(written.begin(), written.end());
         EXPECT_EQ(text.find("8BIMluni") != std::string::npos, choices.unicodeNames) << bits;
+    }
+}
+
+TEST(CliOutputChoices, DefaultsAreForEditorsAndOptionsApplyInOrder) {
+    // Pages that fix different palettes: page palettes make a difference, and a notice.
+    mrvwriter::MrvDocument document = JapaneseDocument();
+    document.pageFixedPalette = true;
+    document.palettes.push_back({8, {mrvwriter::Color::Rgb(1, 2, 3)}, {}});
+    document.pages[1].paletteId = 8;
+    const testfiles::Bytes mrv = mrvwriter::MrvFile(document).ToBytes();
+    const convert::OutputChoices editors = convert::OutputChoices::ForEditors();
+    const auto without = [&editors](bool convert::OutputChoices::*choice) {
+        convert::OutputChoices choices = editors;
+        choices.*choice = false;
+        return choices;
+    };
+    convert::OutputChoices plainRle;
+    plainRle.rle = true;
+    const struct {
+        std::vector<std::string> args;
+        convert::OutputChoices choices;
+    } cases[] = {
+        {{}, editors},
+        {{"--plain"}, {}},
+        {{"--plain", "--rle"}, plainRle},
+        {{"--rle", "--plain"}, {}},
+        {{"--no-unicode-names"}, without(&convert::OutputChoices::unicodeNames)},
+        {{"--no-preview"}, without(&convert::OutputChoices::preview)},
+        {{"--no-rle"}, without(&convert::OutputChoices::rle)},
+        {{"--no-page-palettes"}, without(&convert::OutputChoices::pagePalettes)},
+        {{"--no-rle", "--rle"}, editors},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        for (const std::string& arg : c.args) what += arg + " ";
+        SCOPED_TRACE(what);
+        testfiles::TempDir cli, core;
+        cli.Write("pic.mrv", mrv);
+        std::vector<std::string> args = c.args;
+        args.push_back("pic.mrv");
+        const CliRun run = RunCli(cli.path(), args);
+        EXPECT_EQ(run.status, 0);
+        const std::string note =
+            std::string("mrv2psd: pic.mrv: note: ") + convert::kPageFixedPalette + "\n";
+        EXPECT_EQ(run.err, c.choices.pagePalettes ? "" : note);
+
+        core.Write("pic.mrv", mrv);
+        converttest::RecordingSink messages;
+        convert::DropBatch batch(messages);
+        ASSERT_TRUE(batch.ConvertFile(core.Path("pic.mrv").string(), {false, c.choices}));
+        EXPECT_EQ(testfiles::ReadBytes(cli.Path("pic.psd")),
+                  testfiles::ReadBytes(core.Path("pic.psd")));
     }
 }
 

@@ -164,13 +164,24 @@ TEST(Cli, ConvertsReportsAndExits) {
          "",
          Error("s.mrv", convert::kLoadFailed, "not a regular file"),
          {}},
-        {"page-fixed palette: a notice, then the file",
+        {"page-fixed palette, each page in its own: no notice",
          [](const fs::path& d) {
              MrvDocument document = converttest::TwoPageDocument();
              document.pageFixedPalette = true;
              MrvFile(document).WriteTo((d / "fixed.mrv").string());
          },
          {"fixed.mrv"},
+         0,
+         count1,
+         "",
+         {"fixed.psd"}},
+        {"page-fixed palette, the first page's for all: a notice, then the file",
+         [](const fs::path& d) {
+             MrvDocument document = converttest::TwoPageDocument();
+             document.pageFixedPalette = true;
+             MrvFile(document).WriteTo((d / "fixed.mrv").string());
+         },
+         {"--no-page-palettes", "fixed.mrv"},
          0,
          count1,
          Note("fixed.mrv", convert::kPageFixedPalette),
@@ -436,7 +447,8 @@ TEST(Cli, JobsChangeNothingButTheTime) {
         "pic.mrv", "pic (0).mrv", "./pic.mrv", "fixed.mrv", "a.mrv",     "PIC.MRV"};
     testfiles::TempDir one;
     make(one.path());
-    std::vector<std::string> args = {"-v", "-j", "1"};
+    // Plain, so that the notes of the page-fixed palette join the failures.
+    std::vector<std::string> args = {"--plain", "-v", "-j", "1"};
     args.insert(args.end(), files.begin(), files.end());
     const CliRun sequential = RunCli(one.path(), args);
     EXPECT_EQ(sequential.status, 1);
@@ -444,7 +456,7 @@ TEST(Cli, JobsChangeNothingButTheTime) {
         SCOPED_TRACE(jobs);
         testfiles::TempDir many;
         make(many.path());
-        args = {"-v", jobs};
+        args = {"--plain", "-v", jobs};
         args.insert(args.end(), files.begin(), files.end());
         const CliRun parallel = RunCli(many.path(), args);
         EXPECT_EQ(parallel.status, sequential.status);

@@ -240,6 +240,44 @@ TEST(DropBatch, ConvertsMrvFilesInDropOrderAndCountsThem) {
     EXPECT_FALSE(fs::exists(dir.Path("photo.mrv.psd")));
 }
 
+TEST(DropBatch, PagePalettesChangeNoByteWhenEveryPageTakesTheSamePalette) {
+    const struct {
+        const char* what;
+        MrvDocument document;
+        bool noticeWithout;  // the notice of the first page's palette, without page palettes
+    } cases[] = {
+        {"pages fix their palettes, all the same one",
+         With([](MrvDocument& d) { d.pageFixedPalette = true; }), true},
+        {"pages name other palettes but do not fix them", With([](MrvDocument& d) {
+             d.palettes.push_back({8, {mrvwriter::Color::Rgb(1, 2, 3)}, {}});
+             d.pages[1].paletteId = 8;
+             d.pages[1].paletteIndex = 1;
+         }),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfiles::Bytes outputs[2];
+        for (const bool pagePalettes : {false, true}) {
+            testfiles::TempDir dir;
+            WriteDocument(dir.Path("pic.mrv"), c.document);
+            Host host;
+            convert::DropOptions options;
+            options.choices.pagePalettes = pagePalettes;
+            ASSERT_TRUE(host.batch.ConvertFile(dir.Path("pic.mrv").string(), options));
+            std::vector<Message> expected;
+            if (c.noticeWithout && !pagePalettes) {
+                expected.push_back(
+                    {convert::kPageFixedPalette, Kind::Information, dir.Path("pic.mrv").string()});
+            }
+            EXPECT_EQ(host.messages.messages, expected) << pagePalettes;
+            outputs[pagePalettes] = testfiles::ReadBytes(dir.Path("pic.psd"));
+        }
+        EXPECT_EQ(outputs[0], outputs[1]);
+        EXPECT_EQ(outputs[0], ExpectedPsd(c.document, false));
+    }
+}
+
 TEST(DropBatch, ShowsNoCountWhenNothingWasConverted) {
     testfiles::TempDir dir;
     const std::string bad = dir.Write("bad.mrv", {}).string(),

@@ -164,8 +164,8 @@ TEST(Conversion, StreamingAndInMemoryOutputsAreTheSameBytes) {
             psd::WritePSD(fromDocument, documentSource);
 
             psd::MemorySink streamed;
-            convert::DocumentConverter converter(converted.data, *convert::ChoosePalette(converted.data),
-                                        transparent);
+            convert::DocumentConverter converter(
+                converted.data, *convert::ChoosePalette(converted.data), transparent);
             psd::WritePSD(streamed, converter);
             EXPECT_TRUE(streamed.Bytes() == fromDocument.Bytes()) << transparent;
         }
@@ -231,7 +231,13 @@ TEST(Conversion, ChoosesOnePaletteForTheWholeDocument) {
         }
         morva::Data data;
         Load(data, source);
+        // Every page's own palette is found by the same rules, without writing anything back.
+        const morva::Palette* pagePalette =
+            c.withPage ? convert::ChoosePagePalette(data, *data.pages.at(0)) : nullptr;
         const morva::Palette* chosen = convert::ChoosePalette(data);
+        if (c.withPage) {
+            EXPECT_EQ(pagePalette, chosen);
+        }
         if (c.expected < 0) {
             EXPECT_EQ(chosen, nullptr);
         } else {

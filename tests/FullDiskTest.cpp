@@ -38,9 +38,9 @@ mrvwriter::MrvDocument LargerThanTheDisk() {
     return document;
 }
 
-// Runs `mrv2psd pic.mrv` inside `dir`.
+// Runs `mrv2psd --plain pic.mrv` inside `dir`: raw, the output cannot fit the small disk.
 CliRun ConvertIn(const fs::path& dir) {
-    return clitest::RunCli(dir, {"pic.mrv"});
+    return clitest::RunCli(dir, {"--plain", "pic.mrv"});
 }
 
 // The reason is the system's own text for the failed write.

@@ -1,6 +1,7 @@
 // Reads files of our writer back with independent PSD readers: psd-tools (group tree, names,
 // visibility, bounds, pixels) and ImageMagick (frames, labels, hidden layers, alpha), both
-// for a grouped document written from the layer model and for a converted document. The
+// for a grouped document written from the layer model and for a converted document; ag-psd
+// too for pages in palettes of their own. The
 // readers run here only; the other tests compare bytes with files these readers have seen.
 
 #include <gtest/gtest.h>
@@ -204,6 +205,62 @@ TEST(PSDInterop, ImageMagickSeesTheTransparentBackground) {
         EXPECT_EQ(RunCommand("/usr/bin/convert " + clitest::Quote(File(dir, "pic.psd") + "[3]") +
                              " -format '%[fx:int(255*p{1,0}.a)] %[fx:int(255*p{0,0}.r)]' info:"),
                   std::string(transparent ? "0" : "255") + " 0");
+    }
+}
+
+TEST(PSDInterop, BothReadersSeeEachPageInItsOwnPalette) {
+    using mrvwriter::Color;
+    // Three 2x1 pages "P1".."P3", each with one layer of indices 0 and 1, fixing the palettes
+    // of ids 10, 20 and 30. Page 2's index hint points at id 30: its palette is found by id.
+    mrvwriter::MrvDocument document;
+    document.pageFixedPalette = true;
+    document.palettes = {{10, {Color::Rgb(255, 0, 0), Color::Rgb(0, 255, 0)}, {}},
+                         {20, {Color::Rgb(0, 0, 255), Color::Rgb(255, 255, 255)}, {}},
+                         {30, {Color::Rgb(64, 64, 64), Color::Rgb(255, 255, 0)}, {}}};
+    const struct {
+        std::int32_t paletteId, paletteIndex;
+        std::string rgba;  // the layer's two pixels as read
+    } pages[] = {
+        {10, 0, "ff0000ff00ff00ff"}, {20, 2, "0000ffffffffffff"}, {30, 2, "404040ffffff00ff"}};
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
+        mrvwriter::MrvPage page;
+        page.name = "P" + std::to_string(i + 1);
+        page.width = 2;
+        page.paletteId = pages[i].paletteId;
+        page.paletteIndex = pages[i].paletteIndex;
+        page.layers.push_back({"L" + std::to_string(i + 1), true, {0, 1}, {}});
+        document.pages.push_back(page);
+    }
+    testfiles::TempDir dir;
+    mrvwriter::MrvFile(document).WriteTo(File(dir, "pic.mrv"));
+    converttest::RecordingSink messages;
+    convert::DropBatch batch(messages);
+    convert::DropOptions options;
+    options.choices.pagePalettes = true;
+    ASSERT_TRUE(batch.ConvertFile(File(dir, "pic.mrv"), options));
+    EXPECT_TRUE(messages.messages.empty());
+
+    // Bottom-most first: the last page first.
+    std::string psdTools = "size 2 1\n";
+    for (std::size_t i = std::size(pages); i-- > 0;) {
+        const std::string rgba = pages[i].rgba;
+        psdTools += "group " + Hex("P" + std::to_string(i + 1)) + " visible=1\n  pixel " +
+                    Hex("L" + std::to_string(i + 1)) +
+                    " visible=1 bbox=0,0,2,1 pixels=" + rgba.substr(0, 8) + "," + rgba.substr(8) +
+                    "\n";
+    }
+    const std::string psd = clitest::Quote(File(dir, "pic.psd"));
+    EXPECT_EQ(RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_dump.py " + psd),
+              psdTools);
+    const std::string agPsd = RunCommand("node " MRV2PSD_SOURCE_DIR "/tests/agpsd/dump.js " + psd);
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
+        // ag-psd gives the start of the SHA-256 of the layer's RGBA bytes.
+        const std::string sha = RunCommand(
+            "/usr/bin/python3 -c \"import hashlib; print(hashlib.sha256(bytes.fromhex('" +
+            pages[i].rgba + "')).hexdigest()[:16])\"");
+        const std::string line = "  layer \"L" + std::to_string(i + 1) +
+                                 "\" hidden=0 bbox=0,0,2,1 rgba=" + sha.substr(0, 16);
+        EXPECT_NE(agPsd.find(line), std::string::npos) << line << "\n" << agPsd;
     }
 }
 

@@ -257,7 +257,8 @@ TEST(ProcessSafety, AFileSizeLimitFailsThatFileAndTheRestGoOn) {
     MrvFile(converttest::TwoPageDocument()).WriteTo(dir.Path("small.mrv").string());
     // The shell's own limit (in blocks of 512 or 1024 bytes, whichever it counts): the program
     // starts with SIGXFSZ at its default action, which would kill it.
-    Child child(dir.path(), {"big.mrv", "small.mrv"}, "ulimit -f 200 && exec");
+    // Plain: raw channels, whose size the limit is set against.
+    Child child(dir.path(), {"--plain", "big.mrv", "small.mrv"}, "ulimit -f 200 && exec");
     const Finished run = child.Wait();
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exitCode, 1);

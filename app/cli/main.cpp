@@ -40,6 +40,11 @@ constexpr char kAbout[] =
     "Each FILE whose extension is .mrv (case ignored) is converted to NAME.psd in\n"
     "its folder; when that name is taken, NAME (0).psd ... NAME (998).psd is used.\n"
     "Nothing existing is ever replaced. Other FILEs are skipped with a note.\n"
+    "\n"
+    "By default the files are made for editors and viewers: Unicode layer names, a\n"
+    "preview as the merged image, RLE channels and each page in its own palette.\n"
+    "--plain writes the plain file instead; the options apply in order, so\n"
+    "'--plain --rle' is the plain file with RLE channels.\n"
     "\n";
 constexpr char kClosing[] =
     "\n"
@@ -49,7 +54,8 @@ constexpr char kClosing[] =
     "FILE was a .mrv file, 2 for a usage error.\n";
 
 struct Settings {
-    convert::DropOptions options;  // -t and the output choices
+    // -t and the output choices, made for editors unless turned off.
+    convert::DropOptions options{false, convert::OutputChoices::ForEditors()};
     bool verbose = false;
     bool quiet = false;
     bool recursive = false;
@@ -149,6 +155,8 @@ private:
 
 std::vector<app::OptionSpec> Options(Settings& settings) {
     const auto set = [](bool& flag) { return [&flag](const std::string&) { flag = true; }; };
+    const auto clear = [](bool& flag) { return [&flag](const std::string&) { flag = false; }; };
+    convert::OutputChoices& choices = settings.options.choices;
     return {
         {'t', "transparent", nullptr, "make pixels of the background colour fully transparent",
          set(settings.options.transparent)},
@@ -172,27 +180,44 @@ std::vector<app::OptionSpec> Options(Settings& settings) {
          "flush each output to the disk before giving it its name (no partial file after a "
          "power cut)",
          set(settings.sync)},
+        {'\0', "plain", nullptr,
+         "write the plain file: names in the document's bytes only, a black merged image, raw "
+         "channels, every page in the first page's palette (a choice given after it turns back on)",
+         [&choices](const std::string&) {
+             choices.unicodeNames = choices.preview = choices.rle = choices.pagePalettes = false;
+         }},
         {'\0', "unicode-names", nullptr,
          "also store each layer's name in Unicode, decoded from the document's code page, for "
-         "editors outside Japanese Windows",
-         set(settings.options.choices.unicodeNames)},
+         "editors outside Japanese Windows (default)",
+         set(choices.unicodeNames)},
+        {'\0', "no-unicode-names", nullptr, "store the names in the document's bytes only",
+         clear(choices.unicodeNames)},
         {'\0', "name-encoding", "CODESET",
          "the code page of the names (default CP932): any name iconv knows, or a Windows code "
          "page number",
-         [&settings](const std::string& value) {
+         [&choices](const std::string& value) {
              try {
                  base::CodePageDecoder check(value);
              } catch (const base::Error&) {
                  throw app::UsageError("unknown name encoding '" + value + "'");
              }
-             settings.options.choices.nameEncoding = value;
+             choices.nameEncoding = value;
          }},
         {'\0', "preview", nullptr,
          "store the composite of the visible layers, on white, as the merged image that viewers "
-         "and thumbnails show (default black)",
-         set(settings.options.choices.preview)},
-        {'\0', "rle", nullptr, "compress every channel with RLE (PackBits): much smaller files",
-         set(settings.options.choices.rle)},
+         "and thumbnails show (default)",
+         set(choices.preview)},
+        {'\0', "no-preview", nullptr, "leave the merged image black", clear(choices.preview)},
+        {'\0', "rle", nullptr,
+         "compress every channel with RLE (PackBits): much smaller files (default)",
+         set(choices.rle)},
+        {'\0', "no-rle", nullptr, "write every channel raw", clear(choices.rle)},
+        {'\0', "page-palettes", nullptr,
+         "colour each page with its own palette when the pages fix their palettes (default)",
+         set(choices.pagePalettes)},
+        {'\0', "no-page-palettes", nullptr,
+         "colour every page with the first page's palette, with a note",
+         clear(choices.pagePalettes)},
         {'\0', "info", nullptr, "print each FILE's structure as a line of JSON; convert nothing",
          set(settings.info)},
         {'\0', "help", nullptr, "show this help and exit", set(settings.help)},

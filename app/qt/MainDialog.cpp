@@ -25,6 +25,9 @@ namespace app::qt {
 MainDialog::MainDialog(convert::IMessageSink* messages, QWidget* parent)
     : QDialog(parent),
       transparent_(new QCheckBox(QStringLiteral("背景色を透過する(&T) "), this)),
+      forEditors_(new QCheckBox(
+          QStringLiteral("編集ソフト向け(&E) (Unicode名・プレビュー・RLE・ページ別パレット)"),
+          this)),
       about_(new QAction(QStringLiteral("MRV2PSDについて(&A)..."), this)),
       open_(new QAction(QStringLiteral("ファイルを開く…"), this)),
       choices_(new OutputChoiceActions(this)),
@@ -53,6 +56,18 @@ MainDialog::MainDialog(convert::IMessageSink* messages, QWidget* parent)
     transparent_->setObjectName(QStringLiteral("transparent"));
     units.Place(*transparent_, 7, 31, 77, 10);
 
+    // The menu's choices, in sight: ticked when all are on, partly when some are; a click
+    // turns them all on, or all off when all were on.
+    forEditors_->setObjectName(QStringLiteral("forEditors"));
+    units.Place(*forEditors_, 7, 43, 211, 10);
+    const auto showChoices = [this] { forEditors_->setCheckState(choices_->State()); };
+    showChoices();
+    connect(choices_, &OutputChoiceActions::changed, this, showChoices);
+    connect(forEditors_, &QCheckBox::clicked, this, [this, showChoices] {
+        choices_->SetAll(choices_->State() != Qt::Checked);
+        showChoices();
+    });
+
     // The window manager owns the window menu, so the About item lives in the dialog's own
     // right-click menu, with F1 as its key.
     about_->setObjectName(QStringLiteral("about"));
@@ -71,9 +86,9 @@ MainDialog::MainDialog(convert::IMessageSink* messages, QWidget* parent)
     // Below the template's controls, and hidden until a batch takes a while.
     progressLine_->setObjectName(QStringLiteral("progressLine"));
     progressLine_->setTextFormat(Qt::PlainText);
-    units.Place(*progressLine_, 7, 50, 211, 10);
+    units.Place(*progressLine_, 7, 56, 211, 10);
     progressBar_->setObjectName(QStringLiteral("progressBar"));
-    units.Place(*progressBar_, 7, 64, 211, 10);
+    units.Place(*progressBar_, 7, 70, 211, 10);
 
     // The controls sit at fixed places, so the window keeps its size: a larger one would only
     // leave them in its corner.

@@ -63,6 +63,8 @@ private:
     static std::vector<std::string> LocalPaths(const QMimeData* data);
 
     QCheckBox* transparent_;
+    // Says what the files get, and switches between the file for editors and the plain one.
+    QCheckBox* forEditors_;
     QAction* about_;
     QAction* open_;
     OutputChoiceActions* choices_;

@@ -18,16 +18,19 @@ OutputChoiceActions::OutputChoiceActions(QWidget* parent)
                                "output/unicodeNames")),
       preview_(
           MakeAction(parent, QStringLiteral("プレビュー画像を書き込む(&P)"), "output/preview")),
-      rle_(MakeAction(parent, QStringLiteral("RLE圧縮する(&R)"), "output/rle")) {}
+      rle_(MakeAction(parent, QStringLiteral("RLE圧縮する(&R)"), "output/rle")),
+      pagePalettes_(MakeAction(parent, QStringLiteral("ページごとのパレットを使う(&G)"),
+                               "output/pagePalettes")) {}
 
 QAction* OutputChoiceActions::MakeAction(QWidget* parent, const QString& text, const char* key) {
     auto* action = new QAction(text, parent);
     action->setObjectName(QString::fromLatin1(key).section(QLatin1Char('/'), 1));
     action->setCheckable(true);
     const QString settingsKey = QString::fromLatin1(key);
-    action->setChecked(QSettings(kOrganization, kApplication).value(settingsKey, false).toBool());
-    connect(action, &QAction::toggled, this, [settingsKey](bool checked) {
+    action->setChecked(QSettings(kOrganization, kApplication).value(settingsKey, true).toBool());
+    connect(action, &QAction::toggled, this, [this, settingsKey](bool checked) {
         QSettings(kOrganization, kApplication).setValue(settingsKey, checked);
+        emit changed();
     });
     return action;
 }
@@ -36,6 +39,19 @@ void OutputChoiceActions::AddTo(QMenu& menu) const {
     menu.addAction(unicodeNames_);
     menu.addAction(preview_);
     menu.addAction(rle_);
+    menu.addAction(pagePalettes_);
+}
+
+Qt::CheckState OutputChoiceActions::State() const {
+    int on = 0;
+    for (const QAction* action : {unicodeNames_, preview_, rle_, pagePalettes_}) {
+        on += action->isChecked() ? 1 : 0;
+    }
+    return on == 0 ? Qt::Unchecked : on == 4 ? Qt::Checked : Qt::PartiallyChecked;
+}
+
+void OutputChoiceActions::SetAll(bool on) {
+    for (QAction* action : {unicodeNames_, preview_, rle_, pagePalettes_}) action->setChecked(on);
 }
 
 convert::OutputChoices OutputChoiceActions::Choices() const {
@@ -43,6 +59,7 @@ convert::OutputChoices OutputChoiceActions::Choices() const {
     choices.unicodeNames = unicodeNames_->isChecked();
     choices.preview = preview_->isChecked();
     choices.rle = rle_->isChecked();
+    choices.pagePalettes = pagePalettes_->isChecked();
     return choices;
 }
 

@@ -10,8 +10,9 @@ class QWidget;
 
 namespace app::qt {
 
-// The output choices of the right-click menu: three checkable items, off until the user turns
-// them on, remembered between runs in the user's settings (QSettings).
+// The output choices of the right-click menu: four checkable items, on until the user turns
+// them off (the file made for editors), remembered between runs in the user's settings
+// (QSettings).
 class OutputChoiceActions : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +26,16 @@ public:
     QAction* unicodeNames() const { return unicodeNames_; }
     QAction* preview() const { return preview_; }
     QAction* rle() const { return rle_; }
+    QAction* pagePalettes() const { return pagePalettes_; }
+
+    // Whether every choice is on, none or some.
+    Qt::CheckState State() const;
+    // Turns every choice on (the file for editors) or off (the plain file).
+    void SetAll(bool on);
+
+signals:
+    // After any choice was turned on or off.
+    void changed();
 
 private:
     QAction* MakeAction(QWidget* parent, const QString& text, const char* key);
@@ -32,6 +43,7 @@ private:
     QAction* unicodeNames_;
     QAction* preview_;
     QAction* rle_;
+    QAction* pagePalettes_;
 };
 
 }  // namespace app::qt

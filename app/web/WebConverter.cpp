@@ -105,7 +105,7 @@ public:
         return data.Load(stream, &reason, inflater_);
     }
 
-    void Prepare(const morva::Data& data) override {
+    void Prepare(const morva::Data&, const char* notice) override {
         // A browser keeps no folder, but the files of one drop share one download list and
         // one archive, where two of the same name must not meet.
         result_.outputName = convert::MakeOutputPath(
@@ -114,7 +114,7 @@ public:
         if (result_.outputName.empty()) {
             throw convert::ConversionError(convert::kNoOutputPath, "no usable name for the output");
         }
-        if (data.pageFixedPalette) result_.notice = convert::kPageFixedPalette;
+        if (notice != nullptr) result_.notice = notice;
     }
 
     void Write(psd::IPSDLayerSource& layers, const psd::PSDWriteOptions& options) override {

@@ -45,16 +45,17 @@ EMSCRIPTEN_KEEPALIVE unsigned char* mrv2psd_payload_buffer(double size) {
     return app::web::converter.PayloadBuffer(static_cast<std::uint32_t>(size));
 }
 
-// The check boxes' states, each 0 or 1, as the command line's -t, --unicode-names, --preview
-// and --rle.
+// The check boxes' states, each 0 or 1, as the command line's -t, --unicode-names, --preview,
+// --rle and --page-palettes.
 EMSCRIPTEN_KEEPALIVE int mrv2psd_convert(const char* name, const unsigned char* file,
                                          std::size_t size, double inflated, int transparent,
-                                         int unicodeNames, int preview, int rle) {
+                                         int unicodeNames, int preview, int rle, int pagePalettes) {
     convert::DropOptions options;
     options.transparent = transparent != 0;
     options.choices.unicodeNames = unicodeNames != 0;
     options.choices.preview = preview != 0;
     options.choices.rle = rle != 0;
+    options.choices.pagePalettes = pagePalettes != 0;
     return app::web::converter.Convert(name, file, size, inflated, options) ? 1 : 0;
 }
 

@@ -21,10 +21,12 @@ let busy = false;
 let lines = new Map();      // file index of the running drop -> its line
 let urls = [];              // object URLs to revoke when their lines go
 
-// Check boxes keep their state between visits.
+// Check boxes keep their state between visits; on a first visit they are as the page ticks
+// them (the file for editors).
 for (const box of optionBoxes) {
   const key = kStoragePrefix + box.dataset.option;
-  box.checked = localStorage.getItem(key) === '1';
+  const stored = localStorage.getItem(key);
+  if (stored !== null) box.checked = stored === '1';
   box.addEventListener('change', () => localStorage.setItem(key, box.checked ? '1' : '0'));
 }
 

@@ -64,9 +64,10 @@ async function convertBytes(core, name, bytes, pointer, options, progress) {
   const flag = (option) => (options[option] ? 1 : 0);
   const converted = core.ccall('mrv2psd_convert', 'number',
                                ['string', 'number', 'number', 'number', 'number', 'number',
-                                'number', 'number'],
+                                'number', 'number', 'number'],
                                [name, pointer, bytes.length, inflated, flag('transparent'),
-                                flag('unicodeNames'), flag('preview'), flag('rle')]);
+                                flag('unicodeNames'), flag('preview'), flag('rle'),
+                                flag('pagePalettes')]);
   reportProgress = null;
   const result = {
     ok: converted === 1,

@@ -179,7 +179,7 @@ private slots:
     void progressShowsFileOfFilesWhenTheBatchTakesLong();
     void quickDropShowsNoProgress();
     void aboutBoxSaysWhatTheWindowsOneSays();
-    void outputChoicesAreOffFirstThenRememberedAndUsed();
+    void outputChoicesAreOnFirstThenRememberedAndUsed();
 };
 
 void MainDialogTest::initTestCase() {
@@ -534,6 +534,7 @@ void MainDialogTest::aboutBoxOpensAnewEachTime() {
                                    "レイヤー名をUnicodeでも書き込む(&U)",
                                    "プレビュー画像を書き込む(&P)",
                                    "RLE圧縮する(&R)",
+                                   "ページごとのパレットを使う(&G)",
                                    "",
                                    "MRV2PSDについて(&A)..."};
         QCOMPARE(menuItems, items + items);
@@ -653,36 +654,48 @@ int MergedImageCompression(const QByteArray& psd) {
     return byte(38 + section) << 8 | byte(39 + section);
 }
 
-void MainDialogTest::outputChoicesAreOffFirstThenRememberedAndUsed() {
+void MainDialogTest::outputChoicesAreOnFirstThenRememberedAndUsed() {
     QSettings(QStringLiteral("MRV2PSD"), QStringLiteral("mrv2psd-gui")).clear();
-    const QStringList names = {"unicodeNames", "preview", "rle"};
-    QByteArray plain;
+    const QStringList names = {"unicodeNames", "preview", "rle", "pagePalettes"};
+    QByteArray editors;
     {
         Harness h;
+        auto* box = h.dialog.findChild<QCheckBox*>("forEditors");
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->checkState(), Qt::Checked);
         for (const QString& name : names) {
             QAction* action = h.dialog.findChild<QAction*>(name);
             QVERIFY(action != nullptr);
             QVERIFY(action->isCheckable());
-            QVERIFY(!action->isChecked());
+            QVERIFY(action->isChecked());
         }
-        h.WriteMrv("plain.mrv");
-        QCOMPARE(h.DropAndWait({"plain.mrv"}), 1);
-        plain = ReadAll(h.Path("plain.psd"));
-        QCOMPARE(MergedImageCompression(plain), 0);
+        h.WriteMrv("editors.mrv");
+        QCOMPARE(h.DropAndWait({"editors.mrv"}), 1);
+        editors = ReadAll(h.Path("editors.psd"));
+        QCOMPARE(MergedImageCompression(editors), 1);
         h.dialog.findChild<QAction*>("rle")->trigger();  // as the menu item does
+        QCOMPARE(box->checkState(), Qt::PartiallyChecked);
     }
     Harness h;
-    QVERIFY(h.dialog.findChild<QAction*>("rle")->isChecked());
-    QVERIFY(!h.dialog.findChild<QAction*>("preview")->isChecked());
-    QVERIFY(!h.dialog.findChild<QAction*>("unicodeNames")->isChecked());
-    h.WriteMrv("rle.mrv");
-    QCOMPARE(h.DropAndWait({"rle.mrv"}), 1);
-    const QByteArray rle = ReadAll(h.Path("rle.psd"));
-    QCOMPARE(MergedImageCompression(rle), 1);
-    QVERIFY(rle != plain);
-    h.dialog.findChild<QAction*>("rle")->trigger();
+    QVERIFY(!h.dialog.findChild<QAction*>("rle")->isChecked());
+    QVERIFY(h.dialog.findChild<QAction*>("preview")->isChecked());
+    QVERIFY(h.dialog.findChild<QAction*>("unicodeNames")->isChecked());
+    auto* box = h.dialog.findChild<QCheckBox*>("forEditors");
+    QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+    // Some on: a click turns them all on; all on: all off, the plain file.
+    box->click();
+    QCOMPARE(box->checkState(), Qt::Checked);
+    for (const QString& name : names) QVERIFY(h.dialog.findChild<QAction*>(name)->isChecked());
+    box->click();
+    QCOMPARE(box->checkState(), Qt::Unchecked);
+    for (const QString& name : names) QVERIFY(!h.dialog.findChild<QAction*>(name)->isChecked());
+    h.WriteMrv("plain.mrv");
+    QCOMPARE(h.DropAndWait({"plain.mrv"}), 1);
+    const QByteArray plain = ReadAll(h.Path("plain.psd"));
+    QCOMPARE(MergedImageCompression(plain), 0);
+    QVERIFY(plain != editors);
     QVERIFY(!QSettings(QStringLiteral("MRV2PSD"), QStringLiteral("mrv2psd-gui"))
-                 .value(QStringLiteral("output/rle"))
+                 .value(QStringLiteral("output/preview"))
                  .toBool());
 }
 

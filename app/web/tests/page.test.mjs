@@ -83,8 +83,14 @@ const kOptionFlags = {
   unicodeNames: '--unicode-names',
   preview: '--preview',
   rle: '--rle',
+  pagePalettes: '--page-palettes',
 };
-const kNoOptions = { transparent: false, unicodeNames: false, preview: false, rle: false };
+const kNoOptions = {
+  transparent: false, unicodeNames: false, preview: false, rle: false, pagePalettes: false,
+};
+// What a first visit ticks: the file for editors.
+const kFirstVisit = { ...kNoOptions, unicodeNames: true, preview: true, rle: true,
+                      pagePalettes: true };
 
 function describeOptions(options) {
   const on = Object.keys(kOptionFlags).filter((option) => options[option]);
@@ -143,7 +149,8 @@ function runCli(name, bytes, options) {
   const file = path.join(dir, name);
   fs.writeFileSync(file, bytes);
   const flags = Object.keys(kOptionFlags).filter((o) => options[o]).map((o) => kOptionFlags[o]);
-  const args = [...flags, file];
+  // The boxes off are the plain file; each box ticked turns its choice back on.
+  const args = ['--plain', ...flags, file];
   let stderr = '';
   try {
     execFileSync(cli, args, { stdio: ['ignore', 'pipe', 'pipe'] });
@@ -374,11 +381,17 @@ async function convertAndCompare(options, files = inputFiles()) {
   return { files, lines, converted };
 }
 
-const kEveryOption = { transparent: true, unicodeNames: true, preview: true, rle: true };
+const kEveryOption = { ...kFirstVisit, transparent: true };
 const kDamaged = ['checksum.mrv', 'cut.mrv', 'huge.mrv', 'not-a-document.mrv',
                   'size-minus-one.mrv', 'size-plus-one.mrv'];
 
 describe('the page', () => {
+  test('ticks the choices for editors on a first visit', async () => {
+    await page.evaluate(() => localStorage.clear());
+    await page.reload({ waitUntil: 'load' });
+    assert.deepEqual(await boxStates(), kFirstVisit);
+  });
+
   // Each choice alone on the documents; with none, with transparency and with all of them on
   // every input, damaged and large ones too.
   const runs = [
@@ -387,6 +400,7 @@ describe('the page', () => {
     { options: { unicodeNames: true }, files: documentFiles },
     { options: { preview: true }, files: documentFiles },
     { options: { rle: true }, files: documentFiles },
+    { options: { pagePalettes: true }, files: documentFiles },
     { options: kEveryOption, files: inputFiles },
   ];
   for (const { options, files } of runs) {
@@ -430,8 +444,8 @@ describe('the page', () => {
 
   test('remembers its check boxes', async () => {
     // Each box on and off, whatever the others are.
-    for (const options of [{ transparent: true, unicodeNames: false, preview: true, rle: false },
-                           { transparent: false, unicodeNames: true, preview: false, rle: true },
+    for (const options of [{ ...kNoOptions, transparent: true, preview: true },
+                           { ...kNoOptions, unicodeNames: true, rle: true, pagePalettes: true },
                            kNoOptions]) {
       await setOptions(options);
       await page.reload({ waitUntil: 'load' });

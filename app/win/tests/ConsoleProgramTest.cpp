@@ -155,11 +155,12 @@ TEST_F(ConsoleProgramTest, SlashQuestionMarkShowsHelpUnderTheRealName) {
     EXPECT_NE(wrong.err.find("Try 'mrv2psd-cli --help'"), std::string::npos) << wrong.err;
 }
 
-TEST_F(ConsoleProgramTest, OutputChoicesDecodeShiftJisNamesWithTheSystemConverter) {
+// The default file is for editors: its names in Unicode too, decoded by the system.
+TEST_F(ConsoleProgramTest, DefaultChoicesDecodeShiftJisNamesWithTheSystemConverter) {
     const std::string source = folder_ + "\x95\x5C.mrv";
     // "レイヤー" and a lead byte cut off at the end.
     WriteNarrow(source, SmallDocument("\x83\x8C\x83\x43\x83\x84\x81\x5B\x83"));
-    const CliRun run = RunCli(source, "--unicode-names --preview --rle ");
+    const CliRun run = RunCli(source);
     EXPECT_EQ(run.exitCode, 0u) << run.err;
     std::ifstream file(folder_ + "\x95\x5C.psd", std::ios_base::binary);
     const std::string psd((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
