@@ -457,11 +457,11 @@ TEST_F(MainDialogTest, DropWithEachChoiceGivesTheCommandLinesBytes) {
         const char* options;  // the command line's for the same choices
     };
     const Case cases[] = {
-        {{}, ""},
-        {{IDM_UNICODE_NAMES}, "--unicode-names "},
-        {{IDM_PREVIEW}, "--preview "},
-        {{IDM_RLE}, "--rle "},
-        {{IDM_UNICODE_NAMES, IDM_PREVIEW, IDM_RLE}, "--unicode-names --preview --rle "},
+        {{}, "--plain "},
+        {{IDM_UNICODE_NAMES}, "--plain --unicode-names "},
+        {{IDM_PREVIEW}, "--plain --preview "},
+        {{IDM_RLE}, "--plain --rle "},
+        {{IDM_UNICODE_NAMES, IDM_PREVIEW, IDM_RLE}, "--plain --unicode-names --preview --rle "},
     };
     const testfiles::Bytes document = ChoicesDocument();
     testfiles::Bytes plain;
