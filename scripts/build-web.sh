@@ -2,7 +2,7 @@
 # Builds the page into build-web/site: the converter compiled to WebAssembly with Debian's
 # emscripten, and the page's static files beside it. Any static host serves that folder as it
 # is, for instance:
-#   python3 -m http.server --directory build-web/site 8000    # then open http://localhost:8000/
+#   python3 -m http.server --bind 127.0.0.1 --directory build-web/site 8000  # http://127.0.0.1:8000/
 # Usage: scripts/build-web.sh [CMAKE_OPTION]...
 set -euo pipefail
 cd "$(dirname "$0")/.."
