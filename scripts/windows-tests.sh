@@ -19,7 +19,7 @@ jobs=${MRV2PSD_JOBS:-$(nproc)}
 # names; ctest below runs the tests themselves in the Japanese locale.
 LC_ALL=C.UTF-8 cmake -S . -B build-win -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DMRV2PSD_WERROR=ON
+  -DMRV2PSD_BUILD_TESTS=ON -DMRV2PSD_WERROR=ON
 LC_ALL=C.UTF-8 cmake --build build-win -j "$jobs"
 ctest --test-dir build-win --output-on-failure --no-tests=error -j "$jobs" "$@"
 
