@@ -1,6 +1,7 @@
 #include "convert/DropBatch.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "base/MemoryBudget.h"
 #include "convert/ByteCountingLayerSource.h"
@@ -18,18 +19,39 @@ namespace convert {
 
 namespace {
 
+// Thrown where a stopped drop abandons the file converting; Convert shows nothing for it.
+struct Abandoned {};
+
+// Passes the byte counts on (to nobody when `progress` is nullptr) and abandons the file once
+// the drop is stopped: the writer's temporary goes with the exception.
+class StoppableProgress final : public IBatchProgress {
+public:
+    StoppableProgress(IBatchProgress* progress, const std::atomic<bool>& stop)
+        : progress_(progress), stop_(stop) {}
+
+    void BytesWritten(std::uint64_t written, std::uint64_t expected) override {
+        if (stop_.load()) throw Abandoned();
+        if (progress_ != nullptr) progress_->BytesWritten(written, expected);
+    }
+
+private:
+    IBatchProgress* progress_;
+    const std::atomic<bool>& stop_;
+};
+
 // The dropped file is the source; the output goes beside it under a free name, written through
 // a temporary that only a complete write moves into place.
 class FileConversion final : public IConversionIO {
 public:
     FileConversion(const std::string& path, PathCodePage codePage, const std::string& folder,
                    bool sync, IMessageSink& messages, IBatchProgress* progress,
-                   std::function<void()> beforeCreate)
+                   const std::atomic<bool>* stop, std::function<void()> beforeCreate)
         : path_(path),
           names_(folder.empty() ? path : PathInFolder(folder, path, codePage), codePage),
           sync_(sync),
           messages_(messages),
           progress_(progress),
+          stop_(stop),
           beforeCreate_(std::move(beforeCreate)) {}
 
     const std::string& OutputPath() const { return outputPath_; }
@@ -39,6 +61,8 @@ public:
     }
 
     void Prepare(const morva::Data&, const char* notice) override {
+        // A stop that came while the document loaded: nothing of it is written.
+        if (stop_ != nullptr && stop_->load()) throw Abandoned();
         outputPath_ = names_.Next();
         if (outputPath_.empty()) {
             throw ConversionError(kNoOutputPath, "no usable name for the output");
@@ -59,11 +83,14 @@ public:
         };
         options.sync = sync_;
         options.beforeCreate = beforeCreate_;
-        if (progress_ == nullptr) {
+        IBatchProgress* told = progress_;
+        std::optional<StoppableProgress> stoppable;
+        if (stop_ != nullptr) told = &stoppable.emplace(progress_, *stop_);
+        if (told == nullptr) {
             psd::WritePSDFile(outputPath_, layers, std::move(options), writeOptions);
             return;
         }
-        ByteCountingLayerSource counted(layers, *progress_);
+        ByteCountingLayerSource counted(layers, *told);
         psd::WritePSDFile(outputPath_, counted, std::move(options), writeOptions);
     }
 
@@ -73,6 +100,7 @@ private:
     bool sync_;
     IMessageSink& messages_;
     IBatchProgress* progress_;
+    const std::atomic<bool>* stop_;
     std::function<void()> beforeCreate_;
     std::string outputPath_;
 };
@@ -85,6 +113,7 @@ DropBatch::DropBatch(IMessageSink& messages, PathCodePage pathCodePage)
 DropBatch::DropResult DropBatch::OnDropFiles(const std::vector<std::string>& paths,
                                              const DropOptions& options) {
     DropResult result;
+    abandoned_ = false;
     std::vector<std::size_t> positions;  // in `paths`, of each file converted
     std::vector<std::string> keys;
     for (std::size_t p = 0; p < paths.size(); ++p) {
@@ -130,9 +159,12 @@ DropBatch::DropResult DropBatch::OnDropFiles(const std::vector<std::string>& pat
         if (converted) ++result.converted;
     }
     if (progress_ != nullptr) tellSkipped(paths.size());
-    if (result.converted > 0) {
-        char text[128];
-        std::snprintf(text, sizeof text, kConvertedFormat, result.converted);
+    result.stopped = abandoned_;
+    // A stopped drop always says so, and how many of its files are there.
+    if (result.converted > 0 || result.stopped) {
+        char text[160];
+        std::snprintf(text, sizeof text, result.stopped ? kStoppedFormat : kConvertedFormat,
+                      result.converted);
         messages_.ShowMessage(text, IMessageSink::Kind::Information, std::string(), std::string());
     }
     return result;
@@ -147,17 +179,24 @@ OrderedBatch::Outcome DropBatch::Convert(const std::string& path, const DropOpti
                                          IMessageSink& messages, IBatchProgress* progress,
                                          std::string& output) {
     output.clear();
+    if (stop_ != nullptr && stop_->load()) {
+        abandoned_ = true;
+        return OrderedBatch::Outcome::Failed;
+    }
     // The conversion's account, opened here to learn after a failure whether memory was missing
     // only because other conversions held it.
     const base::MemoryBudget::Scope account;
     try {
         std::function<void()> beforeCreate;
         if (!outputFolder_.empty() && makeFolder_) beforeCreate = [this] { MakeOutputFolder(); };
-        FileConversion file(path, pathCodePage_, outputFolder_, sync_, messages, progress,
+        FileConversion file(path, pathCodePage_, outputFolder_, sync_, messages, progress, stop_,
                             std::move(beforeCreate));
         ConvertDocument(file, options.transparent, options.choices);
         output = file.OutputPath();
         return OrderedBatch::Outcome::Converted;
+    } catch (const Abandoned&) {
+        abandoned_ = true;
+        return OrderedBatch::Outcome::Failed;
     } catch (...) {
         const FailureMessage failure = DescribeFailure(std::current_exception());
         messages.ShowMessage(failure.text, IMessageSink::Kind::Error, path, failure.detail);

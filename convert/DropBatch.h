@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -21,8 +22,9 @@ class IMessageSink;
 class DropBatch {
 public:
     struct DropResult {
-        int mrvFiles = 0;   // paths whose extension was ".mrv"
-        int converted = 0;  // of those, how many were written
+        int mrvFiles = 0;      // paths whose extension was ".mrv"
+        int converted = 0;     // of those, how many were written
+        bool stopped = false;  // the stop came before the drop's end: files were left
     };
 
     // `pathCodePage`: how dropped paths are scanned for separators and dots, the system's
@@ -30,7 +32,8 @@ public:
     explicit DropBatch(IMessageSink& messages, PathCodePage pathCodePage = PathCodePage::Utf8);
 
     // One drop: converts every ".mrv" path in order, each with `options`, then shows the
-    // closing count when at least one file was converted.
+    // closing count when at least one file was converted, or the stop and the count when the
+    // drop was stopped.
     DropResult OnDropFiles(const std::vector<std::string>& paths, const DropOptions& options);
 
     // Converts one file beside itself (or into the output folder). Shows its own failure
@@ -54,6 +57,12 @@ public:
     // other. With more, the messages still come in the order of the files, from the thread
     // that called OnDropFiles, and each output gets the name a run one by one gives it.
     void SetJobs(int jobs) { jobs_ = jobs; }
+
+    // Lets a drop be stopped: once `*stop` is true (set from any thread), no further file
+    // begins and the files converting are abandoned, leaving no output and no message of their
+    // own; the files finished before stay. nullptr (the default): every drop runs to its end.
+    // Not owned.
+    void SetStop(const std::atomic<bool>* stop) { stop_ = stop; }
 
     // With sync on, each output is flushed to the disk before it gets its name, so that after
     // a power cut a converted file is complete or absent (costs 15-20 % on large documents).
@@ -79,6 +88,8 @@ private:
     std::optional<std::string> folderFailure_;  // nullopt: not tried yet
     int jobs_ = 1;
     bool sync_ = false;
+    const std::atomic<bool>* stop_ = nullptr;
+    std::atomic<bool> abandoned_{false};  // in the drop running, a file was left for the stop
 };
 
 }  // namespace convert

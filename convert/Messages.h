@@ -11,6 +11,8 @@ constexpr const char kPageFixedPalette[] =
     "ページ固定パレットが指定されていますが、1ページ目に割り振られているパレットが使用されます。";
 // printf format of the closing message; %d is the number of converted files.
 constexpr const char kConvertedFormat[] = "%d個のファイルを変換しました。";
+// printf format of the closing message of a drop the user stopped; %d as above.
+constexpr const char kStoppedFormat[] = "変換を中止しました。%d個のファイルを変換しました。";
 // printf format of the progress line of a long drop: which file of how many; the file's name
 // follows it.
 constexpr const char kProgressFormat[] = "変換中 (%d/%d): ";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -355,6 +356,92 @@ TEST(DropBatch, ReportsEveryFileInDropOrderWithItsBytesAndOutput) {
                                         "done c.MRV -> c (0).psd " + bytes + "/" + bytes}));
     // Counting passes every byte through unchanged.
     EXPECT_EQ(testfiles::ReadBytes(dir.Path("a.psd")), ExpectedPsd(source, false));
+}
+
+// Sets the stop flag at one moment of the drop: when a file begins, or after some of its
+// bytes are written.
+class StoppingProgress : public convert::IBatchProgress {
+public:
+    StoppingProgress(std::atomic<bool>& stop, int atFile, bool inWrite)
+        : stop_(stop), atFile_(atFile), inWrite_(inWrite) {}
+
+    void FileStarted(int index, const std::string&) override {
+        file_ = index;
+        if (file_ == atFile_ && !inWrite_) stop_ = true;
+    }
+    void BytesWritten(std::uint64_t, std::uint64_t) override {
+        if (file_ == atFile_ && inWrite_) {
+            stop_ = true;
+            ++writesAfterStop;
+        }
+    }
+    int writesAfterStop = 0;  // byte counts told once the flag was set
+
+private:
+    std::atomic<bool>& stop_;
+    int atFile_;
+    bool inWrite_;
+    int file_ = -1;
+};
+
+TEST(DropBatch, AStopLeavesTheFinishedFilesNothingOfTheRestAndSaysSo) {
+    const struct {
+        const char* what;
+        int atFile;  // -1: stopped before the drop; 3: never
+        bool inWrite;
+        std::set<std::string> outputs;
+        std::string closing;
+    } cases[] = {
+        {"before the drop", -1, false, {}, "変換を中止しました。0個のファイルを変換しました。"},
+        {"as the second file begins",
+         1,
+         false,
+         {"a.psd"},
+         "変換を中止しました。1個のファイルを変換しました。"},
+        {"while the second file is written",
+         1,
+         true,
+         {"a.psd"},
+         "変換を中止しました。1個のファイルを変換しました。"},
+        {"while the last file is written",
+         2,
+         true,
+         {"a.psd", "b.psd"},
+         "変換を中止しました。2個のファイルを変換しました。"},
+        {"never", 3, false, {"a.psd", "b.psd", "c.psd"}, "3個のファイルを変換しました。"},
+    };
+    const MrvDocument source = converttest::TwoPageDocument();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfiles::TempDir dir;
+        std::vector<std::string> drop;
+        for (const char* name : {"a.mrv", "b.mrv", "c.mrv"}) {
+            WriteDocument(dir.Path(name), source);
+            drop.push_back(dir.Path(name).string());
+        }
+        std::atomic<bool> stop{c.atFile < 0};
+        StoppingProgress progress(stop, c.atFile, c.inWrite);
+        Host host;
+        host.batch.SetProgress(&progress);
+        host.batch.SetStop(&stop);
+        const convert::DropBatch::DropResult result = host.batch.OnDropFiles(drop, {});
+
+        EXPECT_EQ(result.converted, static_cast<int>(c.outputs.size()));
+        EXPECT_EQ(result.stopped, c.atFile < 3);
+        // Only the closing line: an abandoned file has no message of its own.
+        EXPECT_EQ(host.messages.messages,
+                  (std::vector<Message>{{c.closing, Kind::Information, ""}}));
+        std::set<std::string> expected = c.outputs;
+        expected.insert({"a.mrv", "b.mrv", "c.mrv"});
+        EXPECT_EQ(NamesIn(dir.Path("")), expected);
+        for (const std::string& output : c.outputs) {
+            EXPECT_EQ(testfiles::ReadBytes(dir.Path(output)), ExpectedPsd(source, false));
+        }
+        // The write stopped at the first count after the flag.
+        if (c.inWrite) {
+            EXPECT_EQ(progress.writesAfterStop, 1);
+        }
+    }
 }
 
 TEST(DropBatch, AnOutputFolderTakesTheOutputsUnderTheSameNamingRules) {

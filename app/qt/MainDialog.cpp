@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QUrl>
 
 #include "AboutDialog.h"
@@ -34,10 +35,12 @@ MainDialog::MainDialog(convert::IMessageSink* messages, QWidget* parent)
       boxes_(this),
       progressLine_(new QLabel(this)),
       progressBar_(new QProgressBar(this)),
-      progressView_(*progressLine_, *progressBar_),
+      cancel_(new QPushButton(QStringLiteral("キャンセル"), this)),
+      progressView_(*progressLine_, *progressBar_, *cancel_),
       progress_(progressView_, convert::PathCodePage::Utf8),
       batch_(messages != nullptr ? *messages : boxes_) {
     batch_.SetProgress(&progress_);
+    batch_.SetStop(&stop_);
     setWindowTitle(QStringLiteral(".mrv → .psd コンバータ v1.00 Quenlow"));
     setWindowIcon(AppIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -88,7 +91,13 @@ MainDialog::MainDialog(convert::IMessageSink* messages, QWidget* parent)
     progressLine_->setTextFormat(Qt::PlainText);
     units.Place(*progressLine_, 7, 56, 211, 10);
     progressBar_->setObjectName(QStringLiteral("progressBar"));
-    units.Place(*progressBar_, 7, 70, 211, 10);
+    units.Place(*progressBar_, 7, 70, 160, 10);
+    // Escape is the keyboard's way: the button takes no focus, and Enter never presses it.
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    cancel_->setAutoDefault(false);
+    cancel_->setFocusPolicy(Qt::NoFocus);
+    units.Place(*cancel_, 171, 68, 47, 14);
+    connect(cancel_, &QPushButton::clicked, this, &MainDialog::CancelDrop);
 
     // The controls sit at fixed places, so the window keeps its size: a larger one would only
     // leave them in its corner.
@@ -124,11 +133,17 @@ void MainDialog::RunBatch(const std::vector<std::string>& paths) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The options are read once per drop: every file of it gets the same ones.
     const convert::DropOptions options{transparent_->isChecked(), choices_->Choices()};
+    cancel_->setEnabled(true);
     const convert::DropBatch::DropResult result = batch_.OnDropFiles(paths, options);
     progress_.BatchFinished();
     QApplication::restoreOverrideCursor();
+    stop_ = false;
     busy_ = false;
     emit batchFinished(result.converted);
+    if (closeWhenStopped_) {
+        close();
+        return;
+    }
     if (!waitingDrops_.empty()) {
         std::vector<std::string> next = std::move(waitingDrops_.front());
         waitingDrops_.pop_front();
@@ -183,8 +198,17 @@ void MainDialog::OpenFiles() {
     if (!paths.empty()) QueueDrop(std::move(paths));
 }
 
+void MainDialog::CancelDrop() {
+    if (!busy_) return;
+    stop_ = true;
+    cancel_->setEnabled(false);  // taken: the batch stops at its next step
+}
+
 void MainDialog::keyPressEvent(QKeyEvent* event) {
-    if (busy_) return;
+    if (busy_) {
+        if (event->key() == Qt::Key_Escape) CancelDrop();
+        return;
+    }
     // The keyboard's ways to the right-click menu.
     const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
     if (shiftF10 || event->key() == Qt::Key_Menu) {
@@ -201,7 +225,12 @@ void MainDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainDialog::closeEvent(QCloseEvent* event) {
+    // Closing during a drop cancels it, and the drops waiting after it; the window closes
+    // once the batch has said how many files were converted.
     if (busy_) {
+        closeWhenStopped_ = true;
+        waitingDrops_.clear();
+        CancelDrop();
         event->ignore();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <string>
@@ -19,6 +20,7 @@ class QDragMoveEvent;
 class QDropEvent;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QMimeData;
 
 namespace app::qt {
@@ -60,6 +62,9 @@ private:
     void ShowMenu(const QPoint& globalPosition);
     // "ファイルを開く…": the files picked in a file dialog, as one drop.
     void OpenFiles();
+    // Stops the running drop: the file converting is abandoned, leaving nothing of it, and
+    // the drop's closing line says how many files were converted.
+    void CancelDrop();
     static std::vector<std::string> LocalPaths(const QMimeData* data);
 
     QCheckBox* transparent_;
@@ -71,11 +76,16 @@ private:
     QtMessageSink boxes_;
     QLabel* progressLine_;
     QProgressBar* progressBar_;
+    QPushButton* cancel_;
     QtProgressView progressView_;
     ProgressDisplay progress_;
     convert::DropBatch batch_;
     // From a drop until its batch has ended: nothing else may start or close the window.
     bool busy_ = false;
+    // Set by CancelDrop, read by the batch; cleared when the batch has ended.
+    std::atomic<bool> stop_{false};
+    // The window was closed during a drop: it closes once the stopped drop has ended.
+    bool closeWhenStopped_ = false;
     bool painted_ = false;
     std::vector<std::string> pendingDrop_;
     bool dropPending_ = false;

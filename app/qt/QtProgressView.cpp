@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 namespace app::qt {
 
@@ -13,7 +14,8 @@ constexpr int kBarSteps = 1000;
 
 }  // namespace
 
-QtProgressView::QtProgressView(QLabel& line, QProgressBar& bar) : line_(line), bar_(bar) {
+QtProgressView::QtProgressView(QLabel& line, QProgressBar& bar, QPushButton& cancel)
+    : line_(line), bar_(bar), cancel_(cancel) {
     bar_.setRange(0, kBarSteps);
     bar_.setTextVisible(false);
     HideProgress();
@@ -26,12 +28,14 @@ void QtProgressView::ShowProgress(const std::string& line, const std::string& fi
     bar_.setValue(permille);
     line_.show();
     bar_.show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    cancel_.show();
+    QCoreApplication::processEvents();
 }
 
 void QtProgressView::HideProgress() {
     line_.hide();
     bar_.hide();
+    cancel_.hide();
 }
 
 }  // namespace app::qt

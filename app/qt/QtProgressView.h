@@ -6,15 +6,17 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace app::qt {
 
-// The progress line and bar below the dialog's controls, hidden between drops. The batch runs
-// on the window's own thread, so while they show, the window is repainted from here; user
-// input stays queued until the batch ends.
+// The progress line and bar below the dialog's controls, with the button that cancels the drop,
+// hidden between drops. The batch runs on the window's own thread, so while they show, the
+// window's events are handled from here: it repaints, and the button and the keys can stop the
+// drop (the window keeps everything else from starting until the batch ends).
 class QtProgressView final : public IProgressView {
 public:
-    QtProgressView(QLabel& line, QProgressBar& bar);
+    QtProgressView(QLabel& line, QProgressBar& bar, QPushButton& cancel);
 
     void ShowProgress(const std::string& line, const std::string& fileName, int permille) override;
     void HideProgress() override;
@@ -22,6 +24,7 @@ public:
 private:
     QLabel& line_;
     QProgressBar& bar_;
+    QPushButton& cancel_;
 };
 
 }  // namespace app::qt

@@ -163,6 +163,8 @@ private slots:
     void checkBoxIsReadOncePerDrop();
     void dropWithoutLocalFilesIsRefused();
     void dialogTakesNoInputWhileBatchRuns();
+    void cancelStopsTheDropAndKeepsTheFinishedFiles_data();
+    void cancelStopsTheDropAndKeepsTheFinishedFiles();
     void openFilesConvertsThePickedFiles_data();
     void openFilesConvertsThePickedFiles();
     void altTTogglesCheckBox();
@@ -371,16 +373,14 @@ void MainDialogTest::dialogTakesNoInputWhileBatchRuns() {
     h.WriteMrv("later.mrv");
     QSignalSpy finished(&h.dialog, &app::qt::MainDialog::batchFinished);
 
-    // Over the batch's box: two drops, which wait their turn, and keys and a close, which
-    // must neither close the window nor open another box.
+    // Over the batch's box: two drops, which wait their turn, and keys, which must neither
+    // close the window nor open another box (Escape and closing cancel: see below).
     bool dropsTaken = false;
     bool once = false;
     h.sink.during = [&] {
         if (std::exchange(once, true)) return;
         dropsTaken = Drop(h.dialog, h.Urls({"good.mrv"})) && Drop(h.dialog, h.Urls({"later.mrv"}));
-        QTest::keyClick(&h.dialog, Qt::Key_Escape);
         QTest::keyClick(&h.dialog, Qt::Key_Return);
-        h.dialog.close();
         QTest::keyClick(&h.dialog, Qt::Key_F1);  // would open a box that nobody closes
         QTest::keyClick(&h.dialog, Qt::Key_O, Qt::ControlModifier);  // and a file dialog
     };
@@ -398,6 +398,69 @@ void MainDialogTest::dialogTakesNoInputWhileBatchRuns() {
     QVERIFY(QFile::exists(h.Path("later.psd")));
     QVERIFY(h.dialog.isVisible());
     QCOMPARE(h.dialog.result(), 0);
+}
+
+// A long drop stops on the button by the progress bar, Escape, or closing the window: the files
+// finished stay, nothing of the rest is written, and the closing line says how many were
+// converted. Closing also closes the window once that line has shown.
+void MainDialogTest::cancelStopsTheDropAndKeepsTheFinishedFiles_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("button") << QStringLiteral("button");
+    QTest::newRow("Escape") << QStringLiteral("Escape");
+    QTest::newRow("close") << QStringLiteral("close");
+}
+
+void MainDialogTest::cancelStopsTheDropAndKeepsTheFinishedFiles() {
+    QFETCH(QString, how);
+    Harness h;
+    h.dialog.SetProgressDelay(std::chrono::milliseconds(0));
+    for (const char* name : {"1.mrv", "2.mrv", "3.mrv"}) h.WriteMrv(name);
+    auto* line = h.dialog.findChild<QLabel*>("progressLine");
+    auto* cancel = h.dialog.findChild<QPushButton*>("cancel");
+    QVERIFY(line != nullptr && cancel != nullptr);
+    QVERIFY(!cancel->isVisible());
+    QSignalSpy finished(&h.dialog, &app::qt::MainDialog::batchFinished);
+    QSignalSpy closed(&h.dialog, &QDialog::finished);
+
+    // The progress shows the second file: the first is written, the second not begun.
+    bool buttonShown = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!line->isVisible() || !line->text().startsWith(QStringLiteral("変換中 (2/3)"))) return;
+        watch.stop();
+        buttonShown = cancel->isVisible() && cancel->isEnabled();
+        if (how == "button") {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        } else if (how == "Escape") {
+            QTest::keyClick(&h.dialog, Qt::Key_Escape);
+        } else {
+            h.dialog.close();
+        }
+    });
+    watch.start();
+    QVERIFY(Drop(h.dialog, h.Urls({"1.mrv", "2.mrv", "3.mrv"})));
+    QVERIFY(finished.wait(kBatchTimeoutMs));
+    QVERIFY(buttonShown);
+
+    QCOMPARE(finished.front().front().toInt(), 1);
+    QCOMPARE(h.sink.shown.size(), std::size_t{1});
+    QCOMPARE(h.sink.shown[0].text,
+             QStringLiteral("変換を中止しました。1個のファイルを変換しました。"));
+    QCOMPARE(h.sink.shown[0].outputs, QStringList({"1.psd"}));
+    QCOMPARE(QDir(h.dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList({"1.mrv", "1.psd", "2.mrv", "3.mrv"}));
+    QVERIFY(!cancel->isVisible());
+    if (how == "close") {
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(!h.dialog.isVisible());
+        return;
+    }
+    QVERIFY(closed.isEmpty());
+    QVERIFY(h.dialog.isVisible());
+    // The next drop runs to its end again.
+    QCOMPARE(h.DropAndWait({"2.mrv"}), 1);
+    QVERIFY(QFile::exists(h.Path("2.psd")));
 }
 
 // "ファイルを開く…" (Ctrl+O or the right-click menu): the files picked are one drop.
