@@ -120,6 +120,11 @@ bool MemoryBudget::Scope::RefusedInCompany() const {
     return refusedInCompany_;
 }
 
+bool MemoryBudget::Scope::Refused() const {
+    const std::lock_guard<std::mutex> lock(poolLock);
+    return refused_;
+}
+
 MemoryBudget::Join::Join(Scope* account) : previous_(current) {
     current = account;
 }
@@ -154,6 +159,7 @@ void MemoryBudget::Charge(std::uint64_t bytes) {
         // charged never exceeds the limit, so the subtraction cannot wrap.
         const std::uint64_t left = *pool.limit - pool.charged;
         if (bytes > left) {
+            account->refused_ = true;
             account->refusedInCompany_ =
                 account->refusedInCompany_ || pool.open > 1 || account->inheritedLimit_;
             throw Exceeded(bytes, left);

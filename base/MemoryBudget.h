@@ -48,6 +48,8 @@ public:
         // accounts were open, or the limit was set when another account opened. Alone, with a
         // limit of its own, the same work may fit.
         bool RefusedInCompany() const;
+        // True when any charge to this account was refused.
+        bool Refused() const;
 
     private:
         friend class MemoryBudget;
@@ -55,6 +57,7 @@ public:
         Purpose purpose_ = Purpose::Convert;
         bool inheritedLimit_ = false;
         bool refusedInCompany_ = false;
+        bool refused_ = false;
         std::uint64_t charged_ = 0;
     };
 

@@ -155,10 +155,12 @@ void WebConverter::BeginDrop(std::uint64_t budgetBytes) {
 
 std::uint32_t WebConverter::PayloadRoom(const unsigned char* file, std::size_t size) {
     const base::MemoryBudget::LimitOverride limit(budgetBytes_);
+    const base::MemoryBudget::Scope account;
     PayloadRoomProbe probe;
     std::istringstream stream = FileStream(file, size);
     morva::Data data;
     data.Load(stream, nullptr, probe);
+    payloadRefused_ = account.Refused();
     return probe.Room();
 }
 
@@ -167,6 +169,7 @@ bool WebConverter::Convert(const std::string& name, const unsigned char* file, s
     last_ = Result();
     inflater_.Delivered(inflated);
     const base::MemoryBudget::LimitOverride limit(budgetBytes_);
+    const base::MemoryBudget::Scope account;  // the conversion's, to learn of a refusal
     WebConversion conversion(name, file, size, inflater_, givenNames_, progress_, last_);
     bool converted = false;
     try {
@@ -176,7 +179,16 @@ bool WebConverter::Convert(const std::string& name, const unsigned char* file, s
         const convert::FailureMessage failure = convert::DescribeFailure(std::current_exception());
         last_.message = failure.text;
         last_.detail = failure.detail;
+        // A refusal while loading (the payload, the pixels) is the document's; a later one,
+        // its output's.
+        if (payloadRefused_) {
+            last_.shortage = Shortage::Document;
+        } else if (account.Refused()) {
+            last_.shortage =
+                last_.message == convert::kLoadFailed ? Shortage::Document : Shortage::Output;
+        }
     }
+    payloadRefused_ = false;
     inflater_.Clear();
     if (converted) givenNames_.insert(last_.outputName);
     return converted;

@@ -19,6 +19,13 @@ namespace app::web {
 // the way the desktop's drop does, with the page's memory budget.
 class WebConverter {
 public:
+    // Where a file met the page's memory budget, so that the page can say what would help.
+    enum class Shortage {
+        None,
+        Document,  // the document itself (its payload, its pixels) does not fit
+        Output,    // the document fits, its output did not: other choices may
+    };
+
     // What one file's conversion leaves for the worker to pick up.
     struct Result {
         std::string outputName;  // the download's name, as the desktop would name the file
@@ -27,6 +34,7 @@ public:
         std::string notice;      // a message the user must read even when converted
         std::vector<unsigned char> output;  // the Photoshop file
         WebPreview preview;                 // the merged image, when the file carries the composite
+        Shortage shortage = Shortage::None;  // a failure for want of memory
     };
 
     // Told how far the output's write has come: the pixels of the layers written so far and
@@ -65,6 +73,7 @@ private:
     std::uint64_t budgetBytes_ = 0;
     std::set<std::string> givenNames_;
     BrowserInflater inflater_;
+    bool payloadRefused_ = false;  // the last PayloadRoom had no room for the payload
     Result last_;
 };
 

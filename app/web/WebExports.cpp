@@ -75,6 +75,12 @@ EMSCRIPTEN_KEEPALIVE const char* mrv2psd_notice() {
     return app::web::converter.Last().notice.c_str();
 }
 
+// Whether the last file failed for want of memory: 0 no, 1 the document does not fit, 2 its
+// output did not (other choices may make it fit).
+EMSCRIPTEN_KEEPALIVE int mrv2psd_memory_shortage() {
+    return static_cast<int>(app::web::converter.Last().shortage);
+}
+
 EMSCRIPTEN_KEEPALIVE const unsigned char* mrv2psd_output_data() {
     return app::web::converter.Last().output.data();
 }

@@ -19,6 +19,7 @@ const optionBoxes = Array.from(document.querySelectorAll('[data-option]'));
 const queue = [];
 let busy = false;
 let lines = new Map();      // file index of the running drop -> its line
+let dropOptions = {};       // the options of the running drop
 let urls = [];              // object URLs to revoke when their lines go
 
 // Check boxes keep their state between visits; on a first visit they are as the page ticks
@@ -67,7 +68,8 @@ function nextDrop() {
   summary.textContent = '';
   all.hidden = true;
   // The options are read once per drop: every file of it gets the same ones.
-  worker.postMessage({ files, options: readOptions(), budget: kMemoryBudgetBytes });
+  dropOptions = readOptions();
+  worker.postMessage({ files, options: dropOptions, budget: kMemoryBudgetBytes });
 }
 
 function onStart(message) {
@@ -80,6 +82,28 @@ function onStart(message) {
   line.append(bar);
   results.append(line);
   lines.set(message.index, line);
+}
+
+// A file that is not .mrv gets its line too, so that nothing picked goes without a word.
+function onSkipped(message) {
+  const line = element('li', 'skipped');
+  line.dataset.file = message.name;
+  line.append(element('span', 'name', message.name),
+              element('span', 'message', '.mrvファイルではないため変換しませんでした。'));
+  results.append(line);
+}
+
+// What would help a file that did not fit the tab's memory: the choices that make the output
+// smaller while it is written, when the output was what did not fit, and the desktop programs,
+// which have the machine's memory.
+const kDesktop = 'デスクトップ版 (mrv2psd、mrv2psd-gui、MRV2PSD.exe) ならパソコンのメモリの許す限り変換できます。';
+function shortageHint(shortage, options) {
+  if (shortage === 1) return `この文書はブラウザのタブのメモリに収まりません。${kDesktop}`;
+  const choices = [];
+  if (!options.rle) choices.push('「RLE圧縮する」をオンにする');
+  if (options.preview) choices.push('「プレビュー画像を書き込む」をオフにする');
+  const help = choices.length > 0 ? `${choices.join('か、')}と収まることがあります。` : '';
+  return `変換後のファイルがブラウザのタブのメモリに収まりません。${help}${kDesktop}`;
 }
 
 function onProgress(message) {
@@ -107,6 +131,8 @@ function onResult(message) {
     const text = element('span', 'message', message.message);
     if (message.detail) text.append(' ', element('span', 'detail', `(${message.detail})`));
     line.append(text);
+    if (message.shortage) line.append(element('span', 'hint', shortageHint(message.shortage,
+                                                                            dropOptions)));
   }
 }
 
@@ -138,6 +164,7 @@ function onDone(message) {
 worker.onmessage = (event) => {
   const message = event.data;
   switch (message.type) {
+    case 'skipped': return onSkipped(message);
     case 'start': return onStart(message);
     case 'progress': return onProgress(message);
     case 'result': return onResult(message);
@@ -167,3 +194,18 @@ picker.addEventListener('change', () => {
   startDrop(Array.from(picker.files));
   picker.value = '';
 });
+
+// Files the installed page is opened with (the system's "Open with" on .mrv files): one drop,
+// as if picked.
+if ('launchQueue' in window) {
+  window.launchQueue.setConsumer(async (launch) => {
+    const files = await Promise.all((launch.files ?? []).map((handle) => handle.getFile()));
+    startDrop(files);
+  });
+}
+
+// Keeps the page's files, so that it installs as an app and opens without a network once it
+// has been visited (browsers allow this on https and on http://127.0.0.1 or localhost).
+if ('serviceWorker' in navigator) {
+  navigator.serviceWorker.register('sw.js').catch(() => {});
+}

@@ -1,11 +1,14 @@
 'use strict';
 // Converts the files of one drop, one after the other, away from the page's thread, with the
 // converter compiled to WebAssembly. Messages to the page:
+//   {type: 'skipped', index, name}                    a file that is not .mrv, passed over
 //   {type: 'start', index, name}                      a .mrv file's conversion begins
 //   {type: 'progress', index, phase, fraction}        phase 'inflate' or 'write', 0 to 1
-//   {type: 'result', index, ok, outputName, psd, message, detail, notice, preview}
+//   {type: 'result', index, ok, outputName, psd, message, detail, notice, preview, shortage}
 //                                                     preview: {width, height, rgba} when the
-//                                                     file carries the composite, else null
+//                                                     file carries the composite, else null;
+//                                                     shortage: 0, or a failure for want of
+//                                                     memory: 1 the document's, 2 its output's
 //   {type: 'done', converted, text, zip}              the drop is over; text: the count,
 //                                                     zip: every output in one .zip when
 //                                                     there are several
@@ -75,6 +78,7 @@ async function convertBytes(core, name, bytes, pointer, options, progress) {
     message: core.UTF8ToString(core._mrv2psd_message()),
     detail: core.UTF8ToString(core._mrv2psd_detail()),
     notice: core.UTF8ToString(core._mrv2psd_notice()),
+    shortage: core._mrv2psd_memory_shortage(),
     psd: null,
     preview: null,
   };
@@ -121,18 +125,24 @@ self.onmessage = async (event) => {
   for (let index = 0; index < files.length; ++index) {
     const file = files[index];
     const isMrv = core.ccall('mrv2psd_is_mrv', 'number', ['string'], [file.name]);
-    if (!isMrv) continue;
+    if (!isMrv) {
+      self.postMessage({ type: 'skipped', index, name: file.name });
+      continue;
+    }
     self.postMessage({ type: 'start', index, name: file.name });
     let result;
     try {
       result = await convertFile(core, file, options, (phase, fraction) =>
         self.postMessage({ type: 'progress', index, phase, fraction }));
     } catch (error) {
-      // The file could not be read (removed after the drop, or a permission refused).
+      // The file could not be read (removed after the drop, or a permission refused), or the
+      // tab could not hold its bytes.
+      const detail = String(error && error.message ? error.message : error);
       result = {
         ok: false,
         message: core.UTF8ToString(core._mrv2psd_load_failed_text()),
-        detail: String(error && error.message ? error.message : error),
+        detail,
+        shortage: error instanceof RangeError || detail === 'out of memory' ? 1 : 0,
       };
     }
     if (result.ok) {

@@ -228,6 +228,8 @@ TEST(WebConverter, RefusesWithTheDesktopsMessage) {
         EXPECT_FALSE(ConvertAsThePage(converter, "doc.mrv", c.file, c.payload, c.delivered, false));
         EXPECT_EQ(converter.Last().message, expected);
         EXPECT_TRUE(converter.Last().output.empty());
+        // None is for want of memory: a 4 GiB payload from a few bytes is a damaged header.
+        EXPECT_EQ(converter.Last().shortage, app::web::WebConverter::Shortage::None);
     }
 }
 
@@ -239,6 +241,13 @@ TEST(WebConverter, ASmallBudgetRefusesBeforeAllocating) {
     EXPECT_FALSE(ConvertAsThePage(converter, "doc.mrv", file.ToBytes(), file.payload,
                                   static_cast<double>(file.payload.size()), false));
     EXPECT_STREQ(converter.Last().message.c_str(), convert::kUnexpected);
+    EXPECT_EQ(converter.Last().shortage, app::web::WebConverter::Shortage::Output);
+    // The pixels past the budget, the payload within it: the document's own want.
+    converter.BeginDrop(file.payload.size() + 4096);
+    EXPECT_FALSE(ConvertAsThePage(converter, "doc.mrv", file.ToBytes(), file.payload,
+                                  static_cast<double>(file.payload.size()), false));
+    EXPECT_STREQ(converter.Last().message.c_str(), convert::kLoadFailed);
+    EXPECT_EQ(converter.Last().shortage, app::web::WebConverter::Shortage::Document);
     // The payload alone past the budget: no room is made, and the load fails.
     converter.BeginDrop(file.payload.size() / 2);
     const Bytes bytes = file.ToBytes();
@@ -246,6 +255,7 @@ TEST(WebConverter, ASmallBudgetRefusesBeforeAllocating) {
     EXPECT_FALSE(ConvertAsThePage(converter, "doc.mrv", bytes, file.payload,
                                   static_cast<double>(file.payload.size()), false));
     EXPECT_STREQ(converter.Last().message.c_str(), convert::kLoadFailed);
+    EXPECT_EQ(converter.Last().shortage, app::web::WebConverter::Shortage::Document);
 }
 
 }  // namespace

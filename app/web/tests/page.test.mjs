@@ -32,8 +32,11 @@ const makeNames = path.resolve(process.env.MRV2PSD_MAKE_NAMES ??
 const screenshot = process.env.MRV2PSD_SCREENSHOT;
 
 const kLoadFailed = 'MORVAファイルの読み込みに失敗しました。';
+const kNotMrv = '.mrvファイルではないため変換しませんでした。';
+const kTooLarge = 'この文書はブラウザのタブのメモリに収まりません。';
 const kHeaderBytes = 12;
 const kHugeName = 'huge.mrv';
+const kTooLargeName = 'too-large.mrv';
 const kTimeoutMs = 60000;
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'mrv2psd-web-'));
@@ -110,7 +113,8 @@ function documentFiles() {
 
 // Every example, plus files that take the other roads through the page's inflater: bytes
 // after the stream (ignored), a stream cut short, a broken checksum, a declared size one off
-// either way, a declared payload far past the page's memory budget, not a document at all;
+// either way, a declared payload far past what its stream can hold, a payload past the page's
+// memory budget that its stream could hold (never inflated), not a document at all;
 // and a large document, alone and followed by bytes that are not its stream.
 function inputFiles() {
   const files = documentFiles();
@@ -125,6 +129,9 @@ function inputFiles() {
   const huge = Buffer.from(sample.subarray(0, kHeaderBytes));
   huge.writeUInt32LE(0xffffffff, 8);
   files[kHugeName] = Buffer.concat([huge, sample.subarray(kHeaderBytes)]);
+  const tooLarge = Buffer.from(sample.subarray(0, kHeaderBytes));
+  tooLarge.writeUInt32LE(0x48000000, 8);  // 1.125 GiB, at most 1032 times 1.2 MB
+  files[kTooLargeName] = Buffer.concat([tooLarge, Buffer.alloc(1200000, 0x78)]);
   files['not-a-document.mrv'] = Buffer.from('This is not a Morva document.\n');
   files['large.mrv'] = largeBytes();
   files['large-trailing.mrv'] = Buffer.concat([largeBytes(), Buffer.alloc(5000, 0x78)]);
@@ -142,9 +149,9 @@ function cliResult(name, bytes, options) {
 
 function runCli(name, bytes, options) {
   // The command line's budget is what this machine can give, which may well hold the 4 GiB
-  // this file declares: it then takes its time to find the payload too short. The page has
-  // far less; its refusal is the same message.
-  if (name === kHugeName) return { message: kLoadFailed };
+  // (or 1.125 GiB) these files declare: it then takes its time and memory to find the payload
+  // too short. The page has far less; its refusal is the same message.
+  if (name === kHugeName || name === kTooLargeName) return { message: kLoadFailed };
   const dir = fs.mkdtempSync(path.join(work, 'cli-'));
   const file = path.join(dir, name);
   fs.writeFileSync(file, bytes);
@@ -171,6 +178,7 @@ let server;
 let proxy;
 let origin;
 const requests = [];      // what reached the proxy
+let offline = false;      // the proxy answers nothing, as a machine without a network
 const pageRequests = [];  // what the page and its worker asked for, as the browser tells
 let browser;
 let page;
@@ -195,6 +203,10 @@ function startServer() {
 function startProxy(port) {
   const proxyServer = http.createServer((request, response) => {
     requests.push({ url: request.url, fromContent: 'sec-fetch-site' in request.headers });
+    if (offline) {
+      request.socket.destroy();
+      return;
+    }
     const target = new URL(request.url);
     if (target.host !== `127.0.0.1:${port}`) {
       response.writeHead(403).end();
@@ -273,6 +285,8 @@ async function resultLines() {
     file: item.dataset.file,
     ok: item.classList.contains('ok'),
     failed: item.classList.contains('failed'),
+    skipped: item.classList.contains('skipped'),
+    hint: item.querySelector('.hint')?.textContent ?? null,
     link: item.querySelector('a.download')?.textContent ?? null,
     message: item.querySelector('.message')?.firstChild?.textContent ?? null,
     notice: item.querySelector('.notice')?.textContent ?? null,
@@ -354,11 +368,16 @@ async function checkPreview(index, line, bytes, options) {
 async function convertAndCompare(options, files = inputFiles()) {
   await setOptions(options);
   await pick({ ...files, 'notes.txt': Buffer.from('not converted') });
-  const lines = await resultLines();
+  const every = await resultLines();
+  // Every file picked has its line; one that is not .mrv says it was passed over.
+  assert.deepEqual(every.filter((l) => l.skipped).map((l) => [l.file, l.message]),
+                   [['notes.txt', kNotMrv]]);
+  const lines = every.filter((l) => !l.skipped);
   assert.deepEqual(lines.map((l) => l.file).sort(), Object.keys(files).sort(),
-                   'one line per .mrv file, none for other files');
+                   'one line per .mrv file');
   let converted = 0;
-  for (const [index, line] of lines.entries()) {
+  for (const [index, line] of every.entries()) {
+    if (line.skipped) continue;
     const expected = cliResult(line.file, files[line.file], options);
     assert.equal(line.canvases, expected.psd && options.preview ? 1 : 0,
                  `${line.file}: a preview exactly when converted with the preview choice`);
@@ -383,7 +402,7 @@ async function convertAndCompare(options, files = inputFiles()) {
 
 const kEveryOption = { ...kFirstVisit, transparent: true };
 const kDamaged = ['checksum.mrv', 'cut.mrv', 'huge.mrv', 'not-a-document.mrv',
-                  'size-minus-one.mrv', 'size-plus-one.mrv'];
+                  'size-minus-one.mrv', 'size-plus-one.mrv', 'too-large.mrv'];
 
 describe('the page', () => {
   test('ticks the choices for editors on a first visit', async () => {
@@ -409,6 +428,14 @@ describe('the page', () => {
       const failed = lines.filter((line) => line.failed).map((line) => line.file).sort();
       assert.deepEqual(failed, files === inputFiles ? kDamaged : []);
       for (const line of lines.filter((l) => l.failed)) assert.equal(line.message, kLoadFailed);
+      // Only the document that does not fit the tab's memory says what would help.
+      for (const line of lines) {
+        if (line.file === kTooLargeName) {
+          assert.match(line.hint ?? '', new RegExp(`^${kTooLarge}.*デスクトップ版`));
+        } else {
+          assert.equal(line.hint, null, line.file);
+        }
+      }
     });
   }
 
@@ -499,6 +526,80 @@ describe('the page', () => {
     assert.equal(lines[3].message, kLoadFailed);
     assert.match(lines[2].notice ?? '', /^ページ固定パレット/);
     if (screenshot) await page.screenshot({ path: screenshot, fullPage: true });
+  });
+
+  test('installs as an app that opens .mrv files', async () => {
+    const manifestUrl = `${origin}/manifest.webmanifest`;
+    assert.equal(await page.$eval('link[rel="manifest"]', (link) => link.href), manifestUrl);
+    const session = await page.createCDPSession();
+    const { errors, data } = await session.send('Page.getAppManifest');
+    assert.deepEqual(errors, [], 'chromium reads the manifest without an error');
+    const manifest = JSON.parse(data);
+    assert.equal(manifest.display, 'standalone');
+    assert.ok(manifest.icons.length > 0);
+    assert.deepEqual(manifest.file_handlers.map((handler) => handler.accept),
+                     [{ 'application/x-mrv': ['.mrv'] }]);
+    // The service worker runs on the page's server (http://127.0.0.1 is a secure context).
+    const worker = await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      return registration.active.scriptURL;
+    });
+    assert.equal(worker, `${origin}/sw.js`);
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, [], 'chromium offers to install the page');
+  });
+
+  test('converts the files the app is opened with', async () => {
+    // Chromium hands the files of "Open with" to the page's launch queue: stood in for here,
+    // since only an installed app is opened that way.
+    const injected = await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'launchQueue', {
+        configurable: true,
+        value: { setConsumer: (consumer) => { window.launchConsumer = consumer; } },
+      });
+    });
+    try {
+      await setOptions(kNoOptions);
+      await page.reload({ waitUntil: 'load' });
+      const sample = exampleBytes('sprites.mrv');
+      await page.evaluate(async (base64) => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const handles = [new File([bytes], 'sprites.mrv'), new File(['x'], 'readme.txt')]
+          .map((file) => ({ kind: 'file', name: file.name, getFile: async () => file }));
+        document.body.dataset.state = 'launching';
+        await window.launchConsumer({ files: handles });
+      }, sample.toString('base64'));
+      await waitForDrop();
+      const lines = await resultLines();
+      assert.deepEqual(lines.map((l) => [l.file, l.ok, l.skipped]),
+                       [['sprites.mrv', true, false], ['readme.txt', false, true]]);
+      const bytes = await download('#results li:nth-child(1) a.download', 'sprites.psd');
+      assert.ok(bytes.equals(cliResult('sprites.mrv', sample, kNoOptions).psd));
+    } finally {
+      await page.removeScriptToEvaluateOnNewDocument(injected.identifier);
+    }
+  });
+
+  test('opens and converts without a network after one visit', async () => {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const before = requests.length;
+    offline = true;
+    await page.setOfflineMode(true);
+    try {
+      await page.reload({ waitUntil: 'load' });
+      assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null),
+                'the service worker answers the page');
+      const { converted } = await convertAndCompare(kFirstVisit, {
+        'sprites.mrv': exampleBytes('sprites.mrv'),
+        'landscape.mrv': exampleBytes('landscape.mrv'),
+      });
+      assert.equal(converted, 2);
+    } finally {
+      offline = false;
+      await page.setOfflineMode(false);
+    }
+    // Whatever was asked of the network got no answer: the page came from what it kept.
+    for (const { url } of requests.slice(before)) assert.ok(url.startsWith(origin), url);
   });
 
   test('sends nothing anywhere but asks its own server for its own files', async () => {
