@@ -19,6 +19,7 @@
 #include "AboutDialog.h"
 #include "AppIcon.h"
 #include "DialogUnits.h"
+#include "base/Version.h"
 
 namespace app::qt {
 
@@ -38,7 +39,8 @@ MainDialog::MainDialog(convert::IMessageSink* messages, QWidget* parent)
       progress_(progressView_, convert::PathCodePage::Utf8),
       batch_(messages != nullptr ? *messages : boxes_) {
     batch_.SetProgress(&progress_);
-    setWindowTitle(QStringLiteral(".mrv → .psd コンバータ v1.00 Quenlow"));
+    setWindowTitle(QStringLiteral(".mrv → .psd コンバータ ") + QLatin1String(base::kTitleVersion) +
+                   QStringLiteral(" Quenlow"));
     setWindowIcon(AppIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
