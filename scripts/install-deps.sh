@@ -21,7 +21,8 @@ if [ "$job" = package ]; then
   pkgs+=(file dpkg-dev qt6-base-dev lintian)
 fi
 if [ "$job" = test ]; then
-  pkgs+=(file dpkg-dev lintian)  # the package test
+  # The package test; desktop-file-validate checks its desktop entries.
+  pkgs+=(file dpkg-dev lintian desktop-file-utils)
 fi
 if [ "$job" = bench ]; then
   pkgs+=(time)  # /usr/bin/time for peak memory
