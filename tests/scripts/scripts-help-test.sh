@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every script that README.md and scripts/README.md name with --help: each must exist,
 # parse, answer with its usage and exit 0, doing nothing else. Scripts that the read-me lists
-# as sourced by the others are only parsed.
+# as sourced by the others are only parsed. The programs the scripts run from a build folder
+# must be ones that folder builds.
 # Usage: tests/scripts/scripts-help-test.sh SOURCE_DIR   (run by CTest)
 case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -uo pipefail
@@ -47,4 +48,18 @@ for name in "${named[@]}"; do
   fi
 done
 [ ${#seen[@]} -ge 10 ] || fail "found only ${#seen[@]} scripts in the read-mes"
+
+# The programs they run from a build folder are built where they look: BUILD/DIR/NAME needs an
+# add_executable(NAME in DIR/CMakeLists.txt (a script once ran a tool from the wrong folder).
+for path in "${!seen[@]}"; do
+  [[ $path = *.sh ]] || continue
+  while read -r dir name; do
+    if grep -qE "add_executable\($name[ )]" "$dir/CMakeLists.txt" 2>/dev/null; then
+      echo "ok    $path runs $dir/$name"
+    else
+      fail "$path runs $dir/$name, which $dir/CMakeLists.txt does not build"
+    fi
+  done < <(grep -oE '(\$\{?[A-Za-z0-9_]+\}?|build[-a-z]*)/(app/[a-z]+(/tests)?|tools/mrvwriter|bench|fuzz)/[A-Za-z_][A-Za-z0-9_-]*' "$path" \
+           | sed -E 's|^[^/]+/(.*)/([^/]+)$|\1 \2|' | sort -u)
+done
 exit $((failures > 0))
