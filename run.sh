@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds mrv2psd and converts the bundled example documents beside themselves.
 # Its build folder is its own (build-run), so it never changes what ./test.sh builds.
+# Usage: ./run.sh
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh build

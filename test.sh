@@ -4,6 +4,7 @@
 # in a fresh clone of the committed tree. Every build folder gets its options set here, whatever
 # configured it before, and a build in which CTest finds no test fails.
 # Usage: ./test.sh [normal] [asan] [web] [windows] [fresh]   (all five when none is named)
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")"
 stages=("$@")

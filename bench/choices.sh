@@ -4,6 +4,7 @@
 # and the PSD's size, beside the plain file's.
 # Usage: bench/choices.sh [RUNS_MEDIUM] [RUNS_LARGE]    (defaults 7 and 3); OUT_DIR=... as in
 # bench/run.sh (the generated documents are reused when present).
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_medium=${1:-7}

@@ -16,6 +16,7 @@
 #     converter's ratio to it on both documents, measured by it in the same interleaved run.
 # Usage: bench/run.sh [RUNS_MEDIUM] [RUNS_LARGE]    (defaults 7 and 3); OUT_DIR=... to choose
 # where documents and outputs go (default: a fresh folder under /tmp).
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs_medium=${1:-7}

@@ -35,6 +35,8 @@ else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "qt6-qpa-plugins, fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic | fonts-takao-gothic")
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
+    # Nautilus shows "PSDに変換" through its Python extensions.
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-nautilus")
   else()
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
         "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}\n.\nThis build has the command line only.")

@@ -5,9 +5,19 @@
 set(MRV2PSD_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 # What the programs show (--version, the man pages, the page's footer): MAJOR.MINOR.
 set(MRV2PSD_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+# The desktop dialog's title writes the minor version in two digits: 1.0 is "v1.00".
+if(PROJECT_VERSION_MINOR LESS 10)
+  set(MRV2PSD_TITLE_VERSION v${PROJECT_VERSION_MAJOR}.0${PROJECT_VERSION_MINOR})
+else()
+  set(MRV2PSD_TITLE_VERSION v${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+endif()
+# Windows wants four numbers (the version resource, the manifest's assembly identity).
+set(MRV2PSD_VERSION_QUAD
+    ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/Version.h.in ${MRV2PSD_GENERATED_DIR}/base/Version.h
                @ONLY)
-if(WIN32)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/VersionResource.h.in
-                 ${MRV2PSD_GENERATED_DIR}/app/win/VersionResource.h @ONLY)
-endif()
+# Made on every platform, so that the tests can compare the Windows resources' version too.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/VersionResource.h.in
+               ${MRV2PSD_GENERATED_DIR}/app/win/VersionResource.h @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/MRV2PSD.manifest.in
+               ${MRV2PSD_GENERATED_DIR}/app/win/MRV2PSD.manifest @ONLY)

@@ -7,6 +7,7 @@
 # timeouts, out-of-memory) land in build-fuzz/findings. Replay one with
 #   build-fuzz/fuzz/mrv2psd_fuzz FILE
 # and add it to fuzz/CrashCases.cpp as a named case once fixed.
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 files=
 if [ "${1:-}" = --files ]; then files=1; shift; fi

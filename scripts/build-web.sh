@@ -4,6 +4,7 @@
 # is, for instance:
 #   python3 -m http.server --bind 127.0.0.1 --directory build-web/site 8000  # http://127.0.0.1:8000/
 # Usage: scripts/build-web.sh [CMAKE_OPTION]...
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh web

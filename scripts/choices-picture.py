@@ -7,11 +7,17 @@ show it (ImageMagick's X.psd[0], the stored merged image). Pictures enlarged fou
     scripts/choices-picture.py [MRV2PSD] [OUT.png]
     (defaults: build/app/cli/mrv2psd, docs/choices.png; converts examples/sprites.mrv)
 """
+import sys
+
+# Before the imports: --help needs none of the picture libraries.
+if __name__ == "__main__" and sys.argv[1:2] in (["-h"], ["--help"]):
+    print(__doc__.strip())
+    sys.exit(0)
+
 import io
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 
 from PIL import Image, ImageDraw, ImageFont

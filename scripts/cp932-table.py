@@ -59,6 +59,9 @@ def one_unit(units, what):
 
 
 def main():
+    if sys.argv[1:2] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return 0
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     handle = converter()

@@ -2,6 +2,8 @@
 # Clones the committed tree into a throwaway folder and runs what a new user runs first:
 # ./run.sh, then the normal build and tests of ./test.sh. Fails when either fails, or when the
 # test run finds no test because the build folder kept another command's options.
+# Usage: scripts/fresh-clone-test.sh   (./test.sh fresh)
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
 clone=$(mktemp -d "${TMPDIR:-/tmp}/mrv2psd-fresh.XXXXXX")

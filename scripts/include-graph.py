@@ -37,6 +37,9 @@ def layer_of(path):
 
 
 def main():
+    if sys.argv[1:2] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return 0
     check = "--check" in sys.argv[1:]
     edges = defaultdict(set)
     bad = []

@@ -2,6 +2,8 @@
 # Installs the Debian packages that are missing for a job ("build", "test", "fuzz", "bench",
 # "screenshots", "windows", "web" or "package").
 # Runs as root on a fresh Debian 12 machine; does nothing when all are there.
+# Usage: scripts/install-deps.sh [JOB]   (default: build)
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 job=${1:-build}
 pkgs=(cmake ninja-build g++ make zlib1g-dev libdeflate-dev)
@@ -19,7 +21,8 @@ if [ "$job" = package ]; then
   pkgs+=(file dpkg-dev qt6-base-dev lintian)
 fi
 if [ "$job" = test ]; then
-  pkgs+=(file dpkg-dev lintian)  # the package test
+  # The package test; desktop-file-validate checks its desktop entries.
+  pkgs+=(file dpkg-dev lintian desktop-file-utils)
 fi
 if [ "$job" = bench ]; then
   pkgs+=(time)  # /usr/bin/time for peak memory

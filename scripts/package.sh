@@ -6,12 +6,12 @@
 #   zip      the Windows programs' zip, cross-built with mingw-w64 (build-win/)
 #   all      deb and zip
 # Usage: scripts/package.sh deb|deb-cli|zip|all [--dry-run]
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() { echo "usage: scripts/package.sh deb|deb-cli|zip|all [--dry-run]" >&2; exit 2; }
 [ $# -ge 1 ] || usage
-case $1 in -h|--help) sed -n '2,8s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 kinds=()
 case $1 in
   deb|deb-cli|zip) kinds=("$1") ;;

@@ -8,6 +8,7 @@
 #   docs/progress.png          the progress line and bar during a drop of three large documents
 # A window manager (openbox) draws the title bars, so the captions show.
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default: build-screenshots)
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

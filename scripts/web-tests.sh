@@ -4,6 +4,7 @@
 # is not yet: ./test.sh web gives it the normal test build's options first). MRV2PSD_SCREENSHOT=FILE
 # also saves a picture of the page after a drop.
 # Usage: scripts/web-tests.sh [CMAKE_OPTION]...   (passed to scripts/build-web.sh)
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh web

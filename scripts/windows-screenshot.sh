@@ -7,6 +7,8 @@
 #                                to it as WM_DROPFILES
 # The drag source is a test tool of the desktop build, built here in build-win-host (Qt 6).
 # Needs a cross build in build-win (see scripts/windows-tests.sh).
+# Usage: scripts/windows-screenshot.sh
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh windows

@@ -4,6 +4,7 @@
 # CTest, in a wine prefix under the Japanese locale (ANSI code page 932).
 # Installs what is missing first (about 1.4 GB of packages the first time).
 # Usage: scripts/windows-tests.sh [-R REGEX]   (arguments go to ctest)
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD

@@ -4,6 +4,7 @@
 # one with a plain name, dragged from a window that offers them as a file manager does.
 # Passes when both are converted beside themselves and the closing box says so.
 # Usage: scripts/x-drag-test.sh BUILD_DIR   (run by CTest; needs xvfb-run and xdotool)
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -9,6 +9,7 @@
 # The image GIMP composes from the visible layers, flattened on white, is written beside as
 # FILE.gimp.png. GIMP runs without a display, with its settings and its own temporary files in a
 # fresh temporary folder, and gets a time limit.
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/mrv2psd-gimp.XXXXXX")

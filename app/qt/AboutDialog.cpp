@@ -6,6 +6,7 @@
 
 #include "AppIcon.h"
 #include "DialogUnits.h"
+#include "base/Version.h"
 
 namespace app::qt {
 
@@ -20,7 +21,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     units.Place(*icon, 14, 14, 21, 20);
 
-    auto* version = new QLabel(QStringLiteral("MRV2PSD、バージョン 1.0"), this);
+    auto* version =
+        new QLabel(QStringLiteral("MRV2PSD、バージョン ") + QLatin1String(base::kVersion), this);
     version->setObjectName(QStringLiteral("version"));
     version->setTextFormat(Qt::PlainText);
     units.Place(*version, 42, 14, 114, 8);

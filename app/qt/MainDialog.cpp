@@ -20,6 +20,7 @@
 #include "AboutDialog.h"
 #include "AppIcon.h"
 #include "DialogUnits.h"
+#include "base/Version.h"
 
 namespace app::qt {
 
@@ -41,7 +42,8 @@ MainDialog::MainDialog(convert::IMessageSink* messages, QWidget* parent)
       batch_(messages != nullptr ? *messages : boxes_) {
     batch_.SetProgress(&progress_);
     batch_.SetStop(&stop_);
-    setWindowTitle(QStringLiteral(".mrv → .psd コンバータ v1.00 Quenlow"));
+    setWindowTitle(QStringLiteral(".mrv → .psd コンバータ ") + QLatin1String(base::kTitleVersion) +
+                   QStringLiteral(" Quenlow"));
     setWindowIcon(AppIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);

@@ -2,6 +2,7 @@
 # Runs mrv2psd's bash completion on a scratch folder as bash would on Tab and checks what it
 # offers: whole names with blanks, .mrv in any case, folders after -o and --output-dir=.
 # Usage: bash-completion-test.sh COMPLETION_FILE MRV2PSD   (run by CTest)
+case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -uo pipefail
 completion=$(realpath "$1")
 PATH="$(dirname "$(realpath "$2")"):$PATH"

@@ -31,6 +31,7 @@
 #include "DialogUnits.h"
 #include "MainDialog.h"
 #include "SampleDocument.h"
+#include "base/Version.h"
 #include "convert/IMessageSink.h"
 #include "convert/Messages.h"
 
@@ -664,7 +665,8 @@ void MainDialogTest::layoutFollowsDialogUnitsAndKeepsItsSize() {
     auto* text = dialog.findChild<QLabel*>("instructions");
     auto* box = dialog.findChild<QCheckBox*>("transparent");
     QCOMPARE(text->text(), QStringLiteral("※ここに変換したい.mrvファイルをドロップしてください。"));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral(".mrv → .psd コンバータ v1.00 Quenlow"));
+    QCOMPARE(dialog.windowTitle(),
+             QStringLiteral(".mrv → .psd コンバータ %1 Quenlow").arg(base::kTitleVersion));
     QVERIFY(!dialog.windowIcon().isNull());
 
     QCOMPARE(text->pos(), QPoint(units.ToPixelsX(7), units.ToPixelsY(7)));
@@ -697,7 +699,7 @@ void MainDialogTest::aboutBoxShowsItsTextUnclipped() {
     auto* notice = box.findChild<QLabel*>("notice");
     auto* icon = box.findChild<QLabel*>("icon");
     auto* ok = box.findChild<QPushButton*>();
-    QCOMPARE(version->text(), QStringLiteral("MRV2PSD、バージョン 1.0"));
+    QCOMPARE(version->text(), QStringLiteral("MRV2PSD、バージョン %1").arg(base::kVersion));
     QVERIFY(notice->text().contains("2023"));
     QVERIFY(!icon->pixmap().isNull());
     QCOMPARE(ok->text(), QStringLiteral("OK"));
