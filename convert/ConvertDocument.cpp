@@ -15,6 +15,7 @@
 #include "convert/IConversionIO.h"
 #include "convert/Messages.h"
 #include "convert/PaletteChoice.h"
+#include "convert/PaletteSwatches.h"
 #include "model/Data.h"
 #include "psd/PSDLayout.h"
 #include "psd/PSDWriter.h"
@@ -108,6 +109,7 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
         if (palette == nullptr) throw noPalette();
         palettes.assign(data.pages.size(), palette);
     }
+    if (choices.swatches) io.AddSwatches(PaletteSwatches(data));
     std::optional<base::CodePageDecoder> names;
     if (choices.unicodeNames) names.emplace(choices.nameEncoding);
     DocumentConverter converter(data, palettes, transparent, names ? &*names : nullptr);

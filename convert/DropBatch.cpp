@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
+#include "base/CodePageDecoder.h"
 #include "base/MemoryBudget.h"
+#include "base/OutputFile.h"
 #include "convert/ByteCountingLayerSource.h"
 #include "convert/ConversionError.h"
 #include "convert/ConvertDocument.h"
@@ -14,6 +17,8 @@
 #include "convert/Messages.h"
 #include "model/Data.h"
 #include "psd/PSDWriter.h"
+#include "swatch/AcoWriter.h"
+#include "swatch/GplWriter.h"
 
 namespace convert {
 
@@ -39,15 +44,28 @@ private:
     const std::atomic<bool>& stop_;
 };
 
+// The swatch files beside the output, in the order they are written.
+constexpr char kAcoExtension[] = ".aco";
+constexpr char kGplExtension[] = ".gpl";
+// They are a few kilobytes at most: one write each.
+constexpr std::size_t kSwatchBuffer = std::size_t{64} << 10;
+
+std::vector<std::string> Companions(bool swatches) {
+    if (!swatches) return {};
+    return {kAcoExtension, kGplExtension};
+}
+
 // The dropped file is the source; the output goes beside it under a free name, written through
 // a temporary that only a complete write moves into place.
 class FileConversion final : public IConversionIO {
 public:
     FileConversion(const std::string& path, PathCodePage codePage, const std::string& folder,
-                   bool sync, IMessageSink& messages, IBatchProgress* progress,
+                   bool sync, bool swatches, IMessageSink& messages, IBatchProgress* progress,
                    const std::atomic<bool>* stop, std::function<void()> beforeCreate)
         : path_(path),
-          names_(folder.empty() ? path : PathInFolder(folder, path, codePage), codePage),
+          codePage_(codePage),
+          names_(folder.empty() ? path : PathInFolder(folder, path, codePage), codePage,
+                 DefaultPathLimits(), PathExists, Companions(swatches)),
           sync_(sync),
           messages_(messages),
           progress_(progress),
@@ -88,14 +106,56 @@ public:
         if (stop_ != nullptr) told = &stoppable.emplace(progress_, *stop_);
         if (told == nullptr) {
             psd::WritePSDFile(outputPath_, layers, std::move(options), writeOptions);
-            return;
+        } else {
+            ByteCountingLayerSource counted(layers, *told);
+            psd::WritePSDFile(outputPath_, counted, std::move(options), writeOptions);
         }
-        ByteCountingLayerSource counted(layers, *told);
-        psd::WritePSDFile(outputPath_, counted, std::move(options), writeOptions);
+        if (!swatchFiles_.empty()) WriteSwatches();
+    }
+
+    void AddSwatches(const swatch::SwatchSet& palettes) override {
+        // Both are made before anything is written: what they cannot hold fails the file
+        // before its output exists.
+        const std::vector<unsigned char> aco = swatch::AcoBytes(palettes.swatches);
+        const std::string gpl = swatch::GplText(PaletteName(), palettes);
+        swatchFiles_ = {{kAcoExtension, std::string(aco.begin(), aco.end())}, {kGplExtension, gpl}};
     }
 
 private:
+    // The swatch files get the output's final name, which the chooser found free for them
+    // too. They are written once the output is complete; when one of them fails (its name
+    // taken meanwhile, a full disk), the output and those written before it go again, so that
+    // a failed file leaves nothing, as a failed output alone does.
+    void WriteSwatches() {
+        std::vector<std::string> written{outputPath_};
+        try {
+            for (const auto& [extension, bytes] : swatchFiles_) {
+                base::OutputFileOptions options;
+                options.sync = sync_;
+                base::OutputFile file(CompanionPath(outputPath_, extension), kSwatchBuffer,
+                                      std::move(options));
+                file.Write(bytes.data(), bytes.size());
+                file.Commit();
+                written.push_back(file.Path());
+            }
+        } catch (...) {
+            for (const std::string& path : written) std::remove(path.c_str());
+            throw;
+        }
+    }
+
+    // The name the palettes take in an editor's list: the source's, in UTF-8.
+    std::string PaletteName() const {
+        SplitPathParts parts;
+        SplitPath(path_, codePage_, DefaultPathLimits(), parts);
+        if (codePage_ == PathCodePage::ShiftJis) {
+            return base::CodePageDecoder().DecodeToUtf8(parts.baseName);
+        }
+        return parts.baseName;
+    }
+
     const std::string& path_;
+    PathCodePage codePage_;
     OutputPathChooser names_;
     bool sync_;
     IMessageSink& messages_;
@@ -103,6 +163,7 @@ private:
     const std::atomic<bool>* stop_;
     std::function<void()> beforeCreate_;
     std::string outputPath_;
+    std::vector<std::pair<std::string, std::string>> swatchFiles_;  // extension, contents
 };
 
 }  // namespace
@@ -189,8 +250,8 @@ OrderedBatch::Outcome DropBatch::Convert(const std::string& path, const DropOpti
     try {
         std::function<void()> beforeCreate;
         if (!outputFolder_.empty() && makeFolder_) beforeCreate = [this] { MakeOutputFolder(); };
-        FileConversion file(path, pathCodePage_, outputFolder_, sync_, messages, progress, stop_,
-                            std::move(beforeCreate));
+        FileConversion file(path, pathCodePage_, outputFolder_, sync_, options.choices.swatches,
+                            messages, progress, stop_, std::move(beforeCreate));
         ConvertDocument(file, options.transparent, options.choices);
         output = file.OutputPath();
         return OrderedBatch::Outcome::Converted;

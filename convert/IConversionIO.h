@@ -4,6 +4,7 @@
 
 #include "model/Data.h"
 #include "psd/PSDWriteOptions.h"
+#include "swatch/Swatch.h"
 
 namespace psd {
 class IPSDLayerSource;
@@ -25,6 +26,10 @@ public:
     virtual void Prepare(const morva::Data& data, const char* notice) = 0;
     // Writes the laid-out document. Failures are thrown.
     virtual void Write(psd::IPSDLayerSource& layers, const psd::PSDWriteOptions& options) = 0;
+    // The palettes as swatches, to be written beside the output and together with it, when the
+    // user asked for them; called after Prepare and before Write. An output that has no files
+    // beside it ignores them. Throws what the swatch formats cannot hold.
+    virtual void AddSwatches(const swatch::SwatchSet& /*palettes*/) {}
 };
 
 }  // namespace convert

@@ -19,6 +19,10 @@ struct OutputChoices {
     // In a document whose pages fix their palettes, each page is looked up in its own palette
     // instead of the first page's.
     bool pagePalettes = false;
+    // Every palette of the document is also written beside the output as swatches: an Adobe
+    // swatch file (.aco) and a GIMP palette (.gpl) under the output's name. Not part of the
+    // file for editors: it adds files the user did not ask for.
+    bool swatches = false;
 
     // What the command line, the Qt dialog and the page write unless told otherwise: a file
     // that editors and viewers outside Japanese Windows show as the artist drew it.

@@ -144,8 +144,9 @@ std::string PathInFolder(const std::string& folder, const std::string& path,
 }
 
 OutputPathChooser::OutputPathChooser(const std::string& sourcePath, PathCodePage codePage,
-                                     const PathLimits& limits, ExistsFunction exists)
-    : exists_(std::move(exists)) {
+                                     const PathLimits& limits, ExistsFunction exists,
+                                     std::vector<std::string> companions)
+    : exists_(std::move(exists)), companions_(std::move(companions)) {
     SplitPathParts parts;
     if (SplitPath(sourcePath, codePage, limits, parts)) {
         stem_ = parts.drive + parts.directory + parts.baseName;
@@ -159,9 +160,18 @@ std::string OutputPathChooser::Next() {
         const int number = next_++ - 1;
         std::string candidate =
             number < 0 ? stem_ + ".psd" : stem_ + " (" + std::to_string(number) + ").psd";
-        if (!exists_(candidate)) return candidate;
+        if (exists_(candidate)) continue;
+        bool free = true;
+        for (const std::string& extension : companions_) {
+            free = free && !exists_(CompanionPath(candidate, extension));
+        }
+        if (free) return candidate;
     }
     return std::string();
+}
+
+std::string CompanionPath(const std::string& outputPath, const std::string& extension) {
+    return outputPath.substr(0, outputPath.size() - 4) + extension;  // less ".psd"
 }
 
 std::string MakeOutputPath(const std::string& sourcePath, PathCodePage codePage,

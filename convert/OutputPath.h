@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace convert {
 
@@ -52,11 +53,13 @@ using ExistsFunction = std::function<bool(const std::string&)>;
 // The names an output beside `sourcePath` may take, in order: base name + ".psd", then
 // " (0)" ... " (998)". Next() gives the first of them after the last one given that `exists`
 // says is free, so that an output whose name was taken meanwhile goes on with the next.
+// Files written with the output under its name (".aco" for "pic (2).aco" beside
+// "pic (2).psd") are its `companions`: a name is free only when theirs are free too.
 class OutputPathChooser {
 public:
     OutputPathChooser(const std::string& sourcePath, PathCodePage codePage = PathCodePage::Utf8,
                       const PathLimits& limits = DefaultPathLimits(),
-                      ExistsFunction exists = PathExists);
+                      ExistsFunction exists = PathExists, std::vector<std::string> companions = {});
     // Empty when the path does not split or no name is left.
     std::string Next();
 
@@ -64,7 +67,11 @@ private:
     std::string stem_;  // drive, folder and base name
     int next_ = 0;      // 0: the plain name; n: " (n-1)"
     ExistsFunction exists_;
+    std::vector<std::string> companions_;
 };
+
+// `outputPath` (ending in ".psd") with `extension` in place of ".psd".
+std::string CompanionPath(const std::string& outputPath, const std::string& extension);
 
 // The first free name of the OutputPathChooser.
 std::string MakeOutputPath(const std::string& sourcePath,

@@ -16,14 +16,15 @@ ALLOWED = {
     "reader": {"base"},
     "model": {"base", "reader"},
     "psd": {"base"},
-    "convert": {"base", "reader", "model", "psd"},
+    "swatch": {"base"},
+    "convert": {"base", "reader", "model", "psd", "swatch"},
     "app/common": {"base", "convert"},
     "app/cli": {"base", "convert", "app/common"},
     "app/qt": {"base", "convert", "app/common"},
     "app/win": {"base", "convert", "app/common"},
-    "app/web": {"base", "reader", "model", "psd", "convert"},
-    "fuzz": {"base", "reader", "model", "psd", "convert", "app/common"},
-    "tests": {"base", "reader", "model", "psd", "convert", "fuzz", "app/common"},
+    "app/web": {"base", "reader", "model", "psd", "swatch", "convert"},
+    "fuzz": {"base", "reader", "model", "psd", "swatch", "convert", "app/common"},
+    "tests": {"base", "reader", "model", "psd", "swatch", "convert", "fuzz", "app/common"},
 }
 LAYERS = sorted(ALLOWED, key=len, reverse=True)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -78,6 +78,8 @@ TEST(CliOutputChoices, DefaultsAreForEditorsAndOptionsApplyInOrder) {
     };
     convert::OutputChoices plainRle;
     plainRle.rle = true;
+    convert::OutputChoices plainSwatches, editorsSwatches = editors;
+    plainSwatches.swatches = editorsSwatches.swatches = true;
     const struct {
         std::vector<std::string> args;
         convert::OutputChoices choices;
@@ -91,6 +93,10 @@ TEST(CliOutputChoices, DefaultsAreForEditorsAndOptionsApplyInOrder) {
         {{"--no-rle"}, without(&convert::OutputChoices::rle)},
         {{"--no-page-palettes"}, without(&convert::OutputChoices::pagePalettes)},
         {{"--no-rle", "--rle"}, editors},
+        {{"--swatches"}, editorsSwatches},
+        {{"--swatches", "--plain"}, plainSwatches},
+        {{"--plain", "--swatches"}, plainSwatches},
+        {{"--swatches", "--no-swatches"}, editors},
     };
     for (const auto& c : cases) {
         std::string what;
@@ -110,8 +116,17 @@ TEST(CliOutputChoices, DefaultsAreForEditorsAndOptionsApplyInOrder) {
         converttest::RecordingSink messages;
         convert::DropBatch batch(messages);
         ASSERT_TRUE(batch.ConvertFile(core.Path("pic.mrv").string(), {false, c.choices}));
-        EXPECT_EQ(testfiles::ReadBytes(cli.Path("pic.psd")),
-                  testfiles::ReadBytes(core.Path("pic.psd")));
+        for (const char* name : {"pic.psd", "pic.aco", "pic.gpl"}) {
+            EXPECT_EQ(std::filesystem::exists(cli.Path(name)),
+                      std::filesystem::exists(core.Path(name)))
+                << name;
+            if (std::filesystem::exists(core.Path(name))) {
+                EXPECT_EQ(testfiles::ReadBytes(cli.Path(name)),
+                          testfiles::ReadBytes(core.Path(name)))
+                    << name;
+            }
+        }
+        EXPECT_EQ(std::filesystem::exists(cli.Path("pic.aco")), c.choices.swatches);
     }
 }
 

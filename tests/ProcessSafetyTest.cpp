@@ -267,6 +267,25 @@ TEST(ProcessSafety, AFileSizeLimitFailsThatFileAndTheRestGoOn) {
     EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"big.mrv", "small.mrv", "small.psd"}));
 }
 
+// The swatch files are written once the output is complete: when one of them fails, the
+// output goes again, and the file has failed as a failed output would.
+TEST(ProcessSafety, AFailedSwatchFileTakesItsOutputWithIt) {
+    testfiles::TempDir dir;
+    // Four palettes of 256 colours and two small pages: a Photoshop file of about a kilobyte,
+    // swatch files of 30 KB and more.
+    MrvDocument document = converttest::TwoPageDocument();
+    document.palettes.assign(4, {7, std::vector<mrvwriter::Color>(256), {}});
+    MrvFile(document).WriteTo(dir.Path("pic.mrv").string());
+    MrvFile(converttest::TwoPageDocument()).WriteTo(dir.Path("small.mrv").string());
+    Child child(dir.path(), {"--swatches", "pic.mrv", "small.mrv"}, "ulimit -f 16 && exec");
+    const Finished run = child.Wait();
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, Error("pic.mrv", convert::kUnexpected, "File too large"));
+    EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"pic.mrv", "small.mrv", "small.psd",
+                                                          "small.aco", "small.gpl"}));
+}
+
 // Files of about a hundred bytes that declare gigabytes: each ends in its message, refused
 // once loaded, or converted as far as the data that is really there, and the process never
 // comes near what the file asks for.

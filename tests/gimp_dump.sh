@@ -12,6 +12,7 @@
 case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/gimp_batch.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/mrv2psd-gimp.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 files=
@@ -20,17 +21,6 @@ for file in "$@"; do
   files+=" \"$(realpath "$file")\""
 done
 out=$work/out.txt
-mkdir "$work/tmp"
-status=0
-env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work" XDG_CONFIG_HOME="$work/config" \
-  XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" GIMP2_DIRECTORY="$work/gimp" \
-  TMPDIR="$work/tmp" \
-  timeout -k 10 ${GIMP_TIMEOUT:-300} gimp-console-2.10 -i -d -f -n -c --no-interface \
-  --pdb-compat-mode=off -b "$(cat "$here/gimp_dump.scm") (mrv2psd-dump \"$out\" (list$files))" \
-  -b '(gimp-quit 0)' </dev/null >"$work/log" 2>&1 || status=$?
-if [ "$status" -ne 0 ] || [ ! -s "$out" ] || grep -q 'execution error' "$work/log"; then
-  echo "gimp_dump.sh: GIMP failed (status $status):" >&2
-  cat "$work/log" >&2
-  exit 1
-fi
+# -d: no brushes, patterns or palettes; only the files are loaded.
+gimp_batch "$work" "$out" "$(cat "$here/gimp_dump.scm") (mrv2psd-dump \"$out\" (list$files))" -d
 cat "$out"

@@ -218,6 +218,12 @@ std::vector<app::OptionSpec> Options(Settings& settings) {
         {'\0', "no-page-palettes", nullptr,
          "colour every page with the first page's palette, with a note",
          clear(choices.pagePalettes)},
+        {'\0', "swatches", nullptr,
+         "also write every palette of the document beside each output, as swatches: OUTPUT.aco "
+         "(Photoshop) and OUTPUT.gpl (GIMP, Krita, Inkscape); --plain leaves this as it is",
+         set(choices.swatches)},
+        {'\0', "no-swatches", nullptr, "write no swatch files (default)",
+         clear(choices.swatches)},
         {'\0', "info", nullptr, "print each FILE's structure as a line of JSON; convert nothing",
          set(settings.info)},
         {'\0', "help", nullptr, "show this help and exit", set(settings.help)},

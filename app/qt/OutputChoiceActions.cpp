@@ -20,14 +20,18 @@ OutputChoiceActions::OutputChoiceActions(QWidget* parent)
           MakeAction(parent, QStringLiteral("プレビュー画像を書き込む(&P)"), "output/preview")),
       rle_(MakeAction(parent, QStringLiteral("RLE圧縮する(&R)"), "output/rle")),
       pagePalettes_(MakeAction(parent, QStringLiteral("ページごとのパレットを使う(&G)"),
-                               "output/pagePalettes")) {}
+                               "output/pagePalettes")),
+      swatches_(MakeAction(parent, QStringLiteral("パレットをスウォッチとしても書き出す(&W)"),
+                           "output/swatches", false)) {}
 
-QAction* OutputChoiceActions::MakeAction(QWidget* parent, const QString& text, const char* key) {
+QAction* OutputChoiceActions::MakeAction(QWidget* parent, const QString& text, const char* key,
+                                         bool firstState) {
     auto* action = new QAction(text, parent);
     action->setObjectName(QString::fromLatin1(key).section(QLatin1Char('/'), 1));
     action->setCheckable(true);
     const QString settingsKey = QString::fromLatin1(key);
-    action->setChecked(QSettings(kOrganization, kApplication).value(settingsKey, true).toBool());
+    action->setChecked(
+        QSettings(kOrganization, kApplication).value(settingsKey, firstState).toBool());
     connect(action, &QAction::toggled, this, [this, settingsKey](bool checked) {
         QSettings(kOrganization, kApplication).setValue(settingsKey, checked);
         emit changed();
@@ -40,6 +44,7 @@ void OutputChoiceActions::AddTo(QMenu& menu) const {
     menu.addAction(preview_);
     menu.addAction(rle_);
     menu.addAction(pagePalettes_);
+    menu.addAction(swatches_);
 }
 
 Qt::CheckState OutputChoiceActions::State() const {
@@ -60,6 +65,7 @@ convert::OutputChoices OutputChoiceActions::Choices() const {
     choices.preview = preview_->isChecked();
     choices.rle = rle_->isChecked();
     choices.pagePalettes = pagePalettes_->isChecked();
+    choices.swatches = swatches_->isChecked();
     return choices;
 }
 

@@ -11,8 +11,8 @@ class QWidget;
 namespace app::qt {
 
 // The output choices of the right-click menu: four checkable items, on until the user turns
-// them off (the file made for editors), remembered between runs in the user's settings
-// (QSettings).
+// them off (the file made for editors), and the swatch files, off until turned on; all
+// remembered between runs in the user's settings (QSettings).
 class OutputChoiceActions : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +27,10 @@ public:
     QAction* preview() const { return preview_; }
     QAction* rle() const { return rle_; }
     QAction* pagePalettes() const { return pagePalettes_; }
+    QAction* swatches() const { return swatches_; }
 
-    // Whether every choice is on, none or some.
+    // Whether every choice of the file for editors is on, none or some (the swatch files
+    // are no part of it).
     Qt::CheckState State() const;
     // Turns every choice on (the file for editors) or off (the plain file).
     void SetAll(bool on);
@@ -38,12 +40,14 @@ signals:
     void changed();
 
 private:
-    QAction* MakeAction(QWidget* parent, const QString& text, const char* key);
+    QAction* MakeAction(QWidget* parent, const QString& text, const char* key,
+                        bool firstState = true);
 
     QAction* unicodeNames_;
     QAction* preview_;
     QAction* rle_;
     QAction* pagePalettes_;
+    QAction* swatches_;
 };
 
 }  // namespace app::qt

@@ -11,6 +11,8 @@ const COutputChoiceMenu::Item COutputChoiceMenu::kItems[] = {
     {IDM_UNICODE_NAMES, IDS_UNICODE_NAMES, L"UnicodeNames", &convert::OutputChoices::unicodeNames},
     {IDM_PREVIEW, IDS_PREVIEW, L"Preview", &convert::OutputChoices::preview},
     {IDM_RLE, IDS_RLE, L"Rle", &convert::OutputChoices::rle},
+    {IDM_PAGE_PALETTES, IDS_PAGE_PALETTES, L"PagePalettes", &convert::OutputChoices::pagePalettes},
+    {IDM_SWATCHES, IDS_SWATCHES, L"Swatches", &convert::OutputChoices::swatches},
 };
 
 UINT COutputChoiceMenu::CheckState(const Item& item) const {

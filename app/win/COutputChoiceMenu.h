@@ -6,7 +6,7 @@
 
 namespace app::win {
 
-// The output choices of the dialog's menus: three check items, off until the user turns them
+// The output choices of the dialog's menus: five check items, off until the user turns them
 // on, each stored in the user's settings the moment it is toggled. The settings are the only
 // state: every menu shows them as stored, and every drop reads them once.
 class COutputChoiceMenu {

@@ -599,6 +599,7 @@ void MainDialogTest::aboutBoxOpensAnewEachTime() {
                                    "プレビュー画像を書き込む(&P)",
                                    "RLE圧縮する(&R)",
                                    "ページごとのパレットを使う(&G)",
+                                   "パレットをスウォッチとしても書き出す(&W)",
                                    "",
                                    "MRV2PSDについて(&A)..."};
         QCOMPARE(menuItems, items + items);
@@ -734,14 +735,19 @@ void MainDialogTest::outputChoicesAreOnFirstThenRememberedAndUsed() {
             QVERIFY(action->isCheckable());
             QVERIFY(action->isChecked());
         }
+        // The swatch files are the one choice that starts off.
+        QVERIFY(!h.dialog.findChild<QAction*>("swatches")->isChecked());
         h.WriteMrv("editors.mrv");
         QCOMPARE(h.DropAndWait({"editors.mrv"}), 1);
+        QVERIFY(!QFile::exists(h.Path("editors.aco")));
+        h.dialog.findChild<QAction*>("swatches")->trigger();
         editors = ReadAll(h.Path("editors.psd"));
         QCOMPARE(MergedImageCompression(editors), 1);
         h.dialog.findChild<QAction*>("rle")->trigger();  // as the menu item does
         QCOMPARE(box->checkState(), Qt::PartiallyChecked);
     }
     Harness h;
+    QVERIFY(h.dialog.findChild<QAction*>("swatches")->isChecked());
     QVERIFY(!h.dialog.findChild<QAction*>("rle")->isChecked());
     QVERIFY(h.dialog.findChild<QAction*>("preview")->isChecked());
     QVERIFY(h.dialog.findChild<QAction*>("unicodeNames")->isChecked());
@@ -754,8 +760,12 @@ void MainDialogTest::outputChoicesAreOnFirstThenRememberedAndUsed() {
     box->click();
     QCOMPARE(box->checkState(), Qt::Unchecked);
     for (const QString& name : names) QVERIFY(!h.dialog.findChild<QAction*>(name)->isChecked());
+    // The plain file and the swatch files beside it: the box leaves them on.
+    QVERIFY(h.dialog.findChild<QAction*>("swatches")->isChecked());
     h.WriteMrv("plain.mrv");
     QCOMPARE(h.DropAndWait({"plain.mrv"}), 1);
+    QVERIFY(QFile::exists(h.Path("plain.aco")));
+    QVERIFY(QFile::exists(h.Path("plain.gpl")));
     const QByteArray plain = ReadAll(h.Path("plain.psd"));
     QCOMPARE(MergedImageCompression(plain), 0);
     QVERIFY(plain != editors);

@@ -133,7 +133,10 @@ constexpr ChoiceItem kChoiceItems[] = {
     {IDM_UNICODE_NAMES, L"UnicodeNames", "レイヤー名をUnicodeでも書き込む(&U)"},
     {IDM_PREVIEW, L"Preview", "プレビュー画像を書き込む(&P)"},
     {IDM_RLE, L"Rle", "RLE圧縮する(&R)"},
+    {IDM_PAGE_PALETTES, L"PagePalettes", "ページごとのパレットを使う(&G)"},
+    {IDM_SWATCHES, L"Swatches", "パレットをスウォッチとしても書き出す(&W)"},
 };
+constexpr int kChoiceCount = static_cast<int>(std::size(kChoiceItems));
 
 std::string MenuText(HMENU menu, UINT position) {
     wchar_t text[128] = {};
@@ -389,8 +392,8 @@ TEST_F(MainDialogTest, SystemMenuOffersTheChoicesThenEndsWithTheAboutItem) {
     const HMENU menu = GetSystemMenu(window_, FALSE);
     ASSERT_NE(menu, nullptr);
     const int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 6);
-    // Wine adds an About item of its own among the system's items: only the last six are ours.
+    ASSERT_GE(count, kChoiceCount + 3);
+    // Wine adds an About item of its own among the system's items: only the last ones are ours.
     auto isSeparator = [menu](int position) {
         MENUITEMINFOW item{};
         item.cbSize = sizeof item;
@@ -398,9 +401,9 @@ TEST_F(MainDialogTest, SystemMenuOffersTheChoicesThenEndsWithTheAboutItem) {
         return GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &item) &&
                (item.fType & MFT_SEPARATOR);
     };
-    EXPECT_TRUE(isSeparator(count - 6));
-    for (int i = 0; i < 3; ++i) {
-        const int position = count - 5 + i;
+    EXPECT_TRUE(isSeparator(count - kChoiceCount - 3));
+    for (int i = 0; i < kChoiceCount; ++i) {
+        const int position = count - kChoiceCount - 2 + i;
         EXPECT_EQ(GetMenuItemID(menu, position), kChoiceItems[i].command);
         EXPECT_EQ(MenuText(menu, static_cast<UINT>(position)), kChoiceItems[i].text);
     }
@@ -434,8 +437,8 @@ TEST_F(MainDialogTest, EachChoiceStartsOffAndTogglesInBothMenus) {
     for (const ChoiceItem& item : kChoiceItems) EXPECT_EQ(Stored(item.value), 1) << item.text;
 }
 
-// A 4 x 2 document with a Shift-JIS layer name ("レイヤー") and visible pixels: each choice
-// changes its file.
+// A 4 x 2 document with a Shift-JIS layer name ("レイヤー") and visible pixels, and a second
+// page that fixes a palette of its own: each choice changes its file.
 mrvwriter::Bytes ChoicesDocument() {
     mrvwriter::MrvDocument document;
     document.palettes.push_back(
@@ -448,6 +451,14 @@ mrvwriter::Bytes ChoicesDocument() {
     page.height = 2;
     page.layers.push_back({"\x83\x8C\x83\x43\x83\x84\x81\x5B", true, {0, 1, 1, 1, 1, 1, 1, 0}, {}});
     document.pages.push_back(page);
+    document.pageFixedPalette = true;
+    document.palettes.push_back(
+        {5,
+         {mrvwriter::Color::Rgb(0x50, 0x60, 0x70), mrvwriter::Color::Rgb(0x00, 0xA0, 0xFF)},
+         {}});
+    page.name = "other";
+    page.paletteId = 5;
+    document.pages.push_back(page);
     return mrvwriter::MrvFile(document).ToBytes();
 }
 
@@ -455,13 +466,17 @@ TEST_F(MainDialogTest, DropWithEachChoiceGivesTheCommandLinesBytes) {
     struct Case {
         std::vector<UINT> commands;
         const char* options;  // the command line's for the same choices
+        bool swatches = false;
     };
     const Case cases[] = {
         {{}, "--plain "},
         {{IDM_UNICODE_NAMES}, "--plain --unicode-names "},
         {{IDM_PREVIEW}, "--plain --preview "},
         {{IDM_RLE}, "--plain --rle "},
-        {{IDM_UNICODE_NAMES, IDM_PREVIEW, IDM_RLE}, "--plain --unicode-names --preview --rle "},
+        {{IDM_PAGE_PALETTES}, "--plain --page-palettes "},
+        {{IDM_SWATCHES}, "--plain --swatches ", true},
+        {{IDM_UNICODE_NAMES, IDM_PREVIEW, IDM_RLE, IDM_PAGE_PALETTES},
+         "--plain --unicode-names --preview --rle --page-palettes "},
     };
     const testfiles::Bytes document = ChoicesDocument();
     testfiles::Bytes plain;
@@ -481,8 +496,25 @@ TEST_F(MainDialogTest, DropWithEachChoiceGivesTheCommandLinesBytes) {
         EXPECT_EQ(dropped, ReadNarrow(folder_ + "cli" + name + ".psd"));
         if (i == 0) {
             plain = dropped;
-        } else {
+        } else if (!test.swatches) {
             EXPECT_NE(dropped, plain) << "the choice made no difference";
+        }
+        // The swatch files beside the output; the palette's name is the source's, and only
+        // the names of the two sources differ.
+        for (const char* extension : {".aco", ".gpl"}) {
+            testfiles::Bytes swatches = ReadNarrow(folder_ + "drop" + name + extension);
+            EXPECT_EQ(!swatches.empty(), test.swatches) << extension;
+            if (!test.swatches) continue;
+            testfiles::Bytes cli = ReadNarrow(folder_ + "cli" + name + extension);
+            if (std::string(extension) == ".gpl") {
+                const std::string dropName = "Name: drop" + name + "\n";
+                const std::string cliName = "Name: cli" + name + "\n";
+                std::string text(swatches.begin(), swatches.end());
+                ASSERT_NE(text.find(dropName), std::string::npos);
+                text.replace(text.find(dropName), dropName.size(), cliName);
+                swatches.assign(text.begin(), text.end());
+            }
+            EXPECT_EQ(swatches, cli) << extension;
         }
     }
 }

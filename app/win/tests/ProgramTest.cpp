@@ -113,8 +113,11 @@ TEST(ProgramTest, EachChoiceTogglesAndPersistsAcrossARestart) {
         UINT command;
         const wchar_t* value;
     };
-    const Item items[] = {
-        {IDM_UNICODE_NAMES, L"UnicodeNames"}, {IDM_PREVIEW, L"Preview"}, {IDM_RLE, L"Rle"}};
+    const Item items[] = {{IDM_UNICODE_NAMES, L"UnicodeNames"},
+                          {IDM_PREVIEW, L"Preview"},
+                          {IDM_RLE, L"Rle"},
+                          {IDM_PAGE_PALETTES, L"PagePalettes"},
+                          {IDM_SWATCHES, L"Swatches"}};
     for (const Item& item : items) RegDeleteKeyValueW(HKEY_CURRENT_USER, kSettingsKey, item.value);
     for (const Item& item : items) {
         for (const long long expected : {1, 0}) {
