@@ -24,6 +24,11 @@ if(MRV2PSD_WIXL AND MRV2PSD_MSIBUILD)
     COMMAND ${MRV2PSD_MSIBUILD} ${MRV2PSD_MSI} -i packaging/_ForceCodepage.idt
     COMMAND ${MRV2PSD_MSIBUILD} ${MRV2PSD_MSI} -q
             "UPDATE `Registry` SET `Value`='${MRV2PSD_VERB_CAPTION}' WHERE `Value`='VerbCaption'"
+    # What wixl cannot write: the search of .mrv's default program and the condition on it.
+    COMMAND ${MRV2PSD_MSIBUILD} ${MRV2PSD_MSI} -q
+            "INSERT INTO `RegLocator` (`Signature_`, `Root`, `Key`, `Type`) VALUES ('MrvOwner', 0, '.mrv', 2)"
+    COMMAND ${MRV2PSD_MSIBUILD} ${MRV2PSD_MSI} -q
+            "UPDATE `Component` SET `Condition`='NOT MRVOWNER OR MRVOWNER=\"MRV2PSD.mrv\"' WHERE `Component`='DefaultAssociation'"
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DEPENDS MRV2PSD mrv2psd ${CMAKE_SOURCE_DIR}/packaging/windows/MRV2PSD.wxs
             ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${CMAKE_SOURCE_DIR}/app/win/MRV2PSD.ico

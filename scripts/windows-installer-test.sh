@@ -2,12 +2,13 @@
 # The Windows installer under wine, in a fresh wine prefix: a silent per-user install, each
 # registry key and file it makes, the context-menu verb's and double-click's commands (read from
 # the registry) run on .mrv files giving the .psd files of `mrv2psd-cli.exe --plain`, a silent
-# uninstall, then nothing left: the prefix's files and registry keys before and after compared.
+# uninstall, then nothing left: the prefix's files and registry keys before and after compared;
+# then once more beside an editor that opens .mrv files, which keeps them.
 # Run by scripts/windows-tests.sh after its build (the .msi, mrv2psd-cli.exe, make_examples.exe).
 # Usage: scripts/windows-installer-test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-case ${1:-} in -h|--help) sed -n '2,7s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
+case ${1:-} in -h|--help) sed -n '2,8s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 root=$PWD
 
 name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' build-win/CPackConfig.cmake)
@@ -52,7 +53,7 @@ for line in lines:
         raw = line[len(want):]
         print(raw[1:-1].replace("\\\\", "\x00").replace("\\\"", "\"").replace("\x00", "\\")
               if raw.startswith("\"") else raw)
-' "$2" "$(echo "$1" | sed 's/^HKCU/HKEY_CURRENT_USER/')"
+' "$2" "$(echo "$1" | sed 's/^HKCU/HKEY_CURRENT_USER/; s/^HKLM/HKEY_LOCAL_MACHINE/')"
 }
 expect_value() {  # KEY NAME EXPECTED
   local got
@@ -154,21 +155,38 @@ run_command() {
 run_command "$(reg_value "$verb\\command" @)" sprites landscape
 run_command "$(reg_value "$progid\\shell\\open\\command" @)" fixed-palette
 
-wine msiexec /x "$(winpath "$msi")" /qn || fail "msiexec /x exited with $?"
-snapshot "$scratch/after"
 # Left alone: Windows Installer's own folders and keys, which every Windows has (a key of the
 # product below them would still show), and the devices wine registers when a window first opens.
 system='/windows/Installer$|/Microsoft/Installer$|\\Microsoft\\Installer(\\Features|\\Products|\\UpgradeCodes)?\]$'
 system+='|\\CurrentVersion\\Installer(\\UpgradeCodes|\\UserData(\\S-1-5-[-0-9]+(\\Components|\\Products)?)?)?\]$'
 system+='|\\CurrentVersion\\NetworkCards\\[0-9]+\]$|\\Control\\Video\\\{[-0-9a-f]+\}(\\0000)?\]$'
-for kind in files keys; do
-  diff "$scratch/before.$kind" "$scratch/after.$kind" | grep '^[<>]' | grep -Ev "$system" \
-    >"$scratch/$kind.diff" || true
-  if [ -s "$scratch/$kind.diff" ]; then
-    fail "the uninstall left these $kind changed (< gone, > new):"
-    cat "$scratch/$kind.diff" >&2
-  fi
-done
+uninstall() {
+  wine msiexec /x "$(winpath "$msi")" /qn || fail "msiexec /x exited with $?"
+  snapshot "$scratch/after"
+  local kind
+  for kind in files keys; do
+    diff "$scratch/before.$kind" "$scratch/after.$kind" | grep '^[<>]' | grep -Ev "$system" \
+      >"$scratch/$kind.diff" || true
+    if [ -s "$scratch/$kind.diff" ]; then
+      fail "the uninstall left these $kind changed (< gone, > new):"
+      cat "$scratch/$kind.diff" >&2
+    fi
+  done
+}
+uninstall
+
+# When another program (the editor) opens .mrv files, it keeps double-click; the verb and
+# "Open with" are added all the same, and the uninstall leaves the editor's key as it was.
+editor='HKLM\Software\Classes\.mrv'
+wine reg add "$editor" /ve /d Morva.Document /f >/dev/null
+snapshot "$scratch/before"
+wine msiexec /i "$(winpath "$msi")" /qn || fail "msiexec /i exited with $? beside the editor"
+[ -z "$(reg_text 'HKCU\Software\Classes\.mrv' | grep '^@=')" ] ||
+  fail "the installer took .mrv files from the editor"
+expect_value 'HKCU\Software\Classes\.mrv\OpenWithProgids' MRV2PSD.mrv ''
+expect_value "$verb\\command" @ "$command"
+uninstall
+expect_value "$editor" @ Morva.Document
 
 if [ $failures -gt 0 ]; then
   echo "windows-installer-test: $failures failures" >&2
