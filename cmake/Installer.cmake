@@ -24,7 +24,8 @@ if(MRV2PSD_WIXL AND MRV2PSD_MSIBUILD)
     COMMAND ${MRV2PSD_MSIBUILD} ${MRV2PSD_MSI} -i packaging/_ForceCodepage.idt
     COMMAND ${MRV2PSD_MSIBUILD} ${MRV2PSD_MSI} -q
             "UPDATE `Registry` SET `Value`='${MRV2PSD_VERB_CAPTION}' WHERE `Value`='VerbCaption'"
-    # What wixl cannot write: the search of .mrv's default program and the condition on it.
+    # What wixl cannot write: the search of .mrv's default program (wixl says "assertion
+    # 'Name != NULL' failed" and leaves the row out) and the condition on it.
     COMMAND ${MRV2PSD_MSIBUILD} ${MRV2PSD_MSI} -q
             "INSERT INTO `RegLocator` (`Signature_`, `Root`, `Key`, `Type`) VALUES ('MrvOwner', 0, '.mrv', 2)"
     COMMAND ${MRV2PSD_MSIBUILD} ${MRV2PSD_MSI} -q
