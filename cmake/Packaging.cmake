@@ -1,6 +1,7 @@
 # Packages: `cpack -G DEB` in a Linux build (the programs, desktop entry, MIME type, icons,
 # man page and shell completion, with Qt's platform plugins and a Japanese font as
-# dependencies), `cpack -G ZIP` in the Windows cross build (the two .exe and a read-me).
+# dependencies), `cpack -G ZIP` in the Windows cross build (the two .exe and a read-me), and
+# there the `installer` target (cmake/Installer.cmake).
 set(CPACK_PACKAGE_NAME mrv2psd)
 set(CPACK_PACKAGE_VENDOR "Quenlow")
 set(CPACK_PACKAGE_CONTACT "Quenlow <mrv2psd@example.invalid>")
@@ -16,6 +17,7 @@ if(WIN32)
   configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt
                  ${CMAKE_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
+  include(${CMAKE_SOURCE_DIR}/cmake/Installer.cmake)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -37,6 +37,8 @@ if [ "$job" = windows ]; then
   # The Windows programs: mingw-w64 cross build, tests and screenshots under wine.
   pkgs+=(libgtest-dev g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 fonts-wine locales
          xvfb xauth xdotool imagemagick fonts-noto-cjk)
+  # The installer: wixl builds the .msi, msitools' msiinfo reads it back.
+  pkgs+=(wixl msitools)
 fi
 if [ "$job" = web ]; then
   # The page: emscripten builds it, chromium runs its tests (driven by puppeteer-core from npm),

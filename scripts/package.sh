@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # Builds the packages, after installing what packaging needs (scripts/install-deps.sh).
-#   deb      the Debian package with both programs (build-package/mrv2psd_VERSION_ARCH.deb),
-#            checked by lintian; fails when Qt's development files cannot be had
-#   deb-cli  the Debian package without the dialog (build-package-cli/)
-#   zip      the Windows programs' zip, cross-built with mingw-w64 (build-win/)
-#   all      deb and zip
-# Usage: scripts/package.sh deb|deb-cli|zip|all [--dry-run]
+#   deb        the Debian package with both programs (build-package/mrv2psd_VERSION_ARCH.deb),
+#              checked by lintian; fails when Qt's development files cannot be had
+#   deb-cli    the Debian package without the dialog (build-package-cli/)
+#   zip        the Windows programs' zip, cross-built with mingw-w64 (build-win/)
+#   installer  the Windows installer of the same files, an .msi built by wixl (build-win/)
+#   all        deb, zip and installer
+# Usage: scripts/package.sh deb|deb-cli|zip|installer|all [--dry-run]
 case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { echo "usage: scripts/package.sh deb|deb-cli|zip|all [--dry-run]" >&2; exit 2; }
+usage() { echo "usage: scripts/package.sh deb|deb-cli|zip|installer|all [--dry-run]" >&2; exit 2; }
 [ $# -ge 1 ] || usage
 kinds=()
 case $1 in
-  deb|deb-cli|zip) kinds=("$1") ;;
-  all) kinds=(deb zip) ;;
+  deb|deb-cli|zip|installer) kinds=("$1") ;;
+  all) kinds=(deb zip installer) ;;
   *) usage ;;
 esac
 dry=false
@@ -42,16 +43,28 @@ deb() {
   $dry || run lintian --fail-on error,warning "$folder"/mrv2psd_*.deb
 }
 
+# The Windows programs, cross-built with mingw-w64 (once for both of their packages).
+windows_built=false
+windows() {
+  $windows_built && return
+  windows_built=true
+  run scripts/install-deps.sh windows
+  run cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+      -DCMAKE_BUILD_TYPE=Release -DMRV2PSD_BUILD_TESTS=OFF
+  run cmake --build build-win -j"$jobs"
+}
+
 for kind in "${kinds[@]}"; do
   case $kind in
     deb) deb build-package ON ;;
     deb-cli) deb build-package-cli OFF ;;
     zip)
-      run scripts/install-deps.sh windows
-      run cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-          -DCMAKE_BUILD_TYPE=Release -DMRV2PSD_BUILD_TESTS=OFF
-      run cmake --build build-win -j"$jobs"
+      windows
       run cpack --config build-win/CPackConfig.cmake -G ZIP -B build-win
+      ;;
+    installer)
+      windows
+      run cmake --build build-win --target installer
       ;;
   esac
 done

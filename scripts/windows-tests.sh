@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs (MRV2PSD.exe, the dialog; mrv2psd-cli.exe, the command
 # line) and every test with mingw-w64 into build-win, then runs the tests under wine through
-# CTest, in a wine prefix under the Japanese locale (ANSI code page 932).
+# CTest, in a wine prefix under the Japanese locale (ANSI code page 932); then packs the zip
+# and the installer and tests the installer (scripts/windows-installer-test.sh).
 # Installs what is missing first (about 1.4 GB of packages the first time).
 # Usage: scripts/windows-tests.sh [-R REGEX]   (arguments go to ctest)
 case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
@@ -27,7 +28,8 @@ LC_ALL=C.UTF-8 cmake --build build-win -j "$jobs"
 ctest --test-dir build-win --output-on-failure --no-tests=error --repeat until-pass:2 \
   -j "$jobs" "$@"
 
-# The package for Windows users: the two programs and the read-me, nothing else.
+# The packages for Windows users: the zip, the two programs and the read-me, nothing else; and
+# the installer of the same files (scripts/windows-installer-test.sh).
 if [ $# -eq 0 ]; then
   (cd build-win && LC_ALL=C.UTF-8 cpack -G ZIP >/dev/null)
   # Named by cmake/Packaging.cmake after the version in project().
@@ -49,4 +51,8 @@ if not text.endswith(b"\r\n") or any(not line.endswith(b"\r") for line in lines[
     sys.exit("README.txt: not every line ends in CRLF")
 PY
   echo "packed $zip"
+  # The installer, built from the same files, installed and uninstalled in a prefix of its own.
+  LC_ALL=C.UTF-8 cmake --build build-win --target installer >/dev/null
+  windows_env_stop
+  scripts/windows-installer-test.sh
 fi
