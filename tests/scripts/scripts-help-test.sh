@@ -52,9 +52,10 @@ done
 # The programs they run from a build folder are built where they look: BUILD/DIR/NAME needs an
 # add_executable(NAME in DIR/CMakeLists.txt (a script once ran a tool from the wrong folder).
 for path in "${!seen[@]}"; do
-  [[ $path = *.sh ]] || continue
+  [[ $path = *.sh && -e $path ]] || continue
   while read -r dir name; do
-    if grep -qE "add_executable\($name[ )]" "$dir/CMakeLists.txt" 2>/dev/null; then
+    # A target may be built under another file name (OUTPUT_NAME).
+    if grep -qE "add_executable\($name[ )]|OUTPUT_NAME $name\b" "$dir/CMakeLists.txt" 2>/dev/null; then
       echo "ok    $path runs $dir/$name"
     else
       fail "$path runs $dir/$name, which $dir/CMakeLists.txt does not build"
