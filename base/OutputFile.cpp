@@ -152,7 +152,10 @@ std::string RandomSuffix() {
 }  // namespace
 
 OutputFile::OutputFile(std::string path, std::size_t bufferSize, OutputFileOptions options)
-    : path_(std::move(path)), options_(std::move(options)), buffer_(bufferSize) {
+    : path_(std::move(path)),
+      options_(std::move(options)),
+      buffer_(std::min(bufferSize, kFirstBufferSize)),
+      bufferLimit_(bufferSize) {
     if (options_.beforeCreate) options_.beforeCreate();
     const std::size_t cut = FolderEnd(path_);
     const std::string folder = path_.substr(0, cut);
@@ -257,6 +260,9 @@ void OutputFile::Write(const void* data, std::size_t size) {
     CheckUsable();
     if (size == 0) {
         return;
+    }
+    if (size > buffer_.size() - cursor_ && buffer_.size() < bufferLimit_) {
+        buffer_.resize(std::min(bufferLimit_, std::max(2 * buffer_.size(), cursor_ + size)));
     }
     if (size <= buffer_.size() - cursor_) {
         std::memcpy(buffer_.data() + cursor_, data, size);

@@ -18,12 +18,14 @@ namespace base {
 // destructor without a successful Commit() and by the termination signals (NamedTemporaries).
 //
 // Writes go through a buffer of our own: small fields are gathered into it, blocks at least
-// as large as the buffer go straight to the file. Seeking inside the buffered span (patching
-// a length written moments ago) costs no system call. Every failure throws base::SystemError
-// carrying the errno value; after one, every further call throws again.
+// as large as the buffer go straight to the file. The buffer grows to its size as the file
+// does: a batch of small documents does not clear a megabyte for each. Seeking inside the buffered
+// span (patching a length written moments ago) costs no system call. Every failure throws
+// base::SystemError carrying the errno value; after one, every further call throws again.
 class OutputFile final {
 public:
     static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+    static constexpr std::size_t kFirstBufferSize = std::size_t{64} << 10;
 
     // Creates the temporary in the folder of `path`: unnamed, or ".<name>.xxxxxx".
     explicit OutputFile(std::string path, std::size_t bufferSize = kDefaultBufferSize,
@@ -74,6 +76,7 @@ private:
     int folderFd_ = -1;    // the output's folder: names are made inside it
     int listedSlot_ = -1;  // NamedTemporaries slot of a named temporary
     std::vector<unsigned char> buffer_;
+    std::size_t bufferLimit_;        // what buffer_ grows to
     std::uint64_t bufferStart_ = 0;  // file offset of buffer_[0]
     std::size_t used_ = 0;           // bytes of buffer_ holding data not yet in the file
     std::size_t cursor_ = 0;         // write position within buffer_, at most used_

@@ -7,6 +7,9 @@
 //   lookup    the palette lookup of every layer into channel planes, written nowhere
 //   write     the whole PSD file from the loaded document, lookup and writing on one thread
 //   pipelined the same with the lookup on a second thread (what the program does)
+//   ... rle    the last three with RLE, as the file for editors has it: the lookup packs its
+//              rows where it makes them
+//   preview    the merged image composed from the layers and packed, written nowhere
 //
 // Usage: phases FILE.mrv OUT.psd [RUNS]
 
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/CompositeImage.h"
 #include "convert/DocumentConverter.h"
 #include "convert/PaletteChoice.h"
 #include "model/Data.h"
@@ -109,13 +113,41 @@ int main(int argc, char** argv) {
         psd::PipelinedLayerSource pipeline(converter);
         psd::WritePSDFile(output, pipeline);
     });
+    psd::PSDWriteOptions rle;
+    rle.compression = psd::PSDCompression::Rle;
+    const double lookupRle = Time(runs, nothing, [&] {
+        psd::DiscardSink sink;
+        psd::WritePSD(sink, converter, rle);
+    });
+    const double writeRle =
+        Time(runs, removeOutput, [&] { psd::WritePSDFile(output, converter, {}, rle); });
+    const double pipelinedRle = Time(runs, removeOutput, [&] {
+        psd::PipelinedLayerSource pipeline(converter);
+        psd::WritePSDFile(output, pipeline, {}, rle);
+    });
     removeOutput();
+    // The merged image alone: the whole file with it, less the file without it.
+    convert::CompositeImage composite(converter);
+    psd::PSDWriteOptions preview = rle;
+    preview.mergedImage = &composite;
+    const double withPreview = Time(runs, nothing, [&] {
+        psd::DiscardSink sink;
+        psd::WritePSD(sink, converter, preview);
+    });
 
-    std::printf("%-10s %8s\n", "phase", "median s");
+    std::printf("%-14s %8s\n", "phase", "median s");
     const std::pair<const char*, double> rows[] = {
-        {"read", read},     {"inflate", inflate}, {"load", load},
-        {"lookup", lookup}, {"write", write},     {"pipelined", pipelined},
+        {"read", read},
+        {"inflate", inflate},
+        {"load", load},
+        {"lookup", lookup},
+        {"write", write},
+        {"pipelined", pipelined},
+        {"lookup rle", lookupRle},
+        {"write rle", writeRle},
+        {"pipelined rle", pipelinedRle},
+        {"preview", std::max(0.0, withPreview - lookupRle)},
     };
-    for (const auto& [name, seconds] : rows) std::printf("%-10s %8.3f\n", name, seconds);
+    for (const auto& [name, seconds] : rows) std::printf("%-14s %8.3f\n", name, seconds);
     return 0;
 }

@@ -6,14 +6,16 @@
 #     time dd takes to write a file of the same size to the same folder (the disk's own rate);
 #     plain (--plain), plain with RLE and the default file for editors (time and size);
 #   - -j: 16 copies of the medium document converted by one call with -j 1, -j 2 and the
-#     default, rounds interleaved, medians, and the speed-up over -j 1; with CPU seconds,
+#     default, as the default file and the plain one, rounds interleaved, medians, and the
+#     speed-up over -j 1; with CPU seconds,
 #     which tell the work apart from the waiting on a busy machine;
 #   - the peak RSS with --preview of a one-page 30000x30000 document whose layer has no pixels
 #     (a file of a few hundred bytes), and of the large document with and without --preview;
 #   - 20,000 small documents in one folder converted by one call (-r) with -j 1 and -j 2;
 #   - the phases of one conversion (read, inflate, load, lookup, write) from bench/phases.cpp;
 #   - with YARDSTICK=DIR (a copy of an external near-limit yardstick with its run.sh), the
-#     converter's ratio to it on both documents, measured by it in the same interleaved run.
+#     converter's ratio to it on both documents, the default file and the plain one, measured by
+#     it in the same interleaved run.
 # Usage: bench/run.sh [RUNS_MEDIUM] [RUNS_LARGE]    (defaults 7 and 3); OUT_DIR=... to choose
 # where documents and outputs go (default: a fresh folder under /tmp).
 case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
@@ -65,28 +67,36 @@ for doc in medium large; do
 done
 
 echo
-echo "-j: 16 copies of the medium document in one call (rounds interleaved, $runs_medium rounds)"
+echo "-j: 16 copies of the medium document in one call, the default file and the plain one"
+echo "(rounds interleaved, $runs_medium rounds)"
 copies="$out/copies"
 rm -rf "$copies"; mkdir -p "$copies"
 for ((i = 0; i < 16; i++)); do cp "$out/medium.mrv" "$copies/doc$i.mrv"; done
 declare -A jtimes=() jcpu=()
 mapfile -t jobs_list < <(printf '%s\n' 1 2 "$(nproc)" | sort -un)
+kinds=(plain)
+[ ${#rle[@]} -gt 0 ] && kinds=(default plain)
 for ((i = 0; i < runs_medium; i++)); do
-  for jobs in "${jobs_list[@]}"; do
-    rm -f "$copies"/*.psd
-    read -r t m u k < <(timed --plain -j "$jobs" "$copies"/*.mrv)
-    jtimes[$jobs]+="$t "
-    jcpu[$jobs]+="$(awk -v u="$u" -v k="$k" 'BEGIN { print u + k }') "
+  for kind in "${kinds[@]}"; do
+    for jobs in "${jobs_list[@]}"; do
+      args=(); [ "$kind" = plain ] && args=(--plain)
+      rm -f "$copies"/*.psd
+      read -r t m u k < <(timed ${args[@]+"${args[@]}"} -j "$jobs" "$copies"/*.mrv)
+      jtimes[$kind $jobs]+="$t "
+      jcpu[$kind $jobs]+="$(awk -v u="$u" -v k="$k" 'BEGIN { print u + k }') "
+    done
   done
 done
 rm -rf "$copies"
-base=$(printf '%s\n' ${jtimes[1]} | median)
-printf '%-6s %10s %10s %10s\n' jobs "median s" "x -j 1" "cpu s"
-for jobs in "${jobs_list[@]}"; do
-  med=$(printf '%s\n' ${jtimes[$jobs]} | median)
-  cpu=$(printf '%s\n' ${jcpu[$jobs]} | median)
-  awk -v j="$jobs" -v t="$med" -v b="$base" -v c="$cpu" \
-    'BEGIN { printf "%-6s %10.3f %10.2f %10.2f\n", j, t, (t > 0 ? b / t : 0), c }'
+printf '%-14s %10s %10s %10s\n' jobs "median s" "x -j 1" "cpu s"
+for kind in "${kinds[@]}"; do
+  base=$(printf '%s\n' ${jtimes[$kind 1]} | median)
+  for jobs in "${jobs_list[@]}"; do
+    med=$(printf '%s\n' ${jtimes[$kind $jobs]} | median)
+    cpu=$(printf '%s\n' ${jcpu[$kind $jobs]} | median)
+    awk -v j="$kind -j $jobs" -v t="$med" -v b="$base" -v c="$cpu" \
+      'BEGIN { printf "%-14s %10.3f %10.2f %10.2f\n", j, t, (t > 0 ? b / t : 0), c }'
+  done
 done
 
 echo
@@ -132,11 +142,14 @@ done
 
 if [ -n "${YARDSTICK:-}" ]; then
   for doc in medium large; do
-    echo
-    echo "yardstick, $doc:"
-    (cd "$YARDSTICK" && ./run.sh --size "$doc" --no-peers \
-       --limits limit-stream,limit-libdeflate-stream-thp --converter "$program {mrv}") |
-      grep -E '^(limit|converter|CONVERTER|  converter)'
+    for options in default --plain; do
+      converter="$program {mrv}"; [ "$options" = default ] || converter="$program $options {mrv}"
+      echo
+      echo "yardstick, $doc, $options:"
+      (cd "$YARDSTICK" && ./run.sh --size "$doc" --no-peers \
+         --limits limit-stream,limit-libdeflate-stream-thp --converter "$converter") |
+        grep -E '^(limit|converter|CONVERTER|  converter)'
+    done
   done
 fi
 echo

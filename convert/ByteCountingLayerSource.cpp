@@ -32,12 +32,21 @@ private:
 
 }  // namespace
 
-ByteCountingLayerSource::ByteCountingLayerSource(psd::IPSDLayerSource& source, IBatchProgress& progress)
+ByteCountingLayerSource::ByteCountingLayerSource(psd::IPSDLayerSource& source,
+                                                 IBatchProgress& progress)
     : source_(source), progress_(progress), expected_(ExpectedChannelBytes(source)) {}
 
 void ByteCountingLayerSource::WriteChannelData(std::size_t index, psd::IPSDSink& sink) {
     CountingSink counting(sink, written_, expected_, progress_);
     source_.WriteChannelData(index, counting);
+}
+
+std::vector<std::uint64_t> ByteCountingLayerSource::WriteEncodedChannels(
+    std::size_t index, psd::PSDCompression compression, psd::IPSDSink& sink) {
+    std::vector<std::uint64_t> lengths = source_.WriteEncodedChannels(index, compression, sink);
+    written_ += psd::RawLayerChannelBytes(source_.Header(index).rect);
+    progress_.BytesWritten(written_, expected_);
+    return lengths;
 }
 
 std::uint64_t ByteCountingLayerSource::ExpectedChannelBytes(const psd::IPSDLayerSource& source) {

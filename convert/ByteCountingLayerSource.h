@@ -10,7 +10,8 @@ class IBatchProgress;
 
 // Passes a layer source to the writer unchanged, and tells `progress` how many bytes of
 // channel data the source has written so far. The layer data is nearly the whole file, so
-// this is how far the file has got.
+// this is how far the file has got. Encoded channels are counted as their raw size, a layer at
+// a time: how far the file has got, whatever they pack to.
 class ByteCountingLayerSource final : public psd::IPSDLayerSource {
 public:
     ByteCountingLayerSource(psd::IPSDLayerSource& source, IBatchProgress& progress);
@@ -20,6 +21,9 @@ public:
     std::size_t LayerCount() const override { return source_.LayerCount(); }
     LayerHeader Header(std::size_t index) const override { return source_.Header(index); }
     void WriteChannelData(std::size_t index, psd::IPSDSink& sink) override;
+    std::vector<std::uint64_t> WriteEncodedChannels(std::size_t index,
+                                                    psd::PSDCompression compression,
+                                                    psd::IPSDSink& sink) override;
 
     // Four raw channel records per layer: what WriteChannelData is expected to write in all.
     static std::uint64_t ExpectedChannelBytes(const psd::IPSDLayerSource& source);

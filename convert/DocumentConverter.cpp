@@ -9,12 +9,16 @@
 #include "convert/CompositeImage.h"
 #include "model/Data.h"
 #include "psd/IPSDSink.h"
+#include "psd/PSDChannelEncoder.h"
 
 namespace convert {
 
 namespace {
 
 constexpr std::size_t kBandBytes = std::size_t{1} << 20;  // rows produced per sink write
+// The most a layer's rows kept as runs may take (a run in 4 bytes: pixel art has a few dozen
+// in a row, dithered areas a run a pixel, 16 MB for a dithered 2048 x 2048 layer).
+constexpr std::uint64_t kCachedRunBytes = std::uint64_t{24} << 20;
 constexpr std::size_t kRed = 0, kGreen = 1, kBlue = 2, kAlpha = 3;
 constexpr std::uint8_t kRawCompression[2] = {0, 0};
 
@@ -145,6 +149,18 @@ void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::i
     std::memset(out + covered, 0, static_cast<std::size_t>(width) - covered);
 }
 
+void DocumentConverter::FindRuns(const morva::Layer& layer, std::int32_t y, std::int32_t width,
+                                 psd::RowRuns& runs) {
+    std::size_t covered = 0;
+    const std::uint8_t* source = StoredRow(layer, y, width, covered);
+    if (source == nullptr) {
+        runs.AddRun(0, covered);
+    } else {
+        runs.AddBytes(source, covered);
+    }
+    runs.AddFixed(0, static_cast<std::size_t>(width) - covered);
+}
+
 bool DocumentConverter::HidesDocument(const PlannedLayer& layer) const {
     if (transparentIndex_ >= 0 || layer.source == nullptr || !layer.header.visible) return false;
     const psd::PSDRect& rect = layer.header.rect;
@@ -229,6 +245,47 @@ void DocumentConverter::WriteChannelData(std::size_t index, psd::IPSDSink& sink)
             y += rows;
         }
     }
+}
+
+std::vector<std::uint64_t> DocumentConverter::WriteEncodedChannels(std::size_t index,
+                                                                   psd::PSDCompression compression,
+                                                                   psd::IPSDSink& sink) {
+    const PlannedLayer& planned = layers_[index];
+    const auto width = static_cast<std::int32_t>(planned.header.rect.Width());
+    const auto height = static_cast<std::int32_t>(planned.header.rect.Height());
+    if (planned.source == nullptr || width == 0 || height == 0) {
+        return IPSDLayerSource::WriteEncodedChannels(index, compression, sink);
+    }
+    const ChannelTables& tables = tables_[planned.tables];
+    psd::PSDChannelEncoder encoder(sink, compression, psd::PSDChannelEncoder::Layout::LayerChannels,
+                                   static_cast<std::uint32_t>(width),
+                                   static_cast<std::uint32_t>(height), tables.size());
+    // The rows' runs are found for the first channel and kept for the other three, as many
+    // rows as fit in kCachedRunBytes; the rows past them are found again for each channel.
+    layerRuns_.Clear();
+    psd::RowRuns scratch;
+    for (std::size_t channel = 0; channel < tables.size(); ++channel) {
+        const std::uint8_t* table = tables[channel].data();
+        for (std::int32_t y = 0; y < height; ++y) {
+            const auto row = static_cast<std::size_t>(y);
+            if (channel > 0 && row < layerRuns_.Rows()) {
+                encoder.WriteRuns(layerRuns_, row, table);
+                continue;
+            }
+            const bool keep =
+                channel == 0 && row == layerRuns_.Rows() && layerRuns_.Bytes() < kCachedRunBytes;
+            psd::RowRuns& runs = keep ? layerRuns_ : scratch;
+            if (!keep) scratch.Clear();
+            FindRuns(*planned.source, y, width, runs);
+            runs.EndRow();
+            encoder.WriteRuns(runs, keep ? row : 0, table);
+        }
+    }
+    if (layerRuns_.Bytes() > runsCharged_) {
+        base::MemoryBudget::Charge(layerRuns_.Bytes() - runsCharged_);
+        runsCharged_ = layerRuns_.Bytes();
+    }
+    return encoder.Finish();
 }
 
 }  // namespace convert

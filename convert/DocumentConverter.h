@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "psd/IPSDLayerSource.h"
+#include "psd/RowRuns.h"
 
 namespace base {
 class CodePageDecoder;
@@ -57,6 +58,11 @@ public:
     std::size_t LayerCount() const override { return layers_.size(); }
     LayerHeader Header(std::size_t index) const override { return layers_[index].header; }
     void WriteChannelData(std::size_t index, psd::IPSDSink& sink) override;
+    // Packs each row from the runs of its palette indices, found once a row for all four
+    // channels, without laying a channel's row out.
+    std::vector<std::uint64_t> WriteEncodedChannels(std::size_t index,
+                                                    psd::PSDCompression compression,
+                                                    psd::IPSDSink& sink) override;
 
 private:
     struct PlannedLayer {
@@ -75,6 +81,10 @@ private:
     // Row y of `layer` through `table` into `width` bytes at out.
     static void MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
                        const ChannelTable& table, std::uint8_t* out);
+    // Appends row y of `layer` to `runs` as runs of palette indices, the uncovered rest as
+    // fixed zeros: MapRow's row before the lookup. The row is left open.
+    static void FindRuns(const morva::Layer& layer, std::int32_t y, std::int32_t width,
+                         psd::RowRuns& runs);
     // Whether `layer` hides the whole document below it: visible, opaque, as large as the
     // document, its store covering it.
     bool HidesDocument(const PlannedLayer& layer) const;
@@ -88,6 +98,8 @@ private:
     std::vector<ChannelTables> tables_;  // one set per palette in use
     std::vector<std::uint8_t> band_;
     std::vector<std::u16string> unicodeNames_;
+    psd::RowRuns layerRuns_;  // a layer's rows, kept for its four channels
+    std::uint64_t runsCharged_ = 0;
     // The one palette index that looks up to alpha 0 (the background, made transparent); every
     // other index looks up to 255.
     int transparentIndex_ = -1;

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "psd/PSDCompression.h"
 #include "psd/PSDLayerKind.h"
 #include "psd/PSDRect.h"
 
@@ -35,6 +37,13 @@ public:
     // compression 0 followed by its w * h plane. The writer compresses them on the way when
     // asked to.
     virtual void WriteChannelData(std::size_t index, IPSDSink& sink) = 0;
+    // Writes the layer's four channels as the file holds them with `compression` (not Raw):
+    // compression code, row byte counts and packed rows each. Returns each channel's length in
+    // the file. By default the records of WriteChannelData are packed on their way to `sink`;
+    // a source that knows its rows' runs packs them where it makes them.
+    virtual std::vector<std::uint64_t> WriteEncodedChannels(std::size_t index,
+                                                            PSDCompression compression,
+                                                            IPSDSink& sink);
 };
 
 }  // namespace psd

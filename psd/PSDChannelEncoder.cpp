@@ -10,9 +10,9 @@
 namespace psd {
 
 namespace {
-// PackBits output is gathered up to this size before it goes to the sink: packed rows of
-// pixel art are often a few bytes each.
-constexpr std::size_t kPackedBufferBytes = std::size_t{64} << 10;
+// Packed rows gathered before the sink sees them: a channel of pixel art of 2048 x 2048
+// packs to about 250 KB, written with its table in one go.
+constexpr std::size_t kPackedBufferBytes = std::size_t{512} << 10;
 }  // namespace
 
 PSDChannelEncoder::PSDChannelEncoder(IPSDSink& sink, PSDCompression compression, Layout layout,
@@ -25,52 +25,89 @@ PSDChannelEncoder::PSDChannelEncoder(IPSDSink& sink, PSDCompression compression,
       height_(height),
       channels_(channels),
       empty_(width == 0 || height == 0 || channels == 0) {
-    if (compression_ == PSDCompression::Rle && !empty_) {
+    if (Packed()) {
         if (PackBitsBound(width_) > UINT16_MAX) {
             throw base::Error("row too long for a 16-bit byte count");
         }
-        packed_.resize(std::max(kPackedBufferBytes, PackBitsBound(width_)));
         table_.resize(std::size_t{2} * height_ * (layout_ == Layout::MergedImage ? channels_ : 1));
     }
+    if (layout_ == Layout::MergedImage) BeginTable();
+}
+
+void PSDChannelEncoder::BeginTable() {
     channelStart_ = sink_.Tell();
-    if (layout_ == Layout::MergedImage) {
-        PutU16(sink_, static_cast<std::uint16_t>(empty_ ? PSDCompression::Raw : compression_));
-        if (!table_.empty()) {
-            tableStart_ = sink_.Tell();
-            PutZeros(sink_, table_.size());
-        }
+    tableWritten_ = false;
+    tableRow_ = 0;
+    // A packed table's compression code waits for its rows, to go out with them.
+    if (!Packed()) {
+        PutU16(sink_, static_cast<std::uint16_t>(PSDCompression::Raw));
     }
+}
+
+void PSDChannelEncoder::EndTable() {
+    if (Packed()) {
+        if (tableWritten_) {
+            if (packedUsed_ > 0) sink_.Write(packed_.data(), packedUsed_);
+            const std::uint64_t end = sink_.Tell();
+            sink_.Seek(channelStart_ + 2);
+            sink_.Write(table_.data(), table_.size());
+            sink_.Seek(end);
+        } else {
+            PutU16(sink_, static_cast<std::uint16_t>(compression_));
+            sink_.Write(table_.data(), table_.size());
+            if (packedUsed_ > 0) sink_.Write(packed_.data(), packedUsed_);
+        }
+        packedUsed_ = 0;
+    }
+    lengths_.push_back(sink_.Tell() - channelStart_);
 }
 
 void PSDChannelEncoder::BeginPlane() {
-    if (layout_ != Layout::LayerChannels) return;
-    channelStart_ = sink_.Tell();
-    PutU16(sink_, static_cast<std::uint16_t>(empty_ ? PSDCompression::Raw : compression_));
-    if (!table_.empty()) {
-        tableStart_ = sink_.Tell();
-        tableRow_ = 0;
-        PutZeros(sink_, table_.size());
-    }
-}
-
-void PSDChannelEncoder::FlushPacked() {
-    if (packedUsed_ > 0) sink_.Write(packed_.data(), packedUsed_);
-    packedUsed_ = 0;
+    if (layout_ == Layout::LayerChannels) BeginTable();
 }
 
 void PSDChannelEncoder::EndPlane() {
     ++channel_;
     row_ = 0;
-    const bool tableDone = layout_ == Layout::LayerChannels || channel_ == channels_;
-    if (!tableDone) return;
-    FlushPacked();
-    const std::uint64_t end = sink_.Tell();
-    if (!table_.empty()) {
-        sink_.Seek(tableStart_);
-        sink_.Write(table_.data(), table_.size());
-        sink_.Seek(end);
+    if (layout_ == Layout::LayerChannels || channel_ == channels_) EndTable();
+}
+
+std::uint8_t* PSDChannelEncoder::PackedRoom() {
+    const std::size_t bound = PackBitsBound(width_);
+    if (packed_.size() - packedUsed_ < bound) {
+        const std::size_t wanted = packedUsed_ + bound;
+        if (wanted <= std::max(kPackedBufferBytes, bound)) {
+            packed_.resize(std::max(wanted, std::min(kPackedBufferBytes, 2 * packed_.size())));
+        } else {
+            // Rows that do not pack small: the table is patched at the end instead.
+            if (!tableWritten_) {
+                PutU16(sink_, static_cast<std::uint16_t>(compression_));
+                PutZeros(sink_, table_.size());
+                tableWritten_ = true;
+            }
+            sink_.Write(packed_.data(), packedUsed_);
+            packedUsed_ = 0;
+        }
     }
-    lengths_.push_back(end - channelStart_);
+    return packed_.data() + packedUsed_;
+}
+
+void PSDChannelEncoder::EndPackedRow(std::size_t size) {
+    packedUsed_ += size;
+    table_[tableRow_++] = static_cast<std::uint8_t>(size >> 8);
+    table_[tableRow_++] = static_cast<std::uint8_t>(size);
+}
+
+void PSDChannelEncoder::EndRow() {
+    if (++row_ == height_) EndPlane();
+}
+
+void PSDChannelEncoder::WriteRuns(const RowRuns& runs, std::size_t row, const std::uint8_t* table) {
+    if (!Packed()) throw base::Error("runs given for rows that are not packed");
+    if (channel_ >= channels_) throw base::Error("more rows than the channels hold");
+    if (row_ == 0) BeginPlane();
+    EndPackedRow(runs.Encode(row, table, PackedRoom()));
+    EndRow();
 }
 
 void PSDChannelEncoder::WriteRows(const std::uint8_t* rows, std::size_t count) {
@@ -86,12 +123,10 @@ void PSDChannelEncoder::WriteRows(const std::uint8_t* rows, std::size_t count) {
             sink_.Write(rows, inPlane * width_);
         } else {
             for (std::size_t r = 0; r < inPlane; ++r) {
-                if (packed_.size() - packedUsed_ < PackBitsBound(width_)) FlushPacked();
-                const std::size_t size =
-                    PackBitsEncode(rows + r * width_, width_, packed_.data() + packedUsed_);
-                packedUsed_ += size;
-                table_[tableRow_++] = static_cast<std::uint8_t>(size >> 8);
-                table_[tableRow_++] = static_cast<std::uint8_t>(size);
+                runs_.Clear();
+                runs_.AddBytes(rows + r * width_, width_);
+                runs_.EndRow();
+                EndPackedRow(runs_.Encode(0, nullptr, PackedRoom()));
             }
         }
         rows += inPlane * width_;
@@ -109,7 +144,7 @@ const std::vector<std::uint64_t>& PSDChannelEncoder::Finish() {
         EndPlane();
     }
     if (layout_ == Layout::MergedImage && channels_ == 0) {
-        lengths_.push_back(sink_.Tell() - channelStart_);
+        EndTable();
     }
     if (channel_ != channels_ || row_ != 0) {
         throw base::Error("channel data ended before its last row");

@@ -5,14 +5,17 @@
 #include <vector>
 
 #include "psd/PSDCompression.h"
+#include "psd/RowRuns.h"
 
 namespace psd {
 
 class IPSDSink;
 
 // Writes channel image data as its rows are produced, so that no plane needs to be held:
-// raw rows as they come, or PackBits rows behind the table of their 16-bit byte counts, which
-// is written as a placeholder and patched once the rows it covers are written.
+// raw rows as they come, or PackBits rows behind the table of their 16-bit byte counts. The
+// packed rows of a table are gathered and written once, behind their table, while they fit in
+// a buffer of a few hundred kilobytes (pixel art packs small); past that the table is written
+// as a placeholder and patched once the rows it covers are written.
 //
 // Two layouts: a layer's channels each start with their own compression code and table; the
 // merged image has one compression code and one table for the rows of all its channels. A
@@ -35,14 +38,24 @@ public:
     // of the first plane, then of the next. Throws base::Error past the last row.
     void WriteRows(const std::uint8_t* rows, std::size_t count);
 
+    // The next row given as row `row` of `runs`, each byte that is not fixed through `table`
+    // (see RowRuns::Encode): with PackBits compression and rows of at least one byte only.
+    void WriteRuns(const RowRuns& runs, std::size_t row, const std::uint8_t* table);
+
     // Completes the data; throws base::Error unless every row was written. Returns each
     // channel's length in the file (its compression code included, for a layer's channels).
     const std::vector<std::uint64_t>& Finish();
 
 private:
+    bool Packed() const { return compression_ != PSDCompression::Raw && !empty_; }
     void BeginPlane();
     void EndPlane();
-    void FlushPacked();
+    void BeginTable();
+    void EndTable();
+    // Room for one more packed row; writes out what the buffer holds when it is full.
+    std::uint8_t* PackedRoom();
+    void EndPackedRow(std::size_t size);
+    void EndRow();
 
     IPSDSink& sink_;
     PSDCompression compression_;
@@ -52,14 +65,15 @@ private:
     std::size_t channels_;
     bool empty_;
 
-    std::size_t channel_ = 0;  // the plane being written
-    std::uint32_t row_ = 0;    // its next row
-    std::uint64_t channelStart_ = 0;
-    std::uint64_t tableStart_ = 0;      // file position of the current byte-count table
+    std::size_t channel_ = 0;           // the plane being written
+    std::uint32_t row_ = 0;             // its next row
+    std::uint64_t channelStart_ = 0;    // file position of the compression code
+    bool tableWritten_ = false;         // the table's placeholder and rows are in the sink
     std::vector<std::uint8_t> table_;   // big-endian row byte counts, as written
     std::size_t tableRow_ = 0;          // next entry of table_
-    std::vector<std::uint8_t> packed_;  // PackBits output waiting for the sink
+    std::vector<std::uint8_t> packed_;  // PackBits rows waiting for the sink
     std::size_t packedUsed_ = 0;
+    RowRuns runs_;  // of a row given as bytes
     std::vector<std::uint64_t> lengths_;
     bool finished_ = false;
 };

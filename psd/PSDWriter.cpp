@@ -13,7 +13,6 @@
 #include "psd/IPSDSink.h"
 #include "psd/PSDBigEndian.h"
 #include "psd/PSDChannelEncoder.h"
-#include "psd/PSDEncodingSink.h"
 #include "psd/PSDFormatError.h"
 #include "psd/PSDLayout.h"
 #include "psd/PSDLengthField.h"
@@ -151,9 +150,8 @@ void WriteLayerInfo(IPSDSink& sink, IPSDLayerSource& source, PSDCompression comp
         if (compression != PSDCompression::Raw) channelTables.push_back(table);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const PSDRect rect = source.Header(i).rect;
         if (compression == PSDCompression::Raw) {
-            const std::uint64_t expected = RawLayerChannelBytes(rect);
+            const std::uint64_t expected = RawLayerChannelBytes(source.Header(i).rect);
             const std::uint64_t start = sink.Tell();
             source.WriteChannelData(i, sink);
             // A source that writes too much or too little would shift every later byte and
@@ -163,10 +161,16 @@ void WriteLayerInfo(IPSDSink& sink, IPSDLayerSource& source, PSDCompression comp
             }
             continue;
         }
-        PSDEncodingSink encoding(sink, compression, static_cast<std::uint32_t>(rect.Width()),
-                                 static_cast<std::uint32_t>(rect.Height()));
-        source.WriteChannelData(i, encoding);
-        PatchChannelTable(sink, channelTables[i], encoding.Finish());
+        const std::uint64_t start = sink.Tell();
+        const std::vector<std::uint64_t> lengths =
+            source.WriteEncodedChannels(i, compression, sink);
+        // As with raw data: a wrong length would leave a file that no reader can walk.
+        std::uint64_t total = 0;
+        for (const std::uint64_t length : lengths) total += length;
+        if (lengths.size() != kLayerChannelCount || sink.Tell() - start != total) {
+            throw base::Error("layer source wrote channel data of the wrong length");
+        }
+        PatchChannelTable(sink, channelTables[i], lengths);
     }
     layerInfo.Finish();
 }

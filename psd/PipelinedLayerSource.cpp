@@ -119,9 +119,14 @@ void PipelinedLayerSource::Produce(std::size_t first) {
     try {
         for (std::size_t index = first; index < source_.LayerCount(); ++index) {
             sink.BeginLayer();
-            source_.WriteChannelData(index, sink);
+            Step end(Step::Kind::LayerEnd);
+            if (compression_ == PSDCompression::Raw) {
+                source_.WriteChannelData(index, sink);
+            } else {
+                end.lengths = source_.WriteEncodedChannels(index, compression_, sink);
+            }
             sink.Flush();
-            Push(Step(Step::Kind::LayerEnd));
+            Push(std::move(end));
         }
     } catch (const Stopped&) {
     } catch (...) {
@@ -140,11 +145,24 @@ void PipelinedLayerSource::Produce(std::size_t first) {
 }
 
 void PipelinedLayerSource::WriteChannelData(std::size_t index, IPSDSink& sink) {
+    Consume(index, PSDCompression::Raw, sink);
+}
+
+std::vector<std::uint64_t> PipelinedLayerSource::WriteEncodedChannels(std::size_t index,
+                                                                      PSDCompression compression,
+                                                                      IPSDSink& sink) {
+    return Consume(index, compression, sink);
+}
+
+std::vector<std::uint64_t> PipelinedLayerSource::Consume(std::size_t index,
+                                                         PSDCompression compression,
+                                                         IPSDSink& sink) {
     if (!worker_.joinable()) {
         next_ = index;
+        compression_ = compression;
         worker_ = std::thread(&PipelinedLayerSource::Produce, this, index);
     }
-    if (index != next_) {
+    if (index != next_ || compression != compression_) {
         throw std::logic_error("layers of a pipelined source asked for out of order");
     }
     const std::uint64_t layerStart = sink.Tell();
@@ -180,7 +198,7 @@ void PipelinedLayerSource::WriteChannelData(std::size_t index, IPSDSink& sink) {
                 break;
             case Step::Kind::LayerEnd:
                 ++next_;
-                return;
+                return std::move(step.lengths);
             case Step::Kind::Failure:
                 std::rethrow_exception(step.failure);
         }

@@ -12,6 +12,7 @@
 #include "psd/MemorySink.h"
 #include "psd/PSDChannelEncoder.h"
 #include "psd/PackBits.h"
+#include "psd/RowRuns.h"
 
 using psdtest::Bytes;
 using psdtest::FromHex;
@@ -124,6 +125,48 @@ TEST(PackBits, RandomRowsRoundTripWithinTheBound) {
     }
 }
 
+// A row kept as runs packs as the row it stands for, each byte that is not fixed looked up in
+// the table: neighbouring runs that the table makes one are one run.
+TEST(PackBits, RunsThroughATablePackAsTheRowTheyStandFor) {
+    std::mt19937 random(4321);
+    for (int round = 0; round < 3000; ++round) {
+        std::uint8_t table[256];
+        const unsigned outputs = 1 + random() % (round % 2 ? 256 : 3);  // few: runs join
+        for (std::uint8_t& entry : table) entry = static_cast<std::uint8_t>(random() % outputs);
+        psd::RowRuns runs;
+        // The row after another, which it must not take runs from.
+        runs.AddRun(static_cast<std::uint8_t>(random() % 4), random() % 4);
+        runs.EndRow();
+        Bytes row;
+        for (int piece = random() % 6; piece-- > 0;) {
+            const std::size_t count = random() % 300;
+            const auto value = static_cast<std::uint8_t>(random() % 4);
+            switch (random() % 3) {
+                case 0: {
+                    Bytes bytes;
+                    for (std::size_t i = 0; i < count; ++i)
+                        bytes.push_back(
+                            static_cast<std::uint8_t>(random() % 3 ? value : random() % 8));
+                    runs.AddBytes(bytes.data(), bytes.size());
+                    for (const std::uint8_t b : bytes) row.push_back(table[b]);
+                    break;
+                }
+                case 1:
+                    runs.AddRun(value, count);
+                    row.insert(row.end(), count, table[value]);
+                    break;
+                default:
+                    runs.AddFixed(value, count);
+                    row.insert(row.end(), count, value);
+            }
+        }
+        Bytes packed(psd::PackBitsBound(row.size()));
+        runs.EndRow();
+        packed.resize(runs.Encode(1, table, packed.data()));
+        ASSERT_EQ(Hex(packed), Hex(Pack(row))) << Hex(row);
+    }
+}
+
 // Feeds `rows` (all planes, row after row) to an encoder in bands of `band` rows.
 Bytes Encode(psd::PSDCompression compression, psd::PSDChannelEncoder::Layout layout,
              std::uint32_t width, std::uint32_t height, std::size_t channels, const Bytes& rows,
@@ -211,25 +254,42 @@ TEST(PSDChannelEncoder, ChannelsWithoutPixelsAreTheRawCodeAlone) {
     }
 }
 
-TEST(PSDChannelEncoder, IncompressibleWideRowsGrowAndKeepTheirCounts) {
-    const std::uint32_t width = 30000;
-    Bytes rows;
-    for (std::uint32_t i = 0; i < width * 2; ++i)
-        rows.push_back(static_cast<unsigned char>(i * 7 + i / 3));
-    const Bytes rle = Encode(psd::PSDCompression::Rle,
-                             psd::PSDChannelEncoder::Layout::LayerChannels, width, 1, 2, rows, 1);
-    std::size_t at = 0;
-    for (int channel = 0; channel < 2; ++channel) {
-        ASSERT_EQ(psdtest::U16At(rle, at), 1);
-        const std::size_t count = psdtest::U16At(rle, at + 2);
-        EXPECT_GT(count, width);
-        EXPECT_LE(count, psd::PackBitsBound(width));
-        const Bytes packed(rle.begin() + at + 4, rle.begin() + at + 4 + count);
-        EXPECT_EQ(Unpack(packed),
-                  Bytes(rows.begin() + channel * width, rows.begin() + (channel + 1) * width));
-        at += 4 + count;
+// Rows that do not pack: each grows, and a channel of them outgrows the encoder's buffer (its
+// table then written ahead and patched).
+TEST(PSDChannelEncoder, IncompressibleRowsGrowAndKeepTheirCounts) {
+    struct Size {
+        std::uint32_t width, height;
+    };
+    for (const Size size : {Size{30000, 1}, Size{4000, 200}}) {
+        const std::uint32_t width = size.width, height = size.height;
+        Bytes rows;
+        for (std::uint32_t i = 0; i < width * height * 2; ++i)
+            rows.push_back(static_cast<unsigned char>(i * 7 + i / 3));
+        std::vector<std::uint64_t> lengths;
+        const Bytes rle =
+            Encode(psd::PSDCompression::Rle, psd::PSDChannelEncoder::Layout::LayerChannels, width,
+                   height, 2, rows, 7, &lengths);
+        std::size_t at = 0;
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            const std::size_t start = at;
+            ASSERT_EQ(psdtest::U16At(rle, at), 1);
+            std::size_t data = at + 2 + 2 * height;
+            for (std::size_t y = 0; y < height; ++y) {
+                const std::size_t count = psdtest::U16At(rle, at + 2 + 2 * y);
+                EXPECT_GT(count, width);
+                EXPECT_LE(count, psd::PackBitsBound(width));
+                const Bytes packed(rle.begin() + data, rle.begin() + data + count);
+                const std::size_t row = channel * height + y;
+                ASSERT_EQ(Unpack(packed),
+                          Bytes(rows.begin() + row * width, rows.begin() + (row + 1) * width))
+                    << width << " " << y;
+                data += count;
+            }
+            at = data;
+            EXPECT_EQ(lengths.at(channel), at - start);
+        }
+        EXPECT_EQ(at, rle.size());
     }
-    EXPECT_EQ(at, rle.size());
 }
 
 TEST(PSDChannelEncoder, WrongRowCountsAreCaught) {

@@ -85,24 +85,34 @@ private:
     std::vector<LayerHeader> headers_;
 };
 
-Bytes Direct(PatternSource& source) {
+Bytes Direct(PatternSource& source, const psd::PSDWriteOptions& options) {
     psd::MemorySink sink;
-    psd::WritePSD(sink, source);
+    psd::WritePSD(sink, source, options);
     return sink.Bytes();
 }
 
+// Raw, and packed on the second thread (the channels' lengths travel with their layers).
 TEST(PipelinedLayerSource, WritesTheSourcesBytesForAnyBlockSize) {
-    for (const bool patches : {false, true}) {
+    struct Case {
+        bool patches;
+        psd::PSDCompression compression;
+    };
+    for (const Case c :
+         {Case{false, psd::PSDCompression::Raw}, Case{true, psd::PSDCompression::Raw},
+          Case{false, psd::PSDCompression::Rle}}) {
         PatternSource source;
-        source.patches = patches;
-        const Bytes expected = Direct(source);
+        source.patches = c.patches;
+        psd::PSDWriteOptions options;
+        options.compression = c.compression;
+        const Bytes expected = Direct(source, options);
         for (const std::size_t blockBytes : {5, 64, 4096, 1 << 20}) {
             for (const std::size_t blocks : {1, 2, 4}) {
-                SCOPED_TRACE(testing::Message() << "patches " << patches << " block " << blockBytes
-                                                << " x " << blocks);
+                SCOPED_TRACE(testing::Message() << "patches " << c.patches << " compression "
+                                                << static_cast<int>(c.compression) << " block "
+                                                << blockBytes << " x " << blocks);
                 psd::PipelinedLayerSource pipelined(source, blockBytes, blocks);
                 psd::MemorySink sink;
-                psd::WritePSD(sink, pipelined);
+                psd::WritePSD(sink, pipelined, options);
                 EXPECT_EQ(sink.Bytes(), expected);
             }
         }
@@ -127,7 +137,7 @@ TEST(PipelinedLayerSource, TheSourcesFailureReachesTheCaller) {
 
 TEST(PipelinedLayerSource, TheSinksFailureReachesTheCallerAndStopsTheSecondThread) {
     PatternSource source;
-    const std::size_t size = Direct(source).size();
+    const std::size_t size = Direct(source, {}).size();
     for (std::uint64_t limit = 0; limit < size; limit += 97) {
         SCOPED_TRACE(limit);
         psdtest::FailingSink sink(limit);
@@ -149,6 +159,9 @@ TEST(PipelinedLayerSource, LayersAreAskedForInOrder) {
     psd::MemorySink sink;
     pipelined.WriteChannelData(0, sink);
     EXPECT_THROW(pipelined.WriteChannelData(2, sink), std::logic_error);
+    // and all in the compression the first was asked for
+    EXPECT_THROW(pipelined.WriteEncodedChannels(1, psd::PSDCompression::Rle, sink),
+                 std::logic_error);
 }
 
 }  // namespace

@@ -55,6 +55,14 @@ public:
         layers_.WriteChannelData(index, sink);
         done_ += LayerArea(layers_, index);
     }
+    std::vector<std::uint64_t> WriteEncodedChannels(std::size_t index,
+                                                    psd::PSDCompression compression,
+                                                    psd::IPSDSink& sink) override {
+        Report();
+        std::vector<std::uint64_t> lengths = layers_.WriteEncodedChannels(index, compression, sink);
+        done_ += LayerArea(layers_, index);
+        return lengths;
+    }
 
     void Report() const {
         if (progress_) progress_(done_, total_);
