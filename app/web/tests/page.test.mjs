@@ -544,7 +544,7 @@ describe('the page', () => {
   });
 
   test('takes files dropped on it', async () => {
-    await setOptions({ ...kNoOptions, preview: true });
+    await setOptions({ ...kNoOptions, preview: true, swatches: true });
     const paths = ['landscape.mrv', 'sprites.mrv', 'fixed-palette.mrv']
       .map((name) => path.join(examples, name));
     const damaged = path.join(work, 'damaged.mrv');
@@ -564,6 +564,7 @@ describe('the page', () => {
     assert.deepEqual(lines.map((line) => line.ok), [true, true, true, false]);
     assert.equal(lines[3].message, kLoadFailed);
     assert.match(lines[2].notice ?? '', /^ページ固定パレット/);
+    assert.deepEqual(lines.map((line) => line.swatches.length), [2, 2, 2, 0]);
     if (screenshot) await page.screenshot({ path: screenshot, fullPage: true });
   });
 
