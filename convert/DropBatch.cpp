@@ -4,7 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include "base/CodePageDecoder.h"
 #include "base/MemoryBudget.h"
 #include "base/OutputFile.h"
 #include "convert/ByteCountingLayerSource.h"
@@ -15,10 +14,9 @@
 #include "convert/IConversionIO.h"
 #include "convert/IMessageSink.h"
 #include "convert/Messages.h"
+#include "convert/PaletteSwatches.h"
 #include "model/Data.h"
 #include "psd/PSDWriter.h"
-#include "swatch/AcoWriter.h"
-#include "swatch/GplWriter.h"
 
 namespace convert {
 
@@ -44,10 +42,7 @@ private:
     const std::atomic<bool>& stop_;
 };
 
-// The swatch files beside the output, in the order they are written.
-constexpr char kAcoExtension[] = ".aco";
-constexpr char kGplExtension[] = ".gpl";
-// They are a few kilobytes at most: one write each.
+// The swatch files are a few kilobytes at most: one write each.
 constexpr std::size_t kSwatchBuffer = std::size_t{64} << 10;
 
 std::vector<std::string> Companions(bool swatches) {
@@ -114,11 +109,8 @@ public:
     }
 
     void AddSwatches(const swatch::SwatchSet& palettes) override {
-        // Both are made before anything is written: what they cannot hold fails the file
-        // before its output exists.
-        const std::vector<unsigned char> aco = swatch::AcoBytes(palettes.swatches);
-        const std::string gpl = swatch::GplText(PaletteName(), palettes);
-        swatchFiles_ = {{kAcoExtension, std::string(aco.begin(), aco.end())}, {kGplExtension, gpl}};
+        // What they cannot hold fails the file before its output exists.
+        swatchFiles_ = SwatchFiles(path_, codePage_, palettes);
     }
 
 private:
@@ -144,16 +136,6 @@ private:
         }
     }
 
-    // The name the palettes take in an editor's list: the source's, in UTF-8.
-    std::string PaletteName() const {
-        SplitPathParts parts;
-        SplitPath(path_, codePage_, DefaultPathLimits(), parts);
-        if (codePage_ == PathCodePage::ShiftJis) {
-            return base::CodePageDecoder().DecodeToUtf8(parts.baseName);
-        }
-        return parts.baseName;
-    }
-
     const std::string& path_;
     PathCodePage codePage_;
     OutputPathChooser names_;
@@ -163,7 +145,7 @@ private:
     const std::atomic<bool>* stop_;
     std::function<void()> beforeCreate_;
     std::string outputPath_;
-    std::vector<std::pair<std::string, std::string>> swatchFiles_;  // extension, contents
+    std::vector<SwatchFile> swatchFiles_;
 };
 
 }  // namespace

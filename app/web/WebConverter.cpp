@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "app/web/WebOutputSink.h"
 #include "base/MemoryBudget.h"
@@ -11,6 +12,7 @@
 #include "convert/IConversionIO.h"
 #include "convert/Messages.h"
 #include "convert/OutputPath.h"
+#include "convert/PaletteSwatches.h"
 #include "model/Data.h"
 #include "psd/IPSDLayerSource.h"
 #include "psd/PSDLayout.h"
@@ -137,11 +139,23 @@ public:
         PixelCountingLayerSource reporting(layers, progress_);
         psd::WritePSD(sink, reporting, options);
         result_.output.swap(sink.Finish());
+        // Offered only with the output they belong to: a file that fails offers nothing.
+        for (convert::SwatchFile& file : swatchFiles_) {
+            result_.companions.push_back(
+                {convert::CompanionPath(result_.outputName, file.extension),
+                 std::move(file.bytes)});
+        }
         reporting.Report();
         // The composite is the document's; it lives as long as this write.
         if (options.mergedImage) {
             result_.preview = WebPreview(*options.mergedImage, layers.Width(), layers.Height());
         }
+    }
+
+    // The output's names within a drop are apart, and so are theirs: each is the output's
+    // name with another extension in place of ".psd".
+    void AddSwatches(const swatch::SwatchSet& palettes) override {
+        swatchFiles_ = convert::SwatchFiles(name_, convert::PathCodePage::Utf8, palettes);
     }
 
 private:
@@ -152,6 +166,7 @@ private:
     const std::set<std::string>& givenNames_;
     const WebConverter::Progress& progress_;
     WebConverter::Result& result_;
+    std::vector<convert::SwatchFile> swatchFiles_;
 };
 
 }  // namespace

@@ -26,6 +26,12 @@ public:
         Output,    // the document fits, its output did not: other choices may
     };
 
+    // A file offered beside the Photoshop file: a swatch file, under the output's name.
+    struct Companion {
+        std::string name;
+        std::string bytes;
+    };
+
     // What one file's conversion leaves for the worker to pick up.
     struct Result {
         std::string outputName;  // the download's name, as the desktop would name the file
@@ -33,6 +39,7 @@ public:
         std::string detail;      // what was wrong, in a few English words; may be empty
         std::string notice;      // a message the user must read even when converted
         std::vector<unsigned char> output;  // the Photoshop file
+        std::vector<Companion> companions;  // its swatch files, when asked for; once converted
         WebPreview preview;                 // the merged image, when the file carries the composite
         Shortage shortage = Shortage::None;  // a failure for want of memory
     };

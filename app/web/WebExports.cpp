@@ -46,16 +46,18 @@ EMSCRIPTEN_KEEPALIVE unsigned char* mrv2psd_payload_buffer(double size) {
 }
 
 // The check boxes' states, each 0 or 1, as the command line's -t, --unicode-names, --preview,
-// --rle and --page-palettes.
+// --rle, --page-palettes and --swatches.
 EMSCRIPTEN_KEEPALIVE int mrv2psd_convert(const char* name, const unsigned char* file,
                                          std::size_t size, double inflated, int transparent,
-                                         int unicodeNames, int preview, int rle, int pagePalettes) {
+                                         int unicodeNames, int preview, int rle, int pagePalettes,
+                                         int swatches) {
     convert::DropOptions options;
     options.transparent = transparent != 0;
     options.choices.unicodeNames = unicodeNames != 0;
     options.choices.preview = preview != 0;
     options.choices.rle = rle != 0;
     options.choices.pagePalettes = pagePalettes != 0;
+    options.choices.swatches = swatches != 0;
     return app::web::converter.Convert(name, file, size, inflated, options) ? 1 : 0;
 }
 
@@ -87,6 +89,24 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* mrv2psd_output_data() {
 
 EMSCRIPTEN_KEEPALIVE double mrv2psd_output_size() {
     return static_cast<double>(app::web::converter.Last().output.size());
+}
+
+// The files offered beside the output (its swatch files), each with its name.
+EMSCRIPTEN_KEEPALIVE int mrv2psd_companion_count() {
+    return static_cast<int>(app::web::converter.Last().companions.size());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* mrv2psd_companion_name(int index) {
+    return app::web::converter.Last().companions.at(static_cast<std::size_t>(index)).name.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* mrv2psd_companion_data(int index) {
+    return app::web::converter.Last().companions.at(static_cast<std::size_t>(index)).bytes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE double mrv2psd_companion_size(int index) {
+    return static_cast<double>(
+        app::web::converter.Last().companions.at(static_cast<std::size_t>(index)).bytes.size());
 }
 
 // The merged image as RGBA rows, when the file carries the composite; 0 x 0 otherwise.

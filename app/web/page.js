@@ -125,6 +125,13 @@ function onResult(message) {
     link.href = objectUrl(message.psd);
     link.download = message.outputName;
     line.append(link);
+    // The palettes as swatches, beside the file they belong to.
+    for (const companion of message.companions) {
+      const swatches = element('a', 'swatch', companion.name);
+      swatches.href = objectUrl(companion.blob);
+      swatches.download = companion.name;
+      line.append(swatches);
+    }
     if (message.preview) line.append(previewCanvas(message.preview));
   } else {
     line.classList.add('failed');

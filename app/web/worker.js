@@ -4,13 +4,15 @@
 //   {type: 'skipped', index, name}                    a file that is not .mrv, passed over
 //   {type: 'start', index, name}                      a .mrv file's conversion begins
 //   {type: 'progress', index, phase, fraction}        phase 'inflate' or 'write', 0 to 1
-//   {type: 'result', index, ok, outputName, psd, message, detail, notice, preview, shortage}
+//   {type: 'result', index, ok, outputName, psd, companions, message, detail, notice, preview,
+//    shortage}                                        companions: [{name, blob}], the swatch
+//                                                     files beside the output when asked for;
 //                                                     preview: {width, height, rgba} when the
 //                                                     file carries the composite, else null;
 //                                                     shortage: 0, or a failure for want of
 //                                                     memory: 1 the document's, 2 its output's
 //   {type: 'done', converted, text, zip}              the drop is over; text: the count,
-//                                                     zip: every output in one .zip when
+//                                                     zip: every file offered in one .zip when
 //                                                     there are several
 //   {type: 'fatal', detail}                           the converter could not be started
 
@@ -67,10 +69,10 @@ async function convertBytes(core, name, bytes, pointer, options, progress) {
   const flag = (option) => (options[option] ? 1 : 0);
   const converted = core.ccall('mrv2psd_convert', 'number',
                                ['string', 'number', 'number', 'number', 'number', 'number',
-                                'number', 'number', 'number'],
+                                'number', 'number', 'number', 'number'],
                                [name, pointer, bytes.length, inflated, flag('transparent'),
                                 flag('unicodeNames'), flag('preview'), flag('rle'),
-                                flag('pagePalettes')]);
+                                flag('pagePalettes'), flag('swatches')]);
   reportProgress = null;
   const result = {
     ok: converted === 1,
@@ -80,6 +82,7 @@ async function convertBytes(core, name, bytes, pointer, options, progress) {
     notice: core.UTF8ToString(core._mrv2psd_notice()),
     shortage: core._mrv2psd_memory_shortage(),
     psd: null,
+    companions: [],
     preview: null,
   };
   if (result.ok) {
@@ -87,6 +90,16 @@ async function convertBytes(core, name, bytes, pointer, options, progress) {
     const size = core._mrv2psd_output_size();
     result.psd = new Blob([core.HEAPU8.subarray(data, data + size)],
                           { type: 'image/vnd.adobe.photoshop' });
+    const count = core._mrv2psd_companion_count();
+    for (let companion = 0; companion < count; ++companion) {
+      const at = core._mrv2psd_companion_data(companion);
+      const size = core._mrv2psd_companion_size(companion);
+      result.companions.push({
+        name: core.UTF8ToString(core._mrv2psd_companion_name(companion)),
+        blob: new Blob([core.HEAPU8.subarray(at, at + size)],
+                       { type: 'application/octet-stream' }),
+      });
+    }
     const width = core._mrv2psd_preview_width();
     const height = core._mrv2psd_preview_height();
     if (width > 0 && height > 0) {
@@ -100,8 +113,9 @@ async function convertBytes(core, name, bytes, pointer, options, progress) {
   return result;
 }
 
-// The outputs of a drop in one archive, under the names of their own download links (which
-// the converter keeps apart within a drop). Photoshop files of pixel art shrink well.
+// The files of a drop (the outputs and their swatch files) in one archive, under the names
+// of their own download links (which the converter keeps apart within a drop). Photoshop files
+// of pixel art shrink well.
 async function zipOutputs(outputs) {
   const names = Object.keys(outputs);
   if (names.length < 2) return null;
@@ -148,6 +162,7 @@ self.onmessage = async (event) => {
     if (result.ok) {
       ++converted;
       outputs[result.outputName] = result.psd;
+      for (const companion of result.companions) outputs[companion.name] = companion.blob;
     }
     // The picture's pixels move to the page rather than being copied again.
     self.postMessage({ type: 'result', index, ...result },

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestFiles.h"
@@ -47,6 +49,7 @@ MrvDocument Document(std::int32_t width, std::int32_t height) {
 struct DesktopResult {
     Bytes psd;
     std::string message;
+    std::vector<std::pair<std::string, Bytes>> swatches;  // the swatch files there, by name
 };
 
 class Recorder final : public convert::IMessageSink {
@@ -68,8 +71,14 @@ DesktopResult Desktop(const Bytes& file, bool transparent,
     Recorder recorder;
     convert::DropBatch batch(recorder, convert::PathCodePage::Utf8);
     batch.OnDropFiles({path}, {transparent, choices});
-    if (!recorder.error.empty()) return {{}, recorder.error};
-    return {testfiles::ReadBytes(dir.Path("doc.psd")), std::string()};
+    if (!recorder.error.empty()) return {{}, recorder.error, {}};
+    DesktopResult result{testfiles::ReadBytes(dir.Path("doc.psd")), std::string(), {}};
+    for (const char* name : {"doc.aco", "doc.gpl"}) {
+        if (std::filesystem::exists(dir.Path(name))) {
+            result.swatches.emplace_back(name, testfiles::ReadBytes(dir.Path(name)));
+        }
+    }
+    return result;
 }
 
 // The worker's steps: the room the header asks for, the payload into it (`delivered` bytes of
@@ -89,12 +98,22 @@ bool ConvertAsThePage(app::web::WebConverter& converter, const std::string& name
                              {transparent, choices});
 }
 
-convert::OutputChoices Choices(bool unicodeNames, bool preview, bool rle) {
+convert::OutputChoices Choices(bool unicodeNames, bool preview, bool rle, bool swatches = false) {
     convert::OutputChoices choices;
     choices.unicodeNames = unicodeNames;
     choices.preview = preview;
     choices.rle = rle;
+    choices.swatches = swatches;
     return choices;
+}
+
+// The swatch files the page offers, by name, as the desktop's are listed.
+std::vector<std::pair<std::string, Bytes>> Offered(const app::web::WebConverter& converter) {
+    std::vector<std::pair<std::string, Bytes>> offered;
+    for (const auto& file : converter.Last().companions) {
+        offered.emplace_back(file.name, Bytes(file.bytes.begin(), file.bytes.end()));
+    }
+    return offered;
 }
 
 TEST(WebConverter, ConvertsToTheDesktopsBytesAndNamesWithinADrop) {
@@ -112,11 +131,12 @@ TEST(WebConverter, ConvertsToTheDesktopsBytesAndNamesWithinADrop) {
     for (const bool transparent : {false, true}) {
         for (const convert::OutputChoices& choices :
              {Choices(false, false, false), Choices(true, false, false),
-              Choices(false, true, false), Choices(false, false, true),
-              Choices(true, true, true)}) {
-            SCOPED_TRACE(testing::Message() << "transparent " << transparent << ", unicode names "
-                                            << choices.unicodeNames << ", preview "
-                                            << choices.preview << ", rle " << choices.rle);
+              Choices(false, true, false), Choices(false, false, true), Choices(true, true, true),
+              Choices(false, false, false, true), Choices(true, true, true, true)}) {
+            SCOPED_TRACE(testing::Message()
+                         << "transparent " << transparent << ", unicode names "
+                         << choices.unicodeNames << ", preview " << choices.preview << ", rle "
+                         << choices.rle << ", swatches " << choices.swatches);
             converter.BeginDrop(kBudget);
             const DesktopResult desktop = Desktop(file, transparent, choices);
             ASSERT_TRUE(desktop.message.empty()) << desktop.message;
@@ -127,6 +147,9 @@ TEST(WebConverter, ConvertsToTheDesktopsBytesAndNamesWithinADrop) {
                 << converter.Last().message;
             EXPECT_EQ(converter.Last().output, desktop.psd);
             EXPECT_EQ(converter.Last().outputName, "doc.psd");
+            // The swatch files as the desktop writes them beside the file, or none.
+            EXPECT_EQ(desktop.swatches.size(), choices.swatches ? 2u : 0u);
+            EXPECT_EQ(Offered(converter), desktop.swatches);
             EXPECT_EQ(converter.Last().notice, convert::kPageFixedPalette);
             EXPECT_EQ(converter.Last().preview.Width(), choices.preview ? 3 : 0);
             ASSERT_FALSE(progress.empty());
@@ -138,6 +161,9 @@ TEST(WebConverter, ConvertsToTheDesktopsBytesAndNamesWithinADrop) {
                                          static_cast<double>(mrv.payload.size()), transparent,
                                          choices));
             EXPECT_EQ(converter.Last().outputName, "doc (0).psd");
+            for (const auto& [name, bytes] : Offered(converter)) {
+                EXPECT_EQ(name.substr(0, 8), "doc (0).") << name;
+            }
         }
     }
 }

@@ -87,10 +87,14 @@ const kOptionFlags = {
   preview: '--preview',
   rle: '--rle',
   pagePalettes: '--page-palettes',
+  swatches: '--swatches',
 };
 const kNoOptions = {
   transparent: false, unicodeNames: false, preview: false, rle: false, pagePalettes: false,
+  swatches: false,
 };
+// The swatch files beside an output, named as it is.
+const kSwatchExtensions = ['.aco', '.gpl'];
 // What a first visit ticks: the file for editors.
 const kFirstVisit = { ...kNoOptions, unicodeNames: true, preview: true, rle: true,
                       pagePalettes: true };
@@ -138,8 +142,8 @@ function inputFiles() {
   return files;
 }
 
-// What the command line makes of the same file with the same options: its output bytes, or
-// its message.
+// What the command line makes of the same file with the same options: its output bytes (and
+// its swatch files by extension, when asked for), or its message.
 const cliResults = new Map();
 function cliResult(name, bytes, options) {
   const key = `${describeOptions(options)}:${name}`;
@@ -165,7 +169,14 @@ function runCli(name, bytes, options) {
     stderr = error.stderr.toString();
   }
   const outputs = fs.readdirSync(dir).filter((n) => n.endsWith('.psd'));
-  if (outputs.length === 1) return { psd: fs.readFileSync(path.join(dir, outputs[0])) };
+  if (outputs.length === 1) {
+    const swatches = {};
+    for (const extension of kSwatchExtensions) {
+      const swatch = path.join(dir, outputs[0].replace(/\.psd$/, extension));
+      if (fs.existsSync(swatch)) swatches[extension] = fs.readFileSync(swatch);
+    }
+    return { psd: fs.readFileSync(path.join(dir, outputs[0])), swatches };
+  }
   const prefix = `mrv2psd: ${file}: `;
   const line = stderr.split('\n').find((l) => l.startsWith(prefix) && !l.includes(': note: '));
   assert.ok(line, `the command line gave neither an output nor a message: ${stderr}`);
@@ -288,6 +299,7 @@ async function resultLines() {
     skipped: item.classList.contains('skipped'),
     hint: item.querySelector('.hint')?.textContent ?? null,
     link: item.querySelector('a.download')?.textContent ?? null,
+    swatches: Array.from(item.querySelectorAll('a.swatch'), (a) => a.textContent),
     message: item.querySelector('.message')?.firstChild?.textContent ?? null,
     notice: item.querySelector('.notice')?.textContent ?? null,
     canvases: item.querySelectorAll('canvas').length,
@@ -388,10 +400,23 @@ async function convertAndCompare(options, files = inputFiles()) {
       const bytes = await download(`#results li:nth-child(${index + 1}) a.download`, name);
       assert.ok(bytes.equals(expected.psd),
                 `${line.file}: the download differs from the command line's output`);
+      // The swatch files, when asked for, are the command line's (whose source has the same
+      // name, so the palette's name in the .gpl is the same too).
+      const swatches = Object.entries(expected.swatches)
+        .map(([extension, bytes]) => [name.replace(/\.psd$/, extension), bytes]);
+      assert.deepEqual(line.swatches, swatches.map(([swatchName]) => swatchName), line.file);
+      assert.equal(swatches.length, options.swatches ? kSwatchExtensions.length : 0);
+      for (const [swatchName, cliBytes] of swatches) {
+        const swatch = await download(
+          `#results li:nth-child(${index + 1}) a.swatch[download="${swatchName}"]`, swatchName);
+        assert.ok(swatch.equals(cliBytes),
+                  `${swatchName}: the download differs from the command line's swatch file`);
+      }
       if (options.preview) await checkPreview(index, line, files[line.file], options);
       ++converted;
     } else {
       assert.ok(line.failed, `${line.file} converted, the command line refused it`);
+      assert.deepEqual(line.swatches, [], `${line.file}: swatch files of a failed file`);
       assert.equal(line.message, expected.message, line.file);
     }
   }
@@ -400,7 +425,7 @@ async function convertAndCompare(options, files = inputFiles()) {
   return { files, lines, converted };
 }
 
-const kEveryOption = { ...kFirstVisit, transparent: true };
+const kEveryOption = { ...kFirstVisit, transparent: true, swatches: true };
 const kDamaged = ['checksum.mrv', 'cut.mrv', 'huge.mrv', 'not-a-document.mrv',
                   'size-minus-one.mrv', 'size-plus-one.mrv', 'too-large.mrv'];
 
@@ -420,6 +445,7 @@ describe('the page', () => {
     { options: { preview: true }, files: documentFiles },
     { options: { rle: true }, files: documentFiles },
     { options: { pagePalettes: true }, files: documentFiles },
+    { options: { swatches: true }, files: documentFiles },
     { options: kEveryOption, files: inputFiles },
   ];
   for (const { options, files } of runs) {
@@ -439,19 +465,32 @@ describe('the page', () => {
     });
   }
 
-  test('offers every output in one .zip, the same bytes as each download', async () => {
-    const { files } = await convertAndCompare(kNoOptions);
-    const zip = await download('#zip', 'mrv2psd.zip');
-    const entries = unzipSync(new Uint8Array(zip));
-    const converted = Object.keys(files).filter((name) => cliResult(name, files[name],
-                                                                    kNoOptions).psd);
-    assert.deepEqual(Object.keys(entries).sort(),
-                     converted.map((name) => name.replace(/\.mrv$/i, '.psd')).sort());
-    for (const name of converted) {
-      const entry = entries[name.replace(/\.mrv$/i, '.psd')];
-      assert.ok(Buffer.from(entry).equals(cliResult(name, files[name], kNoOptions).psd), name);
-    }
-  });
+  // Without swatches on every input; with them on the documents, whose swatch files go into
+  // the archive beside their outputs.
+  for (const { options, files: filesOf } of [
+    { options: kNoOptions, files: inputFiles },
+    { options: { ...kNoOptions, swatches: true }, files: documentFiles }]) {
+    test(`offers every file in one .zip, the same bytes as each download, choices: ${
+      describeOptions(options)}`, async () => {
+      const { files } = await convertAndCompare(options, filesOf());
+      const zip = await download('#zip', 'mrv2psd.zip');
+      const entries = unzipSync(new Uint8Array(zip));
+      const expected = {};
+      for (const [name, bytes] of Object.entries(files)) {
+        const result = cliResult(name, bytes, options);
+        if (!result.psd) continue;
+        const output = name.replace(/\.mrv$/i, '.psd');
+        expected[output] = result.psd;
+        for (const [extension, swatch] of Object.entries(result.swatches)) {
+          expected[output.replace(/\.psd$/, extension)] = swatch;
+        }
+      }
+      assert.deepEqual(Object.keys(entries).sort(), Object.keys(expected).sort());
+      for (const [name, bytes] of Object.entries(expected)) {
+        assert.ok(Buffer.from(entries[name]).equals(bytes), name);
+      }
+    });
+  }
 
   test('names two outputs of the same name apart, as the desktop would beside each other',
        async () => {
@@ -471,7 +510,7 @@ describe('the page', () => {
 
   test('remembers its check boxes', async () => {
     // Each box on and off, whatever the others are.
-    for (const options of [{ ...kNoOptions, transparent: true, preview: true },
+    for (const options of [{ ...kNoOptions, transparent: true, preview: true, swatches: true },
                            { ...kNoOptions, unicodeNames: true, rle: true, pagePalettes: true },
                            kNoOptions]) {
       await setOptions(options);
@@ -505,7 +544,7 @@ describe('the page', () => {
   });
 
   test('takes files dropped on it', async () => {
-    await setOptions({ ...kNoOptions, preview: true });
+    await setOptions({ ...kNoOptions, preview: true, swatches: true });
     const paths = ['landscape.mrv', 'sprites.mrv', 'fixed-palette.mrv']
       .map((name) => path.join(examples, name));
     const damaged = path.join(work, 'damaged.mrv');
@@ -525,6 +564,7 @@ describe('the page', () => {
     assert.deepEqual(lines.map((line) => line.ok), [true, true, true, false]);
     assert.equal(lines[3].message, kLoadFailed);
     assert.match(lines[2].notice ?? '', /^ページ固定パレット/);
+    assert.deepEqual(lines.map((line) => line.swatches.length), [2, 2, 2, 0]);
     if (screenshot) await page.screenshot({ path: screenshot, fullPage: true });
   });
 
