@@ -15,8 +15,10 @@ class CDropGatherer {
 public:
     // The first argument that asks a start to join the others.
     static constexpr char kFlag[] = "/gather";
-    // How long the gathering start waits after the last file before the drop begins.
-    static constexpr UINT kQuietMs = 400;
+    // How long the gathering start waits after the last file before the drop begins: Explorer
+    // starts the processes together, but each takes its own time to load (far longer on a busy
+    // machine), and a start that comes after the drop began makes a drop of its own.
+    static constexpr UINT kQuietMs = 1000;
 
     CDropGatherer();
     ~CDropGatherer();
