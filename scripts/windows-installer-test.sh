@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The Windows installer under wine, in a fresh wine prefix: a silent per-user install, each
 # registry key and file it makes, the context-menu verb's and double-click's commands (read from
-# the registry) run on .mrv files giving the .psd files of `mrv2psd-cli.exe --plain`, a silent
-# uninstall, then nothing left: the prefix's files and registry keys before and after compared;
-# then once more beside an editor that opens .mrv files, which keeps them.
+# the registry) run on .mrv files giving the .psd files of `mrv2psd-cli.exe --plain` (the verb's
+# on two files at once, as Explorer starts it, making one drop), a silent uninstall, then
+# nothing left: the prefix's files and registry keys before and after compared; then once more
+# beside an editor that opens .mrv files, which keeps them.
 # Run by scripts/windows-tests.sh after its build (the .msi, mrv2psd-cli.exe, make_examples.exe).
 # Usage: scripts/windows-installer-test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-case ${1:-} in -h|--help) sed -n '2,8s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
+case ${1:-} in -h|--help) sed -n '2,9s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 root=$PWD
 
 name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' build-win/CPackConfig.cmake)
@@ -93,7 +94,7 @@ cmp -s "$(wine winepath -u "$installed\\mrv2psd-cli.exe" 2>/dev/null)" \
 
 verb='HKCU\Software\Classes\SystemFileAssociations\.mrv\shell\MRV2PSD.Convert'
 progid='HKCU\Software\Classes\MRV2PSD.mrv'
-command="\"$exe\" \"%1\""
+command="\"$exe\" /gather \"%1\""
 expect_value 'HKCU\Software\Classes\.mrv' @ MRV2PSD.mrv
 expect_value 'HKCU\Software\Classes\.mrv\OpenWithProgids' MRV2PSD.mrv ''
 expect_value "$progid" @ 'Morva document'
@@ -113,16 +114,17 @@ cp "$scratch/docs"/*.mrv "$scratch/cli/"
 (cd "$scratch/cli" && wine "$cli" --plain ./*.mrv >/dev/null 2>"$scratch/cli.err") ||
   fail "mrv2psd-cli.exe failed: $(cat "$scratch/cli.err")"
 
-# Runs a command line read from the registry, "EXE" "%1", on each file as Explorer does (one
-# process a file), waits for every .psd, then closes the dialogs.
+# Runs a command line read from the registry, "EXE" /gather "%1", on each file as Explorer does
+# (one process a file, all at once), waits for every .psd, checks that one process alone stayed
+# (the others handed it their files: one drop), then closes its dialog.
 run_command() {
   local line=$1 file pids=()
   shift
   local program
-  program=$(printf '%s' "$line" | sed -n 's/^"\([^"]*\)" "%1"$/\1/p')
+  program=$(printf '%s' "$line" | sed -n 's/^"\([^"]*\)" \/gather "%1"$/\1/p')
   [ -n "$program" ] || { fail "unexpected command: $line"; return; }
   for file in "$@"; do
-    wine "$program" "$(winpath "$scratch/docs/$file.mrv")" >/dev/null 2>&1 &
+    wine "$program" /gather "$(winpath "$scratch/docs/$file.mrv")" >/dev/null 2>&1 &
     pids+=($!)
   done
   local waited=0 missing
@@ -133,8 +135,17 @@ run_command() {
     sleep 1
     waited=$((waited + 1))
   done
+  # A start that handed its files over ends at once; the one that converts keeps its dialog.
+  local alive=0 pid
+  for ((waited = 0; waited < 30; waited++)); do
+    alive=0
+    for pid in "${pids[@]}"; do ! kill -0 "$pid" 2>/dev/null || alive=$((alive + 1)); done
+    [ $alive -gt 1 ] || break
+    sleep 1
+  done
+  [ $alive -eq 1 ] || fail "\"$line\" on $*: $alive processes stayed, expected one drop"
   # The dialog stays open after a drop, and does not close until the drop is done.
-  local pid tries=0
+  local tries=0
   for pid in "${pids[@]}"; do
     while kill -0 "$pid" 2>/dev/null && [ $tries -lt 30 ]; do
       wine taskkill /im MRV2PSD.exe >/dev/null 2>&1 || true

@@ -1,5 +1,6 @@
-// Entry point of MRV2PSD.exe: shows the main dialog modally and ends when it closes. The only
-// settings it keeps are the output choices, in the user's part of the registry.
+// Entry point of MRV2PSD.exe: shows the main dialog modally and ends when it closes (a start
+// that hands its files to another start ends at once). The only settings it keeps are the
+// output choices, in the user's part of the registry.
 
 // clang-format off
 #include "base/WindowsApi.h"
@@ -8,12 +9,23 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/win/CDropGatherer.h"
 #include "app/win/CMRV2PSDDlg.h"
 #include "app/win/CMessageBoxSink.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Files dropped on the program's icon arrive as its arguments, in the system's code page.
+    std::vector<std::string> paths(__argv + 1, __argv + __argc);
+    // Explorer's verb starts the program once per selected file: those starts make one drop.
+    if (!paths.empty() && lstrcmpiA(paths.front().c_str(), app::win::CDropGatherer::kFlag) == 0) {
+        paths.erase(paths.begin());
+        app::win::CDropGatherer gatherer;
+        if (!gatherer.Gather(paths)) return 0;  // another start converts them
+    }
+
     // The manifest asks for version 6 of the common controls; they want registering first.
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
@@ -29,8 +41,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     app::win::CMessageBoxSink messages(
         [&mainWindow] { return mainWindow != nullptr ? mainWindow->GetSafeHwnd() : nullptr; });
     app::win::CMRV2PSDDlg dialog(messages);
-    // Files dropped on the program's icon arrive as its arguments, in the system's code page.
-    if (__argc > 1) dialog.QueueDrop(std::vector<std::string>(__argv + 1, __argv + __argc));
+    if (!paths.empty()) dialog.QueueDrop(std::move(paths));
     mainWindow = &dialog;
     dialog.DoModal();  // a dialog that cannot be created returns at once: the program ends
     return 0;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "WindowTestSupport.h"
 #include "app/common/SystemCodePage.h"
 #include "app/win/resource.h"
 #include "base/WindowsApi.h"
@@ -174,6 +177,94 @@ TEST(ProgramTest, ConvertsTheFilesOnItsCommandLineAsOneDrop) {
     DeleteFileA(output.c_str());
     DeleteFileA(source.c_str());
     DeleteFileA(other.c_str());
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios_base::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Explorer starts its verb once per selected file; those starts, given /gather at nearly the
+// same time, make one drop in one of them: one closing box counting every file, and each file
+// converted as the command line's plain output. The others end at once. A lone start converts
+// its one file.
+TEST(ProgramTest, GatheredStartsMakeOneDrop) {
+    char temp[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof temp, temp);
+    for (const int count : {1, 3}) {
+        std::vector<std::string> sources;
+        for (int i = 0; i < count; ++i) {
+            const std::string base = std::string(temp) + "mrv2psd-gather-" + std::to_string(i);
+            mrvwriter::MrvDocument document;
+            document.palettes.push_back(
+                {0, {mrvwriter::Color::Rgb(1, 2, 3), mrvwriter::Color::Rgb(9, 8, i)}, {}});
+            mrvwriter::MrvPage page;
+            page.name = "p" + std::to_string(i);
+            page.layers.push_back({"l", true, {0, 1}, {}});
+            document.pages.push_back(page);
+            mrvwriter::MrvFile(document).WriteTo(base + ".mrv");
+            DeleteFileA((base + ".psd").c_str());
+            sources.push_back(base);
+        }
+        std::vector<PROCESS_INFORMATION> processes;
+        for (const std::string& source : sources) {
+            STARTUPINFOA startup{};
+            startup.cb = sizeof startup;
+            PROCESS_INFORMATION process{};
+            std::string commandLine =
+                std::string("\"") + MRV2PSD_EXE_PATH + "\" /gather \"" + source + ".mrv\"";
+            ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                       nullptr, nullptr, &startup, &process));
+            processes.push_back(process);
+        }
+        // Every start but one hands its file over and ends.
+        std::vector<HANDLE> handles;
+        for (const PROCESS_INFORMATION& process : processes) handles.push_back(process.hProcess);
+        const auto running = [&handles] {
+            std::vector<size_t> left;
+            for (size_t i = 0; i < handles.size(); ++i) {
+                if (WaitForSingleObject(handles[i], 0) == WAIT_TIMEOUT) left.push_back(i);
+            }
+            return left;
+        };
+        for (DWORD waited = 0; waited < kWaitMs && running().size() > 1; waited += 50) Sleep(50);
+        const std::vector<size_t> left = running();
+        ASSERT_EQ(left.size(), 1u) << count << " starts";
+        for (size_t i = 0; i < handles.size(); ++i) {
+            if (i == left.front()) continue;
+            DWORD exitCode = 1;
+            GetExitCodeProcess(handles[i], &exitCode);
+            EXPECT_EQ(exitCode, 0u);
+        }
+        const DWORD gatherer = processes[left.front()].dwProcessId;
+        const HWND box = WaitForDialog(gatherer, "MRV2PSD");
+        ASSERT_NE(box, nullptr) << "no closing box";
+        EXPECT_EQ(wintest::StaticTexts(box),
+                  std::vector<std::string>{std::to_string(count) + "個のファイルを変換しました。"});
+        for (const std::string& source : sources) {
+            const std::string gathered = FileBytes(source + ".psd");
+            EXPECT_FALSE(gathered.empty()) << source;
+            ASSERT_TRUE(MoveFileExA((source + ".psd").c_str(), (source + ".gathered").c_str(),
+                                    MOVEFILE_REPLACE_EXISTING));
+            EXPECT_EQ(wintest::RunCli(source + ".mrv", "--plain ").exitCode, 0u);
+            EXPECT_TRUE(FileBytes(source + ".psd") == gathered) << source;
+        }
+        const HWND dialog = WaitForDialog(gatherer, ".mrv → .psd コンバータ v1.00 Quenlow");
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        for (DWORD waited = 0; waited < kWaitMs && IsWindow(box); waited += 50) Sleep(50);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        const DWORD waited = WaitForSingleObject(handles[left.front()], kWaitMs);
+        EXPECT_EQ(waited, WAIT_OBJECT_0);
+        if (waited != WAIT_OBJECT_0) TerminateProcess(handles[left.front()], 1);
+        for (PROCESS_INFORMATION& process : processes) {
+            CloseHandle(process.hProcess);
+            CloseHandle(process.hThread);
+        }
+        for (const std::string& source : sources) {
+            for (const char* extension : {".mrv", ".psd", ".gathered"})
+                DeleteFileA((source + extension).c_str());
+        }
+    }
 }
 
 }  // namespace
