@@ -85,6 +85,8 @@ private:
     // fixed zeros: MapRow's row before the lookup. The row is left open.
     static void FindRuns(const morva::Layer& layer, std::int32_t y, std::int32_t width,
                          psd::RowRuns& runs);
+    // Whether row y of `layer` is dithered: its runs too short to pack it faster than its bytes.
+    static bool Dithered(const morva::Layer& layer, std::int32_t y, std::int32_t width);
     // Whether `layer` hides the whole document below it: visible, opaque, as large as the
     // document, its store covering it.
     bool HidesDocument(const PlannedLayer& layer) const;

@@ -3,27 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "psd/ByteWords.h"
+
 namespace psd {
 
 namespace {
 
 constexpr std::size_t kMaxPacket = 128;
-constexpr std::uint64_t kLowBytes = 0x0101010101010101;
-
-// The index of the first nonzero byte of a nonzero word in memory order (words are loaded
-// little-endian, as everywhere in this program).
-std::size_t FirstNonZeroByte(std::uint64_t word) {
-#if defined(__GNUC__) || defined(__clang__)
-    return static_cast<std::size_t>(__builtin_ctzll(word)) / 8;
-#else
-    std::size_t byte = 0;
-    while ((word & 0xFF) == 0) {
-        word >>= 8;
-        ++byte;
-    }
-    return byte;
-#endif
-}
+using words::kHighBytes;
+using words::Load;
 
 // Literal packets as PackBits lays them out: a header byte before every 128 bytes, written as
 // the bytes come.
@@ -76,24 +64,7 @@ void RowRuns::AddBytes(const std::uint8_t* bytes, std::size_t count) {
     std::size_t at = 0;
     while (at < count) {
         const std::uint8_t value = bytes[at];
-        const std::uint64_t pattern = value * kLowBytes;
-        std::size_t end = at + 1;
-        // The run's end a word at a time: the first byte that differs from the value.
-        for (;;) {
-            if (end + 8 <= count) {
-                std::uint64_t word;
-                std::memcpy(&word, bytes + end, 8);
-                const std::uint64_t differs = word ^ pattern;
-                if (differs == 0) {
-                    end += 8;
-                    continue;
-                }
-                end += FirstNonZeroByte(differs);
-                break;
-            }
-            while (end < count && bytes[end] == value) ++end;
-            break;
-        }
+        const std::size_t end = words::RunEnd(bytes, at, count);
         for (; end - at > kLongestRun; at += kLongestRun) {
             runs[used++] = Run{static_cast<std::uint16_t>(kLongestRun), value, false};
         }
@@ -101,6 +72,29 @@ void RowRuns::AddBytes(const std::uint8_t* bytes, std::size_t count) {
         at = end;
     }
     size_ += used;
+}
+
+std::size_t RowRuns::CountRuns(const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0) return 0;
+    constexpr std::uint64_t kRest = ~kHighBytes;
+    // A byte of `sums` counts the changes at its place over up to 255 words.
+    constexpr std::size_t kWordsASum = 255;
+    std::size_t changes = 0;
+    std::size_t at = 0;
+    while (at + 9 <= count) {
+        std::uint64_t sums = 0;
+        for (std::size_t summed = 0; summed < kWordsASum && at + 9 <= count; ++summed, at += 8) {
+            const std::uint64_t differs = Load(bytes + at) ^ Load(bytes + at + 1);
+            // Each byte's top bit: set where the byte is nonzero, where a neighbour differs.
+            sums += ((((differs & kRest) + kRest) | differs) & kHighBytes) >> 7;
+        }
+        // Bytes added in pairs, then the four 16-bit sums (at most 8 x 255) in the top lane.
+        constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FF, kLowLanes = 0x0001000100010001;
+        const std::uint64_t pairs = (sums & kEvenBytes) + ((sums >> 8) & kEvenBytes);
+        changes += static_cast<std::size_t>((pairs * kLowLanes) >> 48);
+    }
+    for (; at + 1 < count; ++at) changes += bytes[at] != bytes[at + 1];
+    return changes + 1;
 }
 
 RowRuns::Run* RowRuns::Reserve(std::size_t count) {
