@@ -10,8 +10,6 @@ namespace psd {
 namespace {
 
 constexpr std::size_t kMaxPacket = 128;
-using words::kHighBytes;
-using words::Load;
 
 // Literal packets as PackBits lays them out: a header byte before every 128 bytes, written as
 // the bytes come.
@@ -57,7 +55,7 @@ private:
 
 }  // namespace
 
-void RowRuns::AddBytes(const std::uint8_t* bytes, std::size_t count) {
+bool RowRuns::AddBytes(const std::uint8_t* bytes, std::size_t count, std::size_t most) {
     // Room for a run a byte: the loop below stores without asking.
     Run* runs = Reserve(count);
     std::size_t used = 0;
@@ -69,32 +67,11 @@ void RowRuns::AddBytes(const std::uint8_t* bytes, std::size_t count) {
             runs[used++] = Run{static_cast<std::uint16_t>(kLongestRun), value, false};
         }
         runs[used++] = Run{static_cast<std::uint16_t>(end - at), value, false};
+        if (used > most) return false;
         at = end;
     }
     size_ += used;
-}
-
-std::size_t RowRuns::CountRuns(const std::uint8_t* bytes, std::size_t count) {
-    if (count == 0) return 0;
-    constexpr std::uint64_t kRest = ~kHighBytes;
-    // A byte of `sums` counts the changes at its place over up to 255 words.
-    constexpr std::size_t kWordsASum = 255;
-    std::size_t changes = 0;
-    std::size_t at = 0;
-    while (at + 9 <= count) {
-        std::uint64_t sums = 0;
-        for (std::size_t summed = 0; summed < kWordsASum && at + 9 <= count; ++summed, at += 8) {
-            const std::uint64_t differs = Load(bytes + at) ^ Load(bytes + at + 1);
-            // Each byte's top bit: set where the byte is nonzero, where a neighbour differs.
-            sums += ((((differs & kRest) + kRest) | differs) & kHighBytes) >> 7;
-        }
-        // Bytes added in pairs, then the four 16-bit sums (at most 8 x 255) in the top lane.
-        constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FF, kLowLanes = 0x0001000100010001;
-        const std::uint64_t pairs = (sums & kEvenBytes) + ((sums >> 8) & kEvenBytes);
-        changes += static_cast<std::size_t>((pairs * kLowLanes) >> 48);
-    }
-    for (; at + 1 < count; ++at) changes += bytes[at] != bytes[at + 1];
-    return changes + 1;
+    return true;
 }
 
 RowRuns::Run* RowRuns::Reserve(std::size_t count) {

@@ -225,17 +225,29 @@ TEST(PackBits, BytesPackAsTheirRuns) {
     }
 }
 
-TEST(PackBits, RunsAreCountedAsTheyAreMade) {
-    std::mt19937 random(1618);
-    for (int round = 0; round < 5000; ++round) {
-        const Bytes row = RandomRow(random);
-        std::size_t runs = row.empty() ? 0 : 1;
-        for (std::size_t i = 1; i < row.size(); ++i) runs += row[i] != row[i - 1];
-        ASSERT_EQ(psd::RowRuns::CountRuns(row.data(), row.size()), runs) << Hex(row);
+// A row with more runs than it may have adds none, and the rows around it keep theirs.
+TEST(PackBits, ARowOfTooManyRunsAddsNone) {
+    const Bytes dithered = {1, 2, 1, 2, 1, 2, 2, 2};  // six runs
+    const Bytes plain = {4, 4, 4, 4, 5, 5, 5, 5};     // two
+    struct Case {
+        std::size_t most;
+        bool added;
+    };
+    for (const Case c : {Case{5, false}, Case{6, true}, Case{SIZE_MAX, true}}) {
+        psd::RowRuns runs;
+        ASSERT_TRUE(runs.AddBytes(plain.data(), plain.size(), 2));
+        runs.EndRow();
+        EXPECT_EQ(runs.AddBytes(dithered.data(), dithered.size(), c.most), c.added) << c.most;
+        runs.EndRow();
+        ASSERT_TRUE(runs.AddBytes(plain.data(), plain.size()));
+        runs.EndRow();
+        for (const std::size_t row : {0, 1, 2}) {
+            Bytes packed(psd::PackBitsBound(plain.size()));
+            packed.resize(runs.Encode(row, nullptr, packed.data()));
+            EXPECT_EQ(Hex(packed), Hex(Pack(row == 1 ? (c.added ? dithered : Bytes{}) : plain)))
+                << c.most << " " << row;
+        }
     }
-    // More changes than a byte of the word-wise count holds.
-    const Bytes alternating = Counting(5000);
-    EXPECT_EQ(psd::RowRuns::CountRuns(alternating.data(), alternating.size()), 5000u);
 }
 
 // Feeds `rows` (all planes, row after row) to an encoder in bands of `band` rows.
