@@ -20,7 +20,7 @@ constexpr std::size_t kBandBytes = std::size_t{1} << 20;  // rows produced per s
 // in a row, dithered areas a run a pixel, 16 MB for a dithered 2048 x 2048 layer).
 constexpr std::uint64_t kCachedRunBytes = std::uint64_t{24} << 20;
 // Rows whose runs are shorter than this on average are packed from their looked-up bytes.
-constexpr std::size_t kDitheredRunLength = 2;
+constexpr std::size_t kDitheredRunLength = 4;
 constexpr std::size_t kRed = 0, kGreen = 1, kBlue = 2, kAlpha = 3;
 constexpr std::uint8_t kRawCompression[2] = {0, 0};
 
