@@ -19,6 +19,8 @@ constexpr std::size_t kBandBytes = std::size_t{1} << 20;  // rows produced per s
 // The most a layer's rows kept as runs may take (a run in 4 bytes: pixel art has a few dozen
 // in a row, dithered areas a run a pixel, 16 MB for a dithered 2048 x 2048 layer).
 constexpr std::uint64_t kCachedRunBytes = std::uint64_t{24} << 20;
+// Rows whose runs are shorter than this on average are packed from their looked-up bytes.
+constexpr std::size_t kDitheredRunLength = 4;
 constexpr std::size_t kRed = 0, kGreen = 1, kBlue = 2, kAlpha = 3;
 constexpr std::uint8_t kRawCompression[2] = {0, 0};
 
@@ -149,16 +151,18 @@ void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::i
     std::memset(out + covered, 0, static_cast<std::size_t>(width) - covered);
 }
 
-void DocumentConverter::FindRuns(const morva::Layer& layer, std::int32_t y, std::int32_t width,
-                                 psd::RowRuns& runs) {
+bool DocumentConverter::FindRuns(const morva::Layer& layer, std::int32_t y, std::int32_t width,
+                                 psd::RowRuns& runs, bool dithered) {
     std::size_t covered = 0;
     const std::uint8_t* source = StoredRow(layer, y, width, covered);
     if (source == nullptr) {
         runs.AddRun(0, covered);
-    } else {
-        runs.AddBytes(source, covered);
+    } else if (!runs.AddBytes(source, covered,
+                              dithered ? covered / kDitheredRunLength : SIZE_MAX)) {
+        return false;
     }
     runs.AddFixed(0, static_cast<std::size_t>(width) - covered);
+    return true;
 }
 
 bool DocumentConverter::HidesDocument(const PlannedLayer& layer) const {
@@ -262,23 +266,39 @@ std::vector<std::uint64_t> DocumentConverter::WriteEncodedChannels(std::size_t i
                                    static_cast<std::uint32_t>(height), tables.size());
     // The rows' runs are found for the first channel and kept for the other three, as many
     // rows as fit in kCachedRunBytes; the rows past them are found again for each channel.
+    // Dithered rows (about a run a pixel) are looked up and packed from their bytes instead:
+    // their runs would cost more than the pixels. They keep an empty row in the cache.
     layerRuns_.Clear();
     psd::RowRuns scratch;
+    std::vector<bool> dithered(static_cast<std::size_t>(height));
+    if (band_.size() < static_cast<std::size_t>(width)) {
+        base::MemoryBudget::Charge(static_cast<std::size_t>(width) - band_.size());
+        band_.resize(static_cast<std::size_t>(width));
+    }
     for (std::size_t channel = 0; channel < tables.size(); ++channel) {
         const std::uint8_t* table = tables[channel].data();
         for (std::int32_t y = 0; y < height; ++y) {
             const auto row = static_cast<std::size_t>(y);
-            if (channel > 0 && row < layerRuns_.Rows()) {
-                encoder.WriteRuns(layerRuns_, row, table);
-                continue;
+            if (!dithered[row]) {
+                if (channel > 0 && row < layerRuns_.Rows()) {
+                    encoder.WriteRuns(layerRuns_, row, table);
+                    continue;
+                }
+                const bool keep = channel == 0 && row == layerRuns_.Rows() &&
+                                  layerRuns_.Bytes() < kCachedRunBytes;
+                psd::RowRuns& runs = keep ? layerRuns_ : scratch;
+                if (!keep) scratch.Clear();
+                // Whether a row is dithered is found with its first channel's runs.
+                if (FindRuns(*planned.source, y, width, runs, channel == 0)) {
+                    runs.EndRow();
+                    encoder.WriteRuns(runs, keep ? row : 0, table);
+                    continue;
+                }
+                dithered[row] = true;
+                if (keep) layerRuns_.EndRow();
             }
-            const bool keep =
-                channel == 0 && row == layerRuns_.Rows() && layerRuns_.Bytes() < kCachedRunBytes;
-            psd::RowRuns& runs = keep ? layerRuns_ : scratch;
-            if (!keep) scratch.Clear();
-            FindRuns(*planned.source, y, width, runs);
-            runs.EndRow();
-            encoder.WriteRuns(runs, keep ? row : 0, table);
+            MapRow(*planned.source, y, width, tables[channel], band_.data());
+            encoder.WriteRows(band_.data(), 1);
         }
     }
     if (layerRuns_.Bytes() > runsCharged_) {

@@ -82,9 +82,11 @@ private:
     static void MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
                        const ChannelTable& table, std::uint8_t* out);
     // Appends row y of `layer` to `runs` as runs of palette indices, the uncovered rest as
-    // fixed zeros: MapRow's row before the lookup. The row is left open.
-    static void FindRuns(const morva::Layer& layer, std::int32_t y, std::int32_t width,
-                         psd::RowRuns& runs);
+    // fixed zeros: MapRow's row before the lookup. The row is left open. Returns false and
+    // appends nothing when `dithered` and the row is: its runs too short on average to pack it
+    // faster than its bytes.
+    static bool FindRuns(const morva::Layer& layer, std::int32_t y, std::int32_t width,
+                         psd::RowRuns& runs, bool dithered = false);
     // Whether `layer` hides the whole document below it: visible, opaque, as large as the
     // document, its store covering it.
     bool HidesDocument(const PlannedLayer& layer) const;

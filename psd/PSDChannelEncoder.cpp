@@ -123,10 +123,7 @@ void PSDChannelEncoder::WriteRows(const std::uint8_t* rows, std::size_t count) {
             sink_.Write(rows, inPlane * width_);
         } else {
             for (std::size_t r = 0; r < inPlane; ++r) {
-                runs_.Clear();
-                runs_.AddBytes(rows + r * width_, width_);
-                runs_.EndRow();
-                EndPackedRow(runs_.Encode(0, nullptr, PackedRoom()));
+                EndPackedRow(PackBitsEncode(rows + r * width_, width_, PackedRoom()));
             }
         }
         rows += inPlane * width_;

@@ -73,7 +73,6 @@ private:
     std::size_t tableRow_ = 0;          // next entry of table_
     std::vector<std::uint8_t> packed_;  // PackBits rows waiting for the sink
     std::size_t packedUsed_ = 0;
-    RowRuns runs_;  // of a row given as bytes
     std::vector<std::uint64_t> lengths_;
     bool finished_ = false;
 };

@@ -3,27 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "psd/ByteWords.h"
+
 namespace psd {
 
 namespace {
 
 constexpr std::size_t kMaxPacket = 128;
-constexpr std::uint64_t kLowBytes = 0x0101010101010101;
-
-// The index of the first nonzero byte of a nonzero word in memory order (words are loaded
-// little-endian, as everywhere in this program).
-std::size_t FirstNonZeroByte(std::uint64_t word) {
-#if defined(__GNUC__) || defined(__clang__)
-    return static_cast<std::size_t>(__builtin_ctzll(word)) / 8;
-#else
-    std::size_t byte = 0;
-    while ((word & 0xFF) == 0) {
-        word >>= 8;
-        ++byte;
-    }
-    return byte;
-#endif
-}
 
 // Literal packets as PackBits lays them out: a header byte before every 128 bytes, written as
 // the bytes come.
@@ -69,38 +55,23 @@ private:
 
 }  // namespace
 
-void RowRuns::AddBytes(const std::uint8_t* bytes, std::size_t count) {
+bool RowRuns::AddBytes(const std::uint8_t* bytes, std::size_t count, std::size_t most) {
     // Room for a run a byte: the loop below stores without asking.
     Run* runs = Reserve(count);
     std::size_t used = 0;
     std::size_t at = 0;
     while (at < count) {
         const std::uint8_t value = bytes[at];
-        const std::uint64_t pattern = value * kLowBytes;
-        std::size_t end = at + 1;
-        // The run's end a word at a time: the first byte that differs from the value.
-        for (;;) {
-            if (end + 8 <= count) {
-                std::uint64_t word;
-                std::memcpy(&word, bytes + end, 8);
-                const std::uint64_t differs = word ^ pattern;
-                if (differs == 0) {
-                    end += 8;
-                    continue;
-                }
-                end += FirstNonZeroByte(differs);
-                break;
-            }
-            while (end < count && bytes[end] == value) ++end;
-            break;
-        }
+        const std::size_t end = words::RunEnd(bytes, at, count);
         for (; end - at > kLongestRun; at += kLongestRun) {
             runs[used++] = Run{static_cast<std::uint16_t>(kLongestRun), value, false};
         }
         runs[used++] = Run{static_cast<std::uint16_t>(end - at), value, false};
+        if (used > most) return false;
         at = end;
     }
     size_ += used;
+    return true;
 }
 
 RowRuns::Run* RowRuns::Reserve(std::size_t count) {

@@ -24,8 +24,9 @@ public:
     std::size_t Bytes() const { return capacity_ * sizeof(Run); }
 
     // Appends to the row being made the runs of `count` bytes at `bytes`, which the table maps
-    // in Encode.
-    void AddBytes(const std::uint8_t* bytes, std::size_t count);
+    // in Encode. With more than `most` runs it appends nothing and returns false as soon as it
+    // finds them: a row with about a run a pixel packs faster from its bytes than its runs.
+    bool AddBytes(const std::uint8_t* bytes, std::size_t count, std::size_t most = SIZE_MAX);
     // Appends `count` times the byte `value`, which the table maps in Encode.
     void AddRun(std::uint8_t value, std::size_t count);
     // Appends `count` times the byte `value` as it is, whatever the table.

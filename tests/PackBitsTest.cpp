@@ -79,27 +79,44 @@ std::string HexCounting(std::size_t from, std::size_t count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PackBitsRows,
-    ::testing::Values(PackCase{"empty row", {}, ""}, PackCase{"one pixel", {0x42}, "0042"},
-                      PackCase{"two equal bytes are a run", {7, 7}, "ff07"},
-                      PackCase{"a run", Repeat(5, 0xAB), "fcab"},
-                      PackCase{"a literal", {1, 2, 3}, "02010203"},
-                      PackCase{"a pair inside a literal stays literal", {1, 2, 2, 3}, "0301020203"},
-                      PackCase{
-                          "literal then run then literal", {1, 2, 9, 9, 9, 9, 3}, "010102fd090003"},
-                      PackCase{"a run of 128", Repeat(128, 0), "8100"},
-                      PackCase{"a run of 129 is two packets", Repeat(129, 0x11),
-                               "8111"
-                               "0011"},
-                      PackCase{"a run of 300", Repeat(300, 0x22),
-                               "8122"
-                               "8122"
-                               "d522"},
-                      PackCase{"a literal of 129 does not compress", Counting(129),
-                               "7f" + HexCounting(0, 128) + "00" + "80"},
-                      PackCase{"run, literal of one, run", Join({Repeat(3, 1), {2}, Repeat(3, 1)}),
-                               "fe01"
-                               "0002"
-                               "fe01"}),
+    ::testing::Values(
+        PackCase{"empty row", {}, ""}, PackCase{"one pixel", {0x42}, "0042"},
+        PackCase{"two equal bytes are a run", {7, 7}, "ff07"},
+        PackCase{"a run", Repeat(5, 0xAB), "fcab"}, PackCase{"a literal", {1, 2, 3}, "02010203"},
+        PackCase{"a pair inside a literal stays literal", {1, 2, 2, 3}, "0301020203"},
+        PackCase{"literal then run then literal", {1, 2, 9, 9, 9, 9, 3}, "010102fd090003"},
+        PackCase{"a run of 128", Repeat(128, 0), "8100"},
+        PackCase{"a run of 129 is two packets", Repeat(129, 0x11),
+                 "8111"
+                 "0011"},
+        PackCase{"a run of 300", Repeat(300, 0x22),
+                 "8122"
+                 "8122"
+                 "d522"},
+        PackCase{"a literal of 129 does not compress", Counting(129),
+                 "7f" + HexCounting(0, 128) + "00" + "80"},
+        PackCase{"run, literal of one, run", Join({Repeat(3, 1), {2}, Repeat(3, 1)}),
+                 "fe01"
+                 "0002"
+                 "fe01"},
+        PackCase{"a run of 130 ends in a pair that repeats", Repeat(130, 3),
+                 "8103"
+                 "ff03"},
+        PackCase{"a run's leftover byte opens the literal that follows",
+                 Join({Repeat(129, 5), {6, 6, 7}}),
+                 "8105"
+                 "0305060607"},
+        PackCase{"a pair right after a run repeats", Join({Repeat(4, 1), {2, 2}, {3}}),
+                 "fd01"
+                 "ff02"
+                 "0003"},
+        PackCase{"a pair after 128 literal bytes stays literal", Join({Counting(128), {200, 200}}),
+                 "7f" + HexCounting(0, 128) + "01c8c8"},
+        PackCase{"a run found past a word of literals", Join({Counting(13), Repeat(3, 0xEE), {1}}),
+                 "0c" + HexCounting(0, 13) + "feee" + "0001"},
+        PackCase{"a run at the row's end", Join({{1, 2}, Repeat(3, 9)}),
+                 "010102"
+                 "fe09"}),
     [](const ::testing::TestParamInfo<PackCase>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p) name += std::isalnum(*p) ? *p : '_';
@@ -164,6 +181,72 @@ TEST(PackBits, RunsThroughATablePackAsTheRowTheyStandFor) {
         runs.EndRow();
         packed.resize(runs.Encode(1, table, packed.data()));
         ASSERT_EQ(Hex(packed), Hex(Pack(row))) << Hex(row);
+    }
+}
+
+// Rows of every kind: dithered, pixel art, runs of about a packet's length, long runs, and
+// their mixes, each of a length around a word or a packet.
+Bytes RandomRow(std::mt19937& random) {
+    static constexpr std::size_t kSizes[] = {0,   1,   2,   3,   7,   8,   9,   10,   17,
+                                             127, 128, 129, 130, 255, 256, 257, 1000, 2048};
+    const std::size_t size = random() % 4 ? kSizes[random() % std::size(kSizes)] : random() % 3000;
+    Bytes row;
+    while (row.size() < size) {
+        const auto value = static_cast<std::uint8_t>(random() % (random() % 2 ? 3 : 256));
+        std::size_t length = 1;
+        switch (random() % 4) {
+            case 0:
+                break;  // dithered
+            case 1:
+                length = 1 + random() % 4;
+                break;  // pairs and short runs
+            case 2:
+                length = 120 + random() % 20;
+                break;  // about a packet
+            default:
+                length = 1 + random() % 600;  // pixel art's long runs
+        }
+        row.insert(row.end(), std::min(length, size - row.size()), value);
+    }
+    return row;
+}
+
+// Rows packed from their bytes and from their runs are packed alike, packet for packet.
+TEST(PackBits, BytesPackAsTheirRuns) {
+    std::mt19937 random(2718);
+    for (int round = 0; round < 20000; ++round) {
+        const Bytes row = RandomRow(random);
+        psd::RowRuns runs;
+        runs.AddBytes(row.data(), row.size());
+        runs.EndRow();
+        Bytes fromRuns(psd::PackBitsBound(row.size()));
+        fromRuns.resize(runs.Encode(0, nullptr, fromRuns.data()));
+        ASSERT_EQ(Hex(Pack(row)), Hex(fromRuns)) << Hex(row);
+    }
+}
+
+// A row with more runs than it may have adds none, and the rows around it keep theirs.
+TEST(PackBits, ARowOfTooManyRunsAddsNone) {
+    const Bytes dithered = {1, 2, 1, 2, 1, 2, 2, 2};  // six runs
+    const Bytes plain = {4, 4, 4, 4, 5, 5, 5, 5};     // two
+    struct Case {
+        std::size_t most;
+        bool added;
+    };
+    for (const Case c : {Case{5, false}, Case{6, true}, Case{SIZE_MAX, true}}) {
+        psd::RowRuns runs;
+        ASSERT_TRUE(runs.AddBytes(plain.data(), plain.size(), 2));
+        runs.EndRow();
+        EXPECT_EQ(runs.AddBytes(dithered.data(), dithered.size(), c.most), c.added) << c.most;
+        runs.EndRow();
+        ASSERT_TRUE(runs.AddBytes(plain.data(), plain.size()));
+        runs.EndRow();
+        for (const std::size_t row : {0, 1, 2}) {
+            Bytes packed(psd::PackBitsBound(plain.size()));
+            packed.resize(runs.Encode(row, nullptr, packed.data()));
+            EXPECT_EQ(Hex(packed), Hex(Pack(row == 1 ? (c.added ? dithered : Bytes{}) : plain)))
+                << c.most << " " << row;
+        }
     }
 }
 
