@@ -71,6 +71,22 @@ snapshot() {
 
 # Wine's first start of a program writes files and keys of its own: one run before the snapshot.
 wine "$cli" --version >/dev/null
+# The first window of a new prefix builds wine's font cache, which on a loaded machine takes
+# longer than the waits below and would split a gathered drop: one conversion before, too.
+mkdir "$scratch/warm"
+wine "$examples" "$(winpath "$scratch/warm")" >/dev/null
+wine "$root/build-win/app/win/MRV2PSD.exe" "$(winpath "$scratch/warm/sprites.mrv")" \
+  >/dev/null 2>&1 &
+warm=$!
+for ((i = 0; i < 300; i++)); do [ -f "$scratch/warm/sprites.psd" ] && break; sleep 1; done
+for ((i = 0; i < 30; i++)); do
+  kill -0 "$warm" 2>/dev/null || break
+  wine taskkill /im MRV2PSD.exe >/dev/null 2>&1 || true
+  sleep 1
+done
+wine taskkill /f /im MRV2PSD.exe >/dev/null 2>&1 || true
+wait "$warm" || true
+[ -f "$scratch/warm/sprites.psd" ] || fail "MRV2PSD.exe converted nothing before the install"
 # Windows' own "Send to" entries; wine's is empty, and its Windows Installer removes a folder of
 # a component that the uninstall leaves empty, which Windows' keeps.
 profile=$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')
@@ -131,7 +147,7 @@ run_command() {
   while :; do
     missing=0
     for file in "$@"; do [ -f "$scratch/docs/$file.psd" ] || missing=1; done
-    [ $missing -eq 0 ] || [ $waited -ge 60 ] && break
+    [ $missing -eq 0 ] || [ $waited -ge 180 ] && break
     sleep 1
     waited=$((waited + 1))
   done
