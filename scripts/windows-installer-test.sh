@@ -71,14 +71,15 @@ snapshot() {
 
 # Wine's first start of a program writes files and keys of its own: one run before the snapshot.
 wine "$cli" --version >/dev/null
-# The first window of a new prefix builds wine's font cache, which on a loaded machine takes
-# longer than the waits below and would split a gathered drop: one conversion before, too.
+# Under wine the first window started in a new prefix does not convert the files on its command
+# line (seen with every wait tried, up to five minutes; later starts do, in seconds): one start
+# before the snapshot, ended after a minute at most, so that the starts tested below are not it.
 mkdir "$scratch/warm"
 wine "$examples" "$(winpath "$scratch/warm")" >/dev/null
 wine "$root/build-win/app/win/MRV2PSD.exe" "$(winpath "$scratch/warm/sprites.mrv")" \
   >/dev/null 2>&1 &
 warm=$!
-for ((i = 0; i < 300; i++)); do [ -f "$scratch/warm/sprites.psd" ] && break; sleep 1; done
+for ((i = 0; i < 60; i++)); do [ -f "$scratch/warm/sprites.psd" ] && break; sleep 1; done
 for ((i = 0; i < 30; i++)); do
   kill -0 "$warm" 2>/dev/null || break
   wine taskkill /im MRV2PSD.exe >/dev/null 2>&1 || true
@@ -86,7 +87,6 @@ for ((i = 0; i < 30; i++)); do
 done
 wine taskkill /f /im MRV2PSD.exe >/dev/null 2>&1 || true
 wait "$warm" || true
-[ -f "$scratch/warm/sprites.psd" ] || fail "MRV2PSD.exe converted nothing before the install"
 # Windows' own "Send to" entries; wine's is empty, and its Windows Installer removes a folder of
 # a component that the uninstall leaves empty, which Windows' keeps.
 profile=$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')
