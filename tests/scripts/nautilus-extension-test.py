@@ -4,7 +4,6 @@
 Usage: tests/scripts/nautilus-extension-test.py EXTENSION.py   (run by CTest)
 For each selection: whether the item shows, and the one command line it starts.
 """
-import importlib.util
 import sys
 import types
 
@@ -64,9 +63,11 @@ def install_stubs():
 
 
 def load(path):
-    spec = importlib.util.spec_from_file_location("mrv2psd_nautilus", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    # The extension's file name is not a module name, so it is run into a module of its own.
+    module = types.ModuleType("mrv2psd_nautilus")
+    module.__file__ = path
+    with open(path, encoding="utf-8") as source:
+        exec(compile(source.read(), path, "exec"), module.__dict__)
     return module
 
 
