@@ -44,6 +44,11 @@ public:
     virtual std::vector<std::uint64_t> WriteEncodedChannels(std::size_t index,
                                                             PSDCompression compression,
                                                             IPSDSink& sink);
+    // True when WriteChannelData and WriteEncodedChannels may run at the same time on several
+    // threads, each for a different layer and into a sink of its own: each call keeps its work
+    // in buffers of its own, and changes nothing another call reads. Then several threads may
+    // make a document's layers ahead of the writer (PipelinedLayerSource).
+    virtual bool SupportsConcurrentLayers() const { return false; }
 };
 
 }  // namespace psd

@@ -12,15 +12,15 @@
 namespace psd {
 
 namespace {
-// Unwinds the producing thread once nobody will read what it produces.
+// Unwinds a producing thread once nobody will read what it produces.
 struct Stopped {};
 }  // namespace
 
-// The source's sink on the producing thread: gathers its writes into blocks and records its
-// seeks. Positions count from the first layer's first byte.
+// The source's sink on a producing thread: gathers its writes into its lane's blocks and
+// records its seeks. Positions count from the lane's first layer's first byte.
 class PipelinedLayerSource::BlockSink final : public IPSDSink {
 public:
-    explicit BlockSink(PipelinedLayerSource& owner) : owner_(owner) {}
+    BlockSink(Lane& lane, std::size_t blockBytes) : lane_(lane), blockBytes_(blockBytes) {}
 
     void BeginLayer() { layerStart_ = position_; }
 
@@ -28,17 +28,17 @@ public:
         const auto* bytes = static_cast<const unsigned char*>(data);
         while (size > 0) {
             if (!hasBlock_) {
-                block_ = owner_.TakeFreeBlock();
+                block_ = lane_.TakeFreeBlock();
                 hasBlock_ = true;
                 used_ = 0;
             }
-            const std::size_t take = std::min(size, owner_.blockBytes_ - used_);
-            std::memcpy(owner_.blocks_[block_].data() + used_, bytes, take);
+            const std::size_t take = std::min(size, blockBytes_ - used_);
+            std::memcpy(lane_.blocks[block_].data() + used_, bytes, take);
             used_ += take;
             bytes += take;
             size -= take;
             position_ += take;
-            if (used_ == owner_.blockBytes_) Flush();
+            if (used_ == blockBytes_) Flush();
         }
     }
 
@@ -48,7 +48,7 @@ public:
         Flush();
         Step step(Step::Kind::Seek);
         step.offset = static_cast<std::int64_t>(position - layerStart_);
-        owner_.Push(step);
+        lane_.Push(step);
         position_ = position;
     }
 
@@ -59,11 +59,12 @@ public:
         step.block = block_;
         step.size = used_;
         hasBlock_ = false;
-        owner_.Push(step);
+        lane_.Push(step);
     }
 
 private:
-    PipelinedLayerSource& owner_;
+    Lane& lane_;
+    std::size_t blockBytes_;
     std::uint64_t position_ = 0;
     std::uint64_t layerStart_ = 0;
     bool hasBlock_ = false;
@@ -71,53 +72,80 @@ private:
     std::size_t used_ = 0;
 };
 
+void PipelinedLayerSource::Lane::Push(Step step) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        steps.push_back(std::move(step));
+    }
+    changed.notify_all();
+}
+
+std::size_t PipelinedLayerSource::Lane::TakeFreeBlock() {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return stop || !freeBlocks.empty(); });
+    if (stop) throw Stopped();
+    const std::size_t block = freeBlocks.back();
+    freeBlocks.pop_back();
+    return block;
+}
+
+void PipelinedLayerSource::Lane::GiveBack(std::size_t block) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        freeBlocks.push_back(block);
+    }
+    changed.notify_all();
+}
+
+void PipelinedLayerSource::Lane::Stop() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+    }
+    changed.notify_all();
+}
+
 PipelinedLayerSource::PipelinedLayerSource(IPSDLayerSource& source, std::size_t blockBytes,
-                                           std::size_t blocks)
+                                           std::size_t blocks, std::size_t producers)
     : source_(source), account_(base::MemoryBudget::Current()) {
     blocks = std::max<std::size_t>(1, blocks);
+    // Layers are made at the same time only where the source allows it; more producers than
+    // layers would have nothing to make.
+    producers = source.SupportsConcurrentLayers()
+                    ? std::clamp<std::size_t>(producers, 1, std::max<std::size_t>(1, LayerCount()))
+                    : 1;
     // No larger blocks than a small document needs: its channel data in all of them.
     const std::uint64_t total = RawChannelBytes(source);
-    blockBytes_ = static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(total / blocks + 1, 1, std::max<std::size_t>(1, blockBytes)));
-    base::MemoryBudget::Charge(static_cast<std::uint64_t>(blockBytes_) * blocks);
-    blocks_.resize(blocks);
-    for (std::size_t i = 0; i < blocks; ++i) {
-        blocks_[i].resize(blockBytes_);
-        freeBlocks_.push_back(i);
+    blockBytes_ = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+        total / (blocks * producers) + 1, 1, std::max<std::size_t>(1, blockBytes)));
+    base::MemoryBudget::Charge(static_cast<std::uint64_t>(blockBytes_) * blocks * producers);
+    for (std::size_t p = 0; p < producers; ++p) {
+        auto lane = std::make_unique<Lane>();
+        lane->blocks.resize(blocks);
+        for (std::size_t i = 0; i < blocks; ++i) {
+            lane->blocks[i].resize(blockBytes_);
+            lane->freeBlocks.push_back(i);
+        }
+        lanes_.push_back(std::move(lane));
     }
 }
 
 PipelinedLayerSource::~PipelinedLayerSource() {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
+    StopAll();
+    for (const auto& lane : lanes_) {
+        if (lane->thread.joinable()) lane->thread.join();
     }
-    changed_.notify_all();
-    if (worker_.joinable()) worker_.join();
 }
 
-void PipelinedLayerSource::Push(Step step) {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        steps_.push_back(std::move(step));
-    }
-    changed_.notify_all();
+void PipelinedLayerSource::StopAll() {
+    for (const auto& lane : lanes_) lane->Stop();
 }
 
-std::size_t PipelinedLayerSource::TakeFreeBlock() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return stop_ || !freeBlocks_.empty(); });
-    if (stop_) throw Stopped();
-    const std::size_t block = freeBlocks_.back();
-    freeBlocks_.pop_back();
-    return block;
-}
-
-void PipelinedLayerSource::Produce(std::size_t first) {
+void PipelinedLayerSource::Produce(Lane& lane, std::size_t first) {
     const base::MemoryBudget::Join account(account_);  // the conversion's, not a new one
-    BlockSink sink(*this);
+    BlockSink sink(lane, blockBytes_);
     try {
-        for (std::size_t index = first; index < source_.LayerCount(); ++index) {
+        for (std::size_t index = first; index < source_.LayerCount(); index += lanes_.size()) {
             sink.BeginLayer();
             Step end(Step::Kind::LayerEnd);
             if (compression_ == PSDCompression::Raw) {
@@ -126,21 +154,31 @@ void PipelinedLayerSource::Produce(std::size_t first) {
                 end.lengths = source_.WriteEncodedChannels(index, compression_, sink);
             }
             sink.Flush();
-            Push(std::move(end));
+            lane.Push(std::move(end));
         }
     } catch (const Stopped&) {
     } catch (...) {
         Step step(Step::Kind::Failure);
         step.failure = std::current_exception();
         try {
-            Push(std::move(step));
+            lane.Push(std::move(step));
         } catch (...) {
             // Out of memory for the queue: the consumer waits for nothing once stopped, and
-            // a consumer still waiting is woken below to find no step; see WriteChannelData.
-            const std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
+            // a consumer still waiting is woken to find no step; see Consume.
+            lane.Stop();
         }
-        changed_.notify_all();
+    }
+}
+
+void PipelinedLayerSource::Start(std::size_t first, PSDCompression compression) {
+    first_ = first;
+    next_ = first;
+    compression_ = compression;
+    started_ = true;
+    // A lane without a layer of its own has nothing to make.
+    for (std::size_t p = 0; p < lanes_.size() && first + p < source_.LayerCount(); ++p) {
+        lanes_[p]->thread =
+            std::thread(&PipelinedLayerSource::Produce, this, std::ref(*lanes_[p]), first + p);
     }
 }
 
@@ -157,51 +195,51 @@ std::vector<std::uint64_t> PipelinedLayerSource::WriteEncodedChannels(std::size_
 std::vector<std::uint64_t> PipelinedLayerSource::Consume(std::size_t index,
                                                          PSDCompression compression,
                                                          IPSDSink& sink) {
-    if (!worker_.joinable()) {
-        next_ = index;
-        compression_ = compression;
-        worker_ = std::thread(&PipelinedLayerSource::Produce, this, index);
-    }
-    if (index != next_ || compression != compression_) {
+    if (failed_) throw std::logic_error("a pipelined source asked for more after a failure");
+    if (started_ ? index != next_ || compression != compression_ : index >= source_.LayerCount()) {
         throw std::logic_error("layers of a pipelined source asked for out of order");
     }
-    const std::uint64_t layerStart = sink.Tell();
-    for (;;) {
-        Step step;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] { return stop_ || !steps_.empty(); });
-            if (steps_.empty()) throw std::runtime_error("layer data could not be produced");
-            step = std::move(steps_.front());
-            steps_.pop_front();
-        }
-        switch (step.kind) {
-            case Step::Kind::Bytes: {
-                // The block goes back to the producer whether or not the write succeeds.
-                struct Release {
-                    PipelinedLayerSource& owner;
-                    std::size_t block;
-                    ~Release() {
-                        {
-                            const std::lock_guard<std::mutex> lock(owner.mutex_);
-                            owner.freeBlocks_.push_back(block);
-                        }
-                        owner.changed_.notify_all();
-                    }
-                } release{*this, step.block};
-                sink.Write(blocks_[step.block].data(), step.size);
-                break;
+    try {
+        if (!started_) Start(index, compression);
+        Lane& lane = *lanes_[(index - first_) % lanes_.size()];
+        const std::uint64_t layerStart = sink.Tell();
+        for (;;) {
+            Step step;
+            {
+                std::unique_lock<std::mutex> lock(lane.mutex);
+                lane.changed.wait(lock, [&lane] { return lane.stop || !lane.steps.empty(); });
+                if (lane.steps.empty())
+                    throw std::runtime_error("layer data could not be produced");
+                step = std::move(lane.steps.front());
+                lane.steps.pop_front();
             }
-            case Step::Kind::Seek:
-                sink.Seek(static_cast<std::uint64_t>(static_cast<std::int64_t>(layerStart) +
-                                                     step.offset));
-                break;
-            case Step::Kind::LayerEnd:
-                ++next_;
-                return std::move(step.lengths);
-            case Step::Kind::Failure:
-                std::rethrow_exception(step.failure);
+            switch (step.kind) {
+                case Step::Kind::Bytes: {
+                    // The block goes back to its producer whether or not the write succeeds.
+                    struct Release {
+                        Lane& lane;
+                        std::size_t block;
+                        ~Release() { lane.GiveBack(block); }
+                    } release{lane, step.block};
+                    sink.Write(lane.blocks[step.block].data(), step.size);
+                    break;
+                }
+                case Step::Kind::Seek:
+                    sink.Seek(static_cast<std::uint64_t>(static_cast<std::int64_t>(layerStart) +
+                                                         step.offset));
+                    break;
+                case Step::Kind::LayerEnd:
+                    ++next_;
+                    return std::move(step.lengths);
+                case Step::Kind::Failure:
+                    std::rethrow_exception(step.failure);
+            }
         }
+    } catch (...) {
+        // Nothing more will be replayed: the producers stop at their next block.
+        failed_ = true;
+        StopAll();
+        throw;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,26 +15,34 @@
 
 namespace psd {
 
-// Runs another source's channel data on a second thread, ahead of the writer: while the
-// caller's thread writes one block of a layer to the sink, the other already produces the next
-// ones (for a converted document, the palette lookup of the next rows). What the source writes
-// and where it seeks is replayed on the real sink in the same order, so the output is byte for
-// byte the source's own, whatever its encoding. Asked for encoded channels, the second thread
-// packs them too, and the caller's only copies the packed bytes to the sink.
+// Runs another source's channel data on producing threads, ahead of the writer: while the
+// caller's thread writes one block of a layer to the sink, the producers already make the next
+// ones (for a converted document, the palette lookup of the next rows). With several producers,
+// producer k makes layers k, k + n, k + 2n, ... of n, each into blocks of its own, so that the
+// next layers are made while one is written. What the source writes and where it seeks is
+// replayed on the real sink, layer by layer in order, so the output is byte for byte the
+// source's own, whatever its encoding. Asked for encoded channels, the producers pack them too,
+// and the caller's thread only copies the packed bytes to the sink.
+//
+// More than one producer runs only for a source that supports concurrent layers
+// (IPSDLayerSource::SupportsConcurrentLayers); any other gets one.
 //
 // Layers must be asked for in order, each once, and all raw or all with one compression. The
-// source's other members are called from
-// the caller's thread while the second one runs WriteChannelData: they must not touch what
-// WriteChannelData changes. A failure of the source reaches the caller from the
-// WriteChannelData call of the layer it happened in; a failure of the sink stops the second
-// thread when this object goes, which waits for it.
+// source's other members are called from the caller's thread while the producers run
+// WriteChannelData: they must not touch what WriteChannelData changes. A failure of the source
+// reaches the caller from the WriteChannelData call of the layer it happened in; a failure of
+// the sink stops every producer, and this object's destructor waits for them all.
 class PipelinedLayerSource final : public IPSDLayerSource {
 public:
-    // Up to `blockBytes` of output travel from one thread to the other at a time, `blocks` at
-    // most in flight; their memory is charged to the budget. The blocks of a small document
-    // are smaller: their total is no more than its channel data.
-    explicit PipelinedLayerSource(IPSDLayerSource& source, std::size_t blockBytes = 1 << 20,
-                                  std::size_t blocks = 4);
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kBlocks = 4;
+
+    // Up to `blockBytes` of output travel from a producer to the caller's thread at a time,
+    // `blocks` at most in flight from each of `producers`; their memory is charged to the
+    // budget. The blocks of a small document are smaller: their total is no more than its
+    // channel data.
+    explicit PipelinedLayerSource(IPSDLayerSource& source, std::size_t blockBytes = kBlockBytes,
+                                  std::size_t blocks = kBlocks, std::size_t producers = 1);
     ~PipelinedLayerSource() override;
     PipelinedLayerSource(const PipelinedLayerSource&) = delete;
     PipelinedLayerSource& operator=(const PipelinedLayerSource&) = delete;
@@ -45,6 +54,9 @@ public:
     void WriteChannelData(std::size_t index, IPSDSink& sink) override;
     std::vector<std::uint64_t> WriteEncodedChannels(std::size_t index, PSDCompression compression,
                                                     IPSDSink& sink) override;
+
+    // The producers this object runs: 1 unless the source supports concurrent layers.
+    std::size_t Producers() const { return lanes_.size(); }
 
 private:
     class BlockSink;
@@ -60,29 +72,41 @@ private:
         std::vector<std::uint64_t> lengths;  // of a layer's encoded channels, at its end
         std::exception_ptr failure;
     };
+    // One producer: its thread, its blocks and the steps of its layers the caller's thread has
+    // yet to replay. Each has its own lock, so that producers never wait for each other.
+    struct Lane {
+        std::vector<std::vector<unsigned char>> blocks;
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<Step> steps;
+        std::vector<std::size_t> freeBlocks;
+        bool stop = false;
+        std::thread thread;
 
-    void Produce(std::size_t first);
-    // Replays the steps of layer `index` on `sink`, the second thread started with
-    // `compression` if it has not been; returns the lengths of its end step.
+        void Push(Step step);
+        std::size_t TakeFreeBlock();  // waits; throws Stopped once the consumer has gone
+        void GiveBack(std::size_t block);
+        void Stop();
+    };
+
+    void Produce(Lane& lane, std::size_t first);
+    // Replays the steps of layer `index` on `sink`, the producers started with `compression`
+    // if they have not been; returns the lengths of its end step.
     std::vector<std::uint64_t> Consume(std::size_t index, PSDCompression compression,
                                        IPSDSink& sink);
-    void Push(Step step);
-    std::size_t TakeFreeBlock();  // waits; throws Stopped once the consumer has gone
+    void Start(std::size_t first, PSDCompression compression);
+    void StopAll();
 
     IPSDLayerSource& source_;
     base::MemoryBudget::Scope* account_;
     std::size_t blockBytes_;
-    std::vector<std::vector<unsigned char>> blocks_;
+    std::vector<std::unique_ptr<Lane>> lanes_;
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Step> steps_;
-    std::vector<std::size_t> freeBlocks_;
-    bool stop_ = false;
-
-    PSDCompression compression_ = PSDCompression::Raw;  // what the second thread produces
-    std::thread worker_;
-    std::size_t next_ = 0;  // the layer WriteChannelData expects
+    PSDCompression compression_ = PSDCompression::Raw;  // what the producers produce
+    bool started_ = false;
+    bool failed_ = false;    // a call has thrown: the replay cannot go on
+    std::size_t first_ = 0;  // the first layer asked for: lane 0's
+    std::size_t next_ = 0;   // the layer WriteChannelData expects
 };
 
 }  // namespace psd

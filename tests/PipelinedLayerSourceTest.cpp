@@ -1,9 +1,11 @@
-// The two-thread layer source: the file it writes is the source's own byte for byte, for any
-// block size, with the source's seeks replayed; the source's failures and the sink's reach the
-// caller, and nothing waits forever.
+// The pipelined layer source, with one producing thread and with several: the file it writes is
+// the source's own byte for byte, for any block size, with the source's seeks replayed; the
+// source's failures and the sink's reach the caller, and nothing waits forever.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <stdexcept>
 #include <vector>
@@ -24,10 +26,14 @@ using psdtest::Bytes;
 // Layers of different sizes, markers among them, whose bytes tell where they are. With
 // `patches`, each channel is written with a wrong first row that is then overwritten through
 // a seek back, as encoders that patch a table do. `failAt` throws inside that layer's data.
+// With `concurrent`, its layers may be made at the same time; `mostAtOnce` counts how many
+// were.
 class PatternSource final : public psd::IPSDLayerSource {
 public:
     bool patches = false;
+    bool concurrent = false;
     std::size_t failAt = SIZE_MAX;
+    std::atomic<int> mostAtOnce{0};
 
     PatternSource() {
         const psd::PSDRect rects[] = {{0, 0, 3, 5},   {0, 0, 0, 0}, {0, 0, 40, 33}, {0, 0, 1, 1},
@@ -45,8 +51,17 @@ public:
     std::int32_t Height() const override { return 64; }
     std::size_t LayerCount() const override { return headers_.size(); }
     LayerHeader Header(std::size_t index) const override { return headers_.at(index); }
+    bool SupportsConcurrentLayers() const override { return concurrent; }
 
     void WriteChannelData(std::size_t index, psd::IPSDSink& sink) override {
+        const int atOnce = ++inFlight_;
+        struct Leave {
+            std::atomic<int>& inFlight;
+            ~Leave() { --inFlight; }
+        } leave{inFlight_};
+        int most = mostAtOnce.load();
+        while (atOnce > most && !mostAtOnce.compare_exchange_weak(most, atOnce)) {
+        }
         const psd::PSDRect& r = headers_.at(index).rect;
         const auto width = static_cast<std::size_t>(r.Width());
         const auto height = static_cast<std::size_t>(r.Height());
@@ -81,6 +96,7 @@ public:
     }
 
 private:
+    std::atomic<int> inFlight_{0};
     std::string name_ = "layer";
     std::vector<LayerHeader> headers_;
 };
@@ -91,7 +107,8 @@ Bytes Direct(PatternSource& source, const psd::PSDWriteOptions& options) {
     return sink.Bytes();
 }
 
-// Raw, and packed on the second thread (the channels' lengths travel with their layers).
+// Raw, and packed by the producers (the channels' lengths travel with their layers), with one
+// producer and with several, each making every second or third layer.
 TEST(PipelinedLayerSource, WritesTheSourcesBytesForAnyBlockSize) {
     struct Case {
         bool patches;
@@ -102,66 +119,114 @@ TEST(PipelinedLayerSource, WritesTheSourcesBytesForAnyBlockSize) {
           Case{false, psd::PSDCompression::Rle}}) {
         PatternSource source;
         source.patches = c.patches;
+        source.concurrent = true;
         psd::PSDWriteOptions options;
         options.compression = c.compression;
         const Bytes expected = Direct(source, options);
-        for (const std::size_t blockBytes : {5, 64, 4096, 1 << 20}) {
-            for (const std::size_t blocks : {1, 2, 4}) {
-                SCOPED_TRACE(testing::Message() << "patches " << c.patches << " compression "
-                                                << static_cast<int>(c.compression) << " block "
-                                                << blockBytes << " x " << blocks);
-                psd::PipelinedLayerSource pipelined(source, blockBytes, blocks);
-                psd::MemorySink sink;
-                psd::WritePSD(sink, pipelined, options);
-                EXPECT_EQ(sink.Bytes(), expected);
+        for (const std::size_t producers : {1, 2, 3}) {
+            for (const std::size_t blockBytes : {5, 64, 4096, 1 << 20}) {
+                for (const std::size_t blocks : {1, 2, 4}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "patches " << c.patches << " compression "
+                                 << static_cast<int>(c.compression) << " producers " << producers
+                                 << " block " << blockBytes << " x " << blocks);
+                    psd::PipelinedLayerSource pipelined(source, blockBytes, blocks, producers);
+                    EXPECT_EQ(pipelined.Producers(), producers);
+                    psd::MemorySink sink;
+                    psd::WritePSD(sink, pipelined, options);
+                    EXPECT_EQ(sink.Bytes(), expected);
+                }
             }
         }
     }
 }
 
-TEST(PipelinedLayerSource, TheSourcesFailureReachesTheCaller) {
-    for (std::size_t failAt = 0; failAt < 7; ++failAt) {
-        SCOPED_TRACE(failAt);
-        PatternSource source;
-        source.failAt = failAt;
-        const bool hasRows = source.Header(failAt).rect.Height() > 0;
-        psd::PipelinedLayerSource pipelined(source, 64, 2);
-        psd::MemorySink sink;
-        if (hasRows) {
-            EXPECT_THROW(psd::WritePSD(sink, pipelined), base::Error);
-        } else {
-            EXPECT_NO_THROW(psd::WritePSD(sink, pipelined));
+// A source that does not say its layers may be made at the same time gets one producer,
+// however many are asked for.
+TEST(PipelinedLayerSource, OnlyAConcurrentSourceGetsSeveralProducers) {
+    PatternSource source;
+    psd::PipelinedLayerSource pipelined(source, 64, 1, 3);
+    EXPECT_EQ(pipelined.Producers(), 1u);
+    psd::MemorySink sink;
+    psd::WritePSD(sink, pipelined);
+    EXPECT_EQ(sink.Bytes(), Direct(source, {}));
+    EXPECT_EQ(source.mostAtOnce.load(), 1);
+}
+
+// Layer by layer: every layer before the failing one is the source's own, the failing one's
+// call throws the source's error, and a call after it is refused rather than left waiting.
+TEST(PipelinedLayerSource, TheSourcesFailureReachesTheCallOfItsLayer) {
+    for (const psd::PSDCompression compression :
+         {psd::PSDCompression::Raw, psd::PSDCompression::Rle}) {
+        for (const std::size_t producers : {1, 2, 3}) {
+            for (std::size_t failAt = 0; failAt < 7; ++failAt) {
+                SCOPED_TRACE(testing::Message()
+                             << "compression " << static_cast<int>(compression) << " producers "
+                             << producers << " layer " << failAt);
+                PatternSource source;
+                source.concurrent = true;
+                source.failAt = failAt;
+                const auto write = [compression](psd::IPSDLayerSource& from, std::size_t index,
+                                                 psd::IPSDSink& sink) {
+                    if (compression == psd::PSDCompression::Raw) {
+                        from.WriteChannelData(index, sink);
+                    } else {
+                        from.WriteEncodedChannels(index, compression, sink);
+                    }
+                };
+                psd::PipelinedLayerSource pipelined(source, 64, 2, producers);
+                psd::MemorySink direct;
+                psd::MemorySink sink;
+                std::size_t index = 0;
+                for (; index < source.LayerCount(); ++index) {
+                    if (index == failAt && source.Header(index).rect.Height() > 0) break;
+                    write(source, index, direct);
+                    ASSERT_NO_THROW(write(pipelined, index, sink));
+                }
+                EXPECT_EQ(sink.Bytes(), direct.Bytes());
+                if (index == source.LayerCount()) continue;  // the layer has no rows to fail in
+                EXPECT_THROW(write(pipelined, index, sink), base::Error);
+                EXPECT_THROW(write(pipelined, index + 1, sink), std::logic_error);
+            }
         }
     }
 }
 
-TEST(PipelinedLayerSource, TheSinksFailureReachesTheCallerAndStopsTheSecondThread) {
+// The writer stops at the sink's failure, and so does every producer: the pipelined source's
+// destructor returns.
+TEST(PipelinedLayerSource, TheSinksFailureReachesTheCallerAndStopsEveryProducer) {
     PatternSource source;
+    source.concurrent = true;
     const std::size_t size = Direct(source, {}).size();
-    for (std::uint64_t limit = 0; limit < size; limit += 97) {
-        SCOPED_TRACE(limit);
-        psdtest::FailingSink sink(limit);
-        // One block: the producer is mostly waiting for the writer when it fails.
-        psd::PipelinedLayerSource pipelined(source, 256, 1);
-        try {
-            psd::WritePSD(sink, pipelined);
-            ADD_FAILURE() << "no exception";
-        } catch (const base::SystemError& error) {
-            EXPECT_EQ(error.code().value(), ENOSPC);
+    for (const std::size_t producers : {1, 2, 3}) {
+        for (std::uint64_t limit = 0; limit < size; limit += 97) {
+            SCOPED_TRACE(testing::Message() << "producers " << producers << " limit " << limit);
+            psdtest::FailingSink sink(limit);
+            // One block each: the producers are mostly waiting for the writer when it fails.
+            psd::PipelinedLayerSource pipelined(source, 256, 1, producers);
+            try {
+                psd::WritePSD(sink, pipelined);
+                ADD_FAILURE() << "no exception";
+            } catch (const base::SystemError& error) {
+                EXPECT_EQ(error.code().value(), ENOSPC);
+            }
+            EXPECT_EQ(sink.callsAfterFailure, 0);
         }
-        EXPECT_EQ(sink.callsAfterFailure, 0);
     }
 }
 
 TEST(PipelinedLayerSource, LayersAreAskedForInOrder) {
     PatternSource source;
-    psd::PipelinedLayerSource pipelined(source, 64, 2);
-    psd::MemorySink sink;
-    pipelined.WriteChannelData(0, sink);
-    EXPECT_THROW(pipelined.WriteChannelData(2, sink), std::logic_error);
-    // and all in the compression the first was asked for
-    EXPECT_THROW(pipelined.WriteEncodedChannels(1, psd::PSDCompression::Rle, sink),
-                 std::logic_error);
+    source.concurrent = true;
+    for (const std::size_t producers : {1, 2}) {
+        psd::PipelinedLayerSource pipelined(source, 64, 2, producers);
+        psd::MemorySink sink;
+        pipelined.WriteChannelData(0, sink);
+        EXPECT_THROW(pipelined.WriteChannelData(2, sink), std::logic_error);
+        // and all in the compression the first was asked for
+        EXPECT_THROW(pipelined.WriteEncodedChannels(1, psd::PSDCompression::Rle, sink),
+                     std::logic_error);
+    }
 }
 
 }  // namespace
