@@ -6,8 +6,10 @@
 //   load      read, inflate and the walk over the chunks into the document (Data::Load)
 //   lookup    the palette lookup of every layer into channel planes, written nowhere
 //   write     the whole PSD file from the loaded document, lookup and writing on one thread
-//   pipelined the same with the lookup on a second thread (what the program does)
-//   ... rle    the last three with RLE, as the file for editors has it: the lookup packs its
+//   pipelined the same with the lookup on a second thread
+//   pipelined x2  the same with two producers, each looking up every other layer (what the
+//              program does alone on two cores)
+//   ... rle    the last four with RLE, as the file for editors has it: the lookup packs its
 //              rows where it makes them
 //   preview    the merged image composed from the layers and packed, written nowhere
 //
@@ -109,10 +111,16 @@ int main(int argc, char** argv) {
     });
     const auto removeOutput = [&] { std::remove(output.c_str()); };
     const double write = Time(runs, removeOutput, [&] { psd::WritePSDFile(output, converter); });
-    const double pipelined = Time(runs, removeOutput, [&] {
-        psd::PipelinedLayerSource pipeline(converter);
-        psd::WritePSDFile(output, pipeline);
-    });
+    // The pipelined write with `producers` making the layers.
+    const auto pipelinedWrite = [&](std::size_t producers, const psd::PSDWriteOptions& options) {
+        return Time(runs, removeOutput, [&] {
+            psd::PipelinedLayerSource pipeline(converter, psd::PipelinedLayerSource::kBlockBytes,
+                                               psd::PipelinedLayerSource::kBlocks, producers);
+            psd::WritePSDFile(output, pipeline, {}, options);
+        });
+    };
+    const double pipelined = pipelinedWrite(1, {});
+    const double pipelined2 = pipelinedWrite(2, {});
     psd::PSDWriteOptions rle;
     rle.compression = psd::PSDCompression::Rle;
     const double lookupRle = Time(runs, nothing, [&] {
@@ -121,10 +129,8 @@ int main(int argc, char** argv) {
     });
     const double writeRle =
         Time(runs, removeOutput, [&] { psd::WritePSDFile(output, converter, {}, rle); });
-    const double pipelinedRle = Time(runs, removeOutput, [&] {
-        psd::PipelinedLayerSource pipeline(converter);
-        psd::WritePSDFile(output, pipeline, {}, rle);
-    });
+    const double pipelinedRle = pipelinedWrite(1, rle);
+    const double pipelinedRle2 = pipelinedWrite(2, rle);
     removeOutput();
     // The merged image alone: the whole file with it, less the file without it.
     convert::CompositeImage composite(converter);
@@ -135,7 +141,7 @@ int main(int argc, char** argv) {
         psd::WritePSD(sink, converter, preview);
     });
 
-    std::printf("%-14s %8s\n", "phase", "median s");
+    std::printf("%-17s %8s\n", "phase", "median s");
     const std::pair<const char*, double> rows[] = {
         {"read", read},
         {"inflate", inflate},
@@ -143,11 +149,13 @@ int main(int argc, char** argv) {
         {"lookup", lookup},
         {"write", write},
         {"pipelined", pipelined},
+        {"pipelined x2", pipelined2},
         {"lookup rle", lookupRle},
         {"write rle", writeRle},
         {"pipelined rle", pipelinedRle},
+        {"pipelined rle x2", pipelinedRle2},
         {"preview", std::max(0.0, withPreview - lookupRle)},
     };
-    for (const auto& [name, seconds] : rows) std::printf("%-14s %8.3f\n", name, seconds);
+    for (const auto& [name, seconds] : rows) std::printf("%-17s %8.3f\n", name, seconds);
     return 0;
 }

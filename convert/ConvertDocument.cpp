@@ -29,13 +29,16 @@ namespace {
 std::atomic<unsigned> running{0};
 
 struct Running {
-    unsigned count = ++running;
+    Running() { ++running; }
     ~Running() { --running; }
 };
 
-// Below this much channel data, starting the second thread and handing blocks over to it
+// Below this much channel data, starting the producers and handing blocks over from them
 // costs more than the overlap saves.
 constexpr std::uint64_t kPipelinedBytes = std::uint64_t{4} << 20;
+
+// Past a few producers, the writer's one thread is what the conversion waits for.
+constexpr unsigned kMaxProducers = 8;
 
 // The system's count of processors is read from a file: once per process, not per document.
 unsigned Processors() {
@@ -122,12 +125,17 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
         composite.emplace(converter);
         options.mergedImage = &*composite;
     }
-    // With a core to spare, the palette lookup of the next rows runs while the last ones are
-    // written: together they are most of a large document's time, in about equal parts. When
-    // conversions of a batch already keep every core busy, a second thread would only add
-    // its hand-over to their work; and a small document is written before it would gain.
-    if (self.count < Processors() && psd::RawChannelBytes(converter) >= kPipelinedBytes) {
-        psd::PipelinedLayerSource pipelined(converter);
+    // With cores to spare, the palette lookup of the next rows runs while the last ones are
+    // written: together they are most of a large document's time, in about equal parts. Each
+    // core that no other conversion of this process keeps busy, this one's included, gets a
+    // producer making every n-th layer (the writer's thread mostly waits for them). When
+    // conversions of a batch already keep every core busy, more threads would only add their
+    // hand-over to their work; and a small document is written before it would gain.
+    const unsigned others = running.load() - 1;
+    if (others + 1 < Processors() && psd::RawChannelBytes(converter) >= kPipelinedBytes) {
+        const std::size_t producers = std::min(Processors() - others, kMaxProducers);
+        psd::PipelinedLayerSource pipelined(converter, psd::PipelinedLayerSource::kBlockBytes,
+                                            psd::PipelinedLayerSource::kBlocks, producers);
         io.Write(pipelined, options);
     } else {
         io.Write(converter, options);

@@ -26,7 +26,13 @@
 #include "CliSupport.h"
 #include "ConvertSupport.h"
 #include "TestFiles.h"
+#include "convert/DocumentConverter.h"
 #include "convert/Messages.h"
+#include "convert/PaletteChoice.h"
+#include "model/Data.h"
+#include "psd/MemorySink.h"
+#include "psd/PSDLayout.h"
+#include "psd/PSDWriter.h"
 
 namespace {
 
@@ -470,6 +476,52 @@ TEST(Cli, JobsChangeNothingButTheTime) {
                     << name;
             }
         }
+    }
+}
+
+// A document large enough for the layers to be made ahead of the writer, by several threads
+// where the machine has the cores, each making every n-th layer: the file is the one written
+// layer by layer on one thread, raw and packed.
+TEST(Cli, LayersMadeOnSeveralThreadsAreWrittenInOrder) {
+    MrvDocument document = converttest::TwoPageDocument();
+    document.pages.clear();
+    for (std::uint16_t page = 0; page < 3; ++page) {
+        mrvwriter::MrvPage sheet;
+        sheet.name = "P" + std::to_string(page);
+        sheet.width = static_cast<std::uint16_t>(256 - page * 16);
+        sheet.height = static_cast<std::uint16_t>(240 + page * 8);
+        for (int layer = 0; layer < 7; ++layer) {
+            std::vector<unsigned char> pixels(std::size_t{sheet.width} * sheet.height);
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                pixels[i] = static_cast<unsigned char>((i / (layer + 1) + page + i % 5) % 3);
+            }
+            sheet.layers.push_back({"L" + std::to_string(layer), layer != 2, pixels, {}});
+        }
+        document.pages.push_back(sheet);
+    }
+    testfiles::TempDir dir;
+    MrvFile(document).WriteTo(dir.Path("many.mrv").string());
+
+    morva::Data data;
+    ASSERT_EQ(data.Load(dir.Path("many.mrv").string()), morva::reader::ReadResults::Success);
+    convert::DocumentConverter converter(data, *convert::ChoosePalette(data), false);
+    ASSERT_GE(psd::RawChannelBytes(converter), std::uint64_t{4} << 20);  // made ahead
+    struct Case {
+        std::vector<std::string> args;
+        psd::PSDCompression compression;
+    };
+    for (const Case& c : {Case{{"--plain"}, psd::PSDCompression::Raw},
+                          Case{{"--plain", "--rle"}, psd::PSDCompression::Rle}}) {
+        SCOPED_TRACE(c.args.back());
+        psd::PSDWriteOptions options;
+        options.compression = c.compression;
+        psd::MemorySink direct;
+        psd::WritePSD(direct, converter, options);
+        std::vector<std::string> args = c.args;
+        args.push_back("many.mrv");
+        ASSERT_EQ(RunCli(dir.path(), args).status, 0);
+        EXPECT_EQ(testfiles::ReadBytes(dir.Path("many.psd")), direct.Bytes());
+        fs::remove(dir.Path("many.psd"));
     }
 }
 
