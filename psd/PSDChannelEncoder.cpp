@@ -102,14 +102,6 @@ void PSDChannelEncoder::EndRow() {
     if (++row_ == height_) EndPlane();
 }
 
-void PSDChannelEncoder::WriteRuns(const RowRuns& runs, std::size_t row, const std::uint8_t* table) {
-    if (!Packed()) throw base::Error("runs given for rows that are not packed");
-    if (channel_ >= channels_) throw base::Error("more rows than the channels hold");
-    if (row_ == 0) BeginPlane();
-    EndPackedRow(runs.Encode(row, table, PackedRoom()));
-    EndRow();
-}
-
 void PSDChannelEncoder::WriteRows(const std::uint8_t* rows, std::size_t count) {
     while (count > 0) {
         if (channel_ >= channels_) {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "psd/PSDCompression.h"
-#include "psd/RowRuns.h"
 
 namespace psd {
 
@@ -37,10 +36,6 @@ public:
     // `rows` whole rows, `width` bytes apart, continuing where the last call ended: all rows
     // of the first plane, then of the next. Throws base::Error past the last row.
     void WriteRows(const std::uint8_t* rows, std::size_t count);
-
-    // The next row given as row `row` of `runs`, each byte that is not fixed through `table`
-    // (see RowRuns::Encode): with PackBits compression and rows of at least one byte only.
-    void WriteRuns(const RowRuns& runs, std::size_t row, const std::uint8_t* table);
 
     // Completes the data; throws base::Error unless every row was written. Returns each
     // channel's length in the file (its compression code included, for a layer's channels).
