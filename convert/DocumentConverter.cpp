@@ -17,9 +17,10 @@ namespace convert {
 namespace {
 
 constexpr std::size_t kBandBytes = std::size_t{1} << 20;  // raw rows produced per sink write
-// Rows looked up at a time for packing: few enough to stay in the processor's nearest caches
-// until they are packed.
-constexpr std::size_t kPackedBandBytes = std::size_t{64} << 10;
+// The most a layer's rows packed as indices may take, kept for its four channels (pixel art
+// packs to a few per cent; a dithered 2048 x 2048 layer takes about 4 MB); rows past it are
+// packed from their looked-up bytes.
+constexpr std::size_t kCachedPackBytes = std::size_t{32} << 20;
 constexpr std::size_t kRed = 0, kGreen = 1, kBlue = 2, kAlpha = 3;
 constexpr std::uint8_t kRawCompression[2] = {0, 0};
 
@@ -189,6 +190,19 @@ void DocumentConverter::ComposeRow(std::size_t channel, std::int32_t y,
     }
 }
 
+void DocumentConverter::GrowBand(Scratch& scratch, std::size_t bytes) {
+    if (scratch.band.size() < bytes) scratch.band.resize(bytes);
+    Charge(scratch);
+}
+
+void DocumentConverter::Charge(Scratch& scratch) {
+    const std::uint64_t bytes = scratch.band.size() + scratch.packs.Bytes();
+    if (bytes > scratch.charged) {
+        base::MemoryBudget::Charge(bytes - scratch.charged);
+        scratch.charged = bytes;
+    }
+}
+
 void DocumentConverter::LookUpBands(
     const PlannedLayer& planned, std::size_t bandBytes,
     const std::function<void(std::size_t, const std::uint8_t*, std::size_t)>& rows) {
@@ -197,7 +211,9 @@ void DocumentConverter::LookUpBands(
     // About bandBytes a band, but no more rows than the layer has.
     const std::size_t rowsPerBand =
         std::min(height, width > 0 ? std::max<std::size_t>(1, bandBytes / width) : 1);
-    base::BufferPool::Lease band = bands_.Borrow(rowsPerBand * width);
+    const base::Pool<Scratch>::Lease scratch = scratch_.Borrow();
+    GrowBand(*scratch, rowsPerBand * width);
+    std::uint8_t* band = scratch->band.data();
     // Red, green, blue, alpha: the file's order.
     const ChannelTables& tables = tables_[planned.tables];
     for (std::size_t channel = 0; channel < tables.size(); ++channel) {
@@ -205,10 +221,9 @@ void DocumentConverter::LookUpBands(
             const std::size_t count = std::min(rowsPerBand, height - y);
             for (std::size_t row = 0; row < count; ++row) {
                 MapRow(*planned.source, static_cast<std::int32_t>(y + row),
-                       static_cast<std::int32_t>(width), tables[channel],
-                       band.Data() + row * width);
+                       static_cast<std::int32_t>(width), tables[channel], band + row * width);
             }
-            rows(channel, band.Data(), count);
+            rows(channel, band, count);
             y += count;
         }
     }
@@ -241,13 +256,40 @@ std::vector<std::uint64_t> DocumentConverter::WriteEncodedChannels(std::size_t i
     if (planned.source == nullptr || width == 0 || height == 0) {
         return IPSDLayerSource::WriteEncodedChannels(index, compression, sink);
     }
+    const ChannelTables& tables = tables_[planned.tables];
     psd::PSDChannelEncoder encoder(sink, compression, psd::PSDChannelEncoder::Layout::LayerChannels,
                                    static_cast<std::uint32_t>(width),
-                                   static_cast<std::uint32_t>(height), 4);
-    LookUpBands(planned, kPackedBandBytes,
-                [&](std::size_t, const std::uint8_t* rows, std::size_t count) {
-                    encoder.WriteRows(rows, count);
-                });
+                                   static_cast<std::uint32_t>(height), tables.size());
+    const base::Pool<Scratch>::Lease scratch = scratch_.Borrow();
+    GrowBand(*scratch, static_cast<std::size_t>(width));
+    psd::IndexRowPacks& packs = scratch->packs;
+    packs.Clear();
+    const std::uint8_t* channelTables[] = {tables[kRed].data(), tables[kGreen].data(),
+                                           tables[kBlue].data(), tables[kAlpha].data()};
+    // Red, green, blue, alpha: the file's order. A row whose store covers it is packed as
+    // indices with the first channel, as many rows as fit in kCachedPackBytes.
+    for (std::size_t channel = 0; channel < tables.size(); ++channel) {
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::size_t covered = 0;
+            const std::uint8_t* indices = StoredRow(*planned.source, y, width, covered);
+            const auto row = static_cast<std::size_t>(y);
+            if (indices != nullptr && covered == static_cast<std::size_t>(width)) {
+                if (channel == 0 && row == packs.Rows() && packs.Bytes() < kCachedPackBytes) {
+                    packs.Add(indices, covered, channelTables, tables.size());
+                }
+                if (row < packs.Rows()) {
+                    encoder.WritePackedRow([&](std::uint8_t* out) {
+                        return packs.Pack(row, indices, covered, channel, scratch->band.data(),
+                                          out);
+                    });
+                    continue;
+                }
+            }
+            MapRow(*planned.source, y, width, tables[channel], scratch->band.data());
+            encoder.WriteRows(scratch->band.data(), 1);
+        }
+        if (channel == 0) Charge(*scratch);
+    }
     return encoder.Finish();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "psd/PSDCompression.h"
@@ -36,6 +37,11 @@ public:
     // `rows` whole rows, `width` bytes apart, continuing where the last call ended: all rows
     // of the first plane, then of the next. Throws base::Error past the last row.
     void WriteRows(const std::uint8_t* rows, std::size_t count);
+
+    // The next row, packed by `pack` into the room it is given (PackBitsBound(width) bytes),
+    // which returns the bytes it wrote: with PackBits compression and rows of at least one byte
+    // only. For rows whose packing is known without laying them out.
+    void WritePackedRow(const std::function<std::size_t(std::uint8_t*)>& pack);
 
     // Completes the data; throws base::Error unless every row was written. Returns each
     // channel's length in the file (its compression code included, for a layer's channels).

@@ -120,12 +120,19 @@ struct Avx512Loops {
 #pragma GCC pop_options
 #endif
 
-// `count` bytes as literal packets of 128 and the rest.
+// Sets bit `at` of `headers`, when there are any.
+inline void Mark(std::uint64_t* headers, std::size_t at) {
+    if (headers != nullptr) headers[at / 64] |= std::uint64_t{1} << (at % 64);
+}
+
+// `count` bytes as literal packets of 128 and the rest, from out[written] on; returns the new
+// `written`.
 template <typename Loops>
-std::size_t PutLiterals(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
-    std::size_t written = 0;
+std::size_t PutLiterals(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                        std::size_t written, std::uint64_t* headers) {
     while (count > 0) {
         const std::size_t packet = count < kMaxPacket ? count : kMaxPacket;
+        Mark(headers, written);
         out[written++] = static_cast<std::uint8_t>(packet - 1);
         Loops::Copy(in, packet, out + written);
         written += packet;
@@ -141,7 +148,9 @@ std::size_t PutLiterals(const std::uint8_t* in, std::size_t count, std::uint8_t*
 // left over; a run of two becomes a repeat only where no literal packet is open, at the start
 // and right after a repeat.
 template <typename Loops>
-std::size_t Encode(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
+std::size_t Encode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                   std::uint64_t* headers) {
+    if (headers != nullptr) std::memset(headers, 0, PackBitsHeaderWords(size) * 8);
     if (size == 0) return 0;
     // The row's bits, on the stack for rows of up to 32768 bytes.
     constexpr std::size_t kStackWords = 512;
@@ -165,19 +174,20 @@ std::size_t Encode(const std::uint8_t* in, std::size_t size, std::uint8_t* out) 
         } else {
             run = neighbours.TripleStart(at);
         }
-        written += PutLiterals<Loops>(in + literal, run - literal, out + written);
+        written = PutLiterals<Loops>(in + literal, run - literal, out, written, headers);
         if (run == size) return written;
         const std::uint8_t value = in[run];
         std::size_t length = neighbours.RunEnd(run) - run;
         at = run + length;
         for (; length >= 2; length -= length < kMaxPacket ? length : kMaxPacket) {
             const std::size_t packet = length < kMaxPacket ? length : kMaxPacket;
+            Mark(headers, written);
             out[written++] = static_cast<std::uint8_t>(257 - packet);  // -(packet - 1) as a byte
             out[written++] = value;
         }
         literal = at - length;  // the byte a run of 128s left over opens a literal stretch
     }
-    return written + PutLiterals<Loops>(in + literal, at - literal, out + written);
+    return PutLiterals<Loops>(in + literal, at - literal, out, written, headers);
 }
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
@@ -185,8 +195,8 @@ std::size_t Encode(const std::uint8_t* in, std::size_t size, std::uint8_t* out) 
 #pragma GCC target("avx512f,avx512bw,bmi,bmi2")
 // Flattened so that the wide loops are inlined where they run.
 __attribute__((flatten)) std::size_t EncodeAvx512(const std::uint8_t* in, std::size_t size,
-                                                  std::uint8_t* out) {
-    return Encode<Avx512Loops>(in, size, out);
+                                                  std::uint8_t* out, std::uint64_t* headers) {
+    return Encode<Avx512Loops>(in, size, out, headers);
 }
 #pragma GCC pop_options
 #endif
@@ -194,10 +204,17 @@ __attribute__((flatten)) std::size_t EncodeAvx512(const std::uint8_t* in, std::s
 }  // namespace
 
 std::size_t PackBitsEncode(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
+    return PackBitsEncodeMarked(in, size, out, nullptr);
+}
+
+std::size_t PackBitsEncodeMarked(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                                 std::uint64_t* headers) {
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-    if (base::ActiveVectorLevel() == base::VectorLevel::Avx512) return EncodeAvx512(in, size, out);
+    if (base::ActiveVectorLevel() == base::VectorLevel::Avx512) {
+        return EncodeAvx512(in, size, out, headers);
+    }
 #endif
-    return Encode<WordLoops>(in, size, out);
+    return Encode<WordLoops>(in, size, out, headers);
 }
 
 }  // namespace psd

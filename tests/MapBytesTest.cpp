@@ -36,18 +36,34 @@ TEST(MapBytes, EveryLevelLooksEveryByteUp) {
             std::vector<std::uint8_t> same = in;
             base::MapBytes(same.data(), count, table, same.data());
             ASSERT_TRUE(std::equal(same.begin(), same.end(), out.begin())) << count;
+            // Kept bytes, in any lane, copied as they are.
+            std::vector<std::uint64_t> keep((count + 63) / 64);
+            for (std::uint64_t& word : keep) word = random() & random();
+            std::vector<std::uint8_t> except(count + 64, kGuard);
+            base::MapBytesExcept(in.data(), count, table, keep.data(), except.data());
+            for (std::size_t i = 0; i < count; ++i) {
+                const bool kept = (keep[i / 64] >> (i % 64) & 1) != 0;
+                ASSERT_EQ(except[i], kept ? in[i] : table[in[i]])
+                    << "byte " << i << " of " << count;
+            }
+            for (std::size_t i = count; i < except.size(); ++i) ASSERT_EQ(except[i], kGuard) << i;
         }
     }
 }
 
-// Whether a table keeps a row's different neighbours apart, against the definition, at every
-// level: tables of few outputs merge often, a merge may sit in any of 64 lanes or the tail.
-TEST(MapBytes, EveryLevelFindsNeighboursATableMerges) {
+// Which tables keep a row's different neighbours apart, against the definition, at every level:
+// up to four tables at once, tables of few outputs merging often, a merge in any of 64 lanes or
+// the tail.
+TEST(MapBytes, EveryLevelFindsTheTablesThatMergeNeighbours) {
     std::mt19937 random(7);
-    std::uint8_t table[256];
+    std::uint8_t tables[base::kMostTables][256];
+    const std::uint8_t* const tablePointers[] = {tables[0], tables[1], tables[2], tables[3]};
     for (int round = 0; round < 3000; ++round) {
-        const unsigned outputs = 2 + random() % (round % 2 ? 254 : 6);
-        for (std::uint8_t& entry : table) entry = static_cast<std::uint8_t>(random() % outputs);
+        const std::size_t tableCount = 1 + random() % base::kMostTables;
+        for (auto& table : tables) {
+            const unsigned outputs = 2 + random() % (random() % 2 ? 254 : 6);
+            for (std::uint8_t& entry : table) entry = static_cast<std::uint8_t>(random() % outputs);
+        }
         const std::size_t count = random() % 300;
         std::vector<std::uint8_t> in(count);
         // Mostly runs, so that a merge is rare and any lane may hold the first one.
@@ -56,13 +72,18 @@ TEST(MapBytes, EveryLevelFindsNeighboursATableMerges) {
             if (random() % 8 == 0) value = static_cast<std::uint8_t>(random());
             index = value;
         }
-        bool apart = true;
-        for (std::size_t x = 1; x < count; ++x) {
-            if (in[x] != in[x - 1] && table[in[x]] == table[in[x - 1]]) apart = false;
+        unsigned apart = 0;
+        for (std::size_t t = 0; t < tableCount; ++t) {
+            bool kept = true;
+            for (std::size_t x = 1; x < count; ++x) {
+                if (in[x] != in[x - 1] && tables[t][in[x]] == tables[t][in[x - 1]]) kept = false;
+            }
+            apart |= kept ? 1u << t : 0;
         }
         for (const base::VectorLevel level : testlevels::kLevels) {
             const testlevels::LevelCap cap(level);
-            ASSERT_EQ(base::MapKeepsNeighboursApart(in.data(), count, table), apart)
+            ASSERT_EQ(base::MapsKeepingNeighboursApart(in.data(), count, tablePointers, tableCount),
+                      apart)
                 << "round " << round << " level " << int(level);
         }
     }

@@ -10,6 +10,7 @@
 #include "LevelCap.h"
 #include "PSDTestSupport.h"
 #include "base/Error.h"
+#include "psd/IndexRowPacks.h"
 #include "psd/MemorySink.h"
 #include "psd/PSDChannelEncoder.h"
 #include "psd/PackBits.h"
@@ -189,6 +190,46 @@ TEST(PackBits, EveryLevelPacksRowsAlike) {
         ASSERT_EQ(Hex(best), Hex(portable)) << Hex(row);
         ASSERT_LE(best.size(), psd::PackBitsBound(row.size()));
         ASSERT_EQ(Unpack(best), row) << Hex(row);
+    }
+}
+
+// Rows packed once as indices and again through each table pack as the looked-up rows do,
+// packet for packet: through tables that keep the runs (many outputs), that merge neighbours
+// (few outputs) and constant ones, at every level, rows kept together in one store.
+TEST(PackBits, IndexRowsPackAsTheirLookedUpRows) {
+    std::mt19937 random(1618);
+    for (const base::VectorLevel level : kLevels) {
+        const LevelCap cap(level);
+        psd::IndexRowPacks packs;
+        for (int layer = 0; layer < 40; ++layer) {
+            std::uint8_t tables[4][256];
+            for (auto& table : tables) {
+                const unsigned outputs = random() % 3 == 0 ? 1 : 1 + random() % 256;
+                const unsigned spread = random() % 2 ? 1 : 7;  // injective when 256 and 1
+                for (std::size_t i = 0; i < 256; ++i)
+                    table[i] = static_cast<std::uint8_t>((i * spread) % 256 % outputs);
+            }
+            const std::uint8_t* const pointers[] = {tables[0], tables[1], tables[2], tables[3]};
+            packs.Clear();
+            std::vector<Bytes> rows;
+            for (int r = 0; r < 50; ++r) {
+                rows.push_back(RandomRow(random));
+                packs.Add(rows.back().data(), rows.back().size(), pointers, 4);
+            }
+            for (std::size_t t = 0; t < 4; ++t) {
+                for (std::size_t r = 0; r < rows.size(); ++r) {
+                    const Bytes& row = rows[r];
+                    Bytes mapped(row.size());
+                    for (std::size_t i = 0; i < row.size(); ++i) mapped[i] = tables[t][row[i]];
+                    Bytes packed(psd::PackBitsBound(row.size()));
+                    Bytes room(row.size());
+                    packed.resize(
+                        packs.Pack(r, row.data(), row.size(), t, room.data(), packed.data()));
+                    ASSERT_EQ(Hex(packed), Hex(Pack(mapped)))
+                        << "level " << int(level) << " table " << t << " row " << Hex(row);
+                }
+            }
+        }
     }
 }
 
