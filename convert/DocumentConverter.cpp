@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/CodePageDecoder.h"
+#include "base/MapBytes.h"
 #include "base/MemoryBudget.h"
 #include "convert/CompositeImage.h"
 #include "model/Data.h"
@@ -15,12 +16,11 @@ namespace convert {
 
 namespace {
 
-constexpr std::size_t kBandBytes = std::size_t{1} << 20;  // rows produced per sink write
-// The most a layer's rows kept as runs may take (a run in 4 bytes: pixel art has a few dozen
-// in a row, dithered areas a run a pixel, 16 MB for a dithered 2048 x 2048 layer).
-constexpr std::uint64_t kCachedRunBytes = std::uint64_t{24} << 20;
-// Rows whose runs are shorter than this on average are packed from their looked-up bytes.
-constexpr std::size_t kDitheredRunLength = 4;
+constexpr std::size_t kBandBytes = std::size_t{1} << 20;  // raw rows produced per sink write
+// The most a layer's rows packed as indices may take, kept for its four channels (pixel art
+// packs to a few per cent; a dithered 2048 x 2048 layer takes about 4 MB); rows past it are
+// packed from their looked-up bytes.
+constexpr std::size_t kCachedPackBytes = std::size_t{32} << 20;
 constexpr std::size_t kRed = 0, kGreen = 1, kBlue = 2, kAlpha = 3;
 constexpr std::uint8_t kRawCompression[2] = {0, 0};
 
@@ -135,34 +135,8 @@ void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::i
         std::memset(out + covered, 0, static_cast<std::size_t>(width) - covered);
         return;
     }
-    std::size_t x = 0;
-    // Eight lookups gathered into one store: this loop is most of the time a large document
-    // takes to convert.
-    for (; x + 8 <= covered; x += 8) {
-        std::uint64_t indices;
-        std::memcpy(&indices, source + x, 8);
-        std::uint64_t bytes = 0;
-        for (int k = 0; k < 8; ++k) {
-            bytes |= std::uint64_t{table[(indices >> (8 * k)) & 0xFF]} << (8 * k);
-        }
-        std::memcpy(out + x, &bytes, 8);
-    }
-    for (; x < covered; ++x) out[x] = table[source[x]];
+    base::MapBytes(source, covered, table.data(), out);
     std::memset(out + covered, 0, static_cast<std::size_t>(width) - covered);
-}
-
-bool DocumentConverter::FindRuns(const morva::Layer& layer, std::int32_t y, std::int32_t width,
-                                 psd::RowRuns& runs, bool dithered) {
-    std::size_t covered = 0;
-    const std::uint8_t* source = StoredRow(layer, y, width, covered);
-    if (source == nullptr) {
-        runs.AddRun(0, covered);
-    } else if (!runs.AddBytes(source, covered,
-                              dithered ? covered / kDitheredRunLength : SIZE_MAX)) {
-        return false;
-    }
-    runs.AddFixed(0, static_cast<std::size_t>(width) - covered);
-    return true;
 }
 
 bool DocumentConverter::HidesDocument(const PlannedLayer& layer) const {
@@ -216,39 +190,61 @@ void DocumentConverter::ComposeRow(std::size_t channel, std::int32_t y,
     }
 }
 
+void DocumentConverter::GrowBand(Scratch& scratch, std::size_t bytes) {
+    if (scratch.band.size() < bytes) scratch.band.resize(bytes);
+    Charge(scratch);
+}
+
+void DocumentConverter::Charge(Scratch& scratch) {
+    const std::uint64_t bytes = scratch.band.size() + scratch.packs.Bytes();
+    if (bytes > scratch.charged) {
+        base::MemoryBudget::Charge(bytes - scratch.charged);
+        scratch.charged = bytes;
+    }
+}
+
+void DocumentConverter::LookUpBands(
+    const PlannedLayer& planned, std::size_t bandBytes,
+    const std::function<void(std::size_t, const std::uint8_t*, std::size_t)>& rows) {
+    const auto width = static_cast<std::size_t>(planned.header.rect.Width());
+    const auto height = static_cast<std::size_t>(planned.header.rect.Height());
+    // About bandBytes a band, but no more rows than the layer has.
+    const std::size_t rowsPerBand =
+        std::min(height, width > 0 ? std::max<std::size_t>(1, bandBytes / width) : 1);
+    const base::Pool<Scratch>::Lease scratch = scratch_.Borrow();
+    GrowBand(*scratch, rowsPerBand * width);
+    std::uint8_t* band = scratch->band.data();
+    // Red, green, blue, alpha: the file's order.
+    const ChannelTables& tables = tables_[planned.tables];
+    for (std::size_t channel = 0; channel < tables.size(); ++channel) {
+        for (std::size_t y = 0; y < height;) {
+            const std::size_t count = std::min(rowsPerBand, height - y);
+            for (std::size_t row = 0; row < count; ++row) {
+                MapRow(*planned.source, static_cast<std::int32_t>(y + row),
+                       static_cast<std::int32_t>(width), tables[channel], band + row * width);
+            }
+            rows(channel, band, count);
+            y += count;
+        }
+    }
+}
+
 void DocumentConverter::WriteChannelData(std::size_t index, psd::IPSDSink& sink) {
     const PlannedLayer& planned = layers_[index];
     if (planned.source == nullptr) {
         for (int channel = 0; channel < 4; ++channel) sink.Write(kRawCompression, 2);
         return;
     }
-    const std::int32_t width = static_cast<std::int32_t>(planned.header.rect.Width());
-    const std::int32_t height = static_cast<std::int32_t>(planned.header.rect.Height());
-    // About kBandBytes a band, but no more rows than the layer has.
-    const std::size_t rowsPerBand = std::min<std::size_t>(
-        static_cast<std::size_t>(height),
-        width > 0 ? std::max<std::size_t>(1, kBandBytes / static_cast<std::size_t>(width)) : 1);
-    const std::size_t bandSize = rowsPerBand * static_cast<std::size_t>(width);
-    if (band_.size() < bandSize) {
-        base::MemoryBudget::Charge(bandSize - band_.size());
-        band_.resize(bandSize);
-    }
-
-    // Red, green, blue, alpha: the file's order.
-    const ChannelTables& tables = tables_[planned.tables];
-    for (std::size_t channel = 0; channel < tables.size(); ++channel) {
-        sink.Write(kRawCompression, 2);
-        for (std::int32_t y = 0; y < height;) {
-            const std::int32_t rows =
-                static_cast<std::int32_t>(std::min<std::size_t>(rowsPerBand, height - y));
-            for (std::int32_t row = 0; row < rows; ++row) {
-                std::uint8_t* out = band_.data() + static_cast<std::size_t>(row) * width;
-                MapRow(*planned.source, y + row, width, tables[channel], out);
-            }
-            sink.Write(band_.data(), static_cast<std::size_t>(rows) * width);
-            y += rows;
-        }
-    }
+    const auto width = static_cast<std::size_t>(planned.header.rect.Width());
+    std::size_t written = SIZE_MAX;
+    LookUpBands(planned, kBandBytes,
+                [&](std::size_t channel, const std::uint8_t* rows, std::size_t count) {
+                    if (channel != written) sink.Write(kRawCompression, 2);
+                    written = channel;
+                    sink.Write(rows, count * width);
+                });
+    // A layer without rows still has its four channels' codes.
+    for (++written; written < 4; ++written) sink.Write(kRawCompression, 2);
 }
 
 std::vector<std::uint64_t> DocumentConverter::WriteEncodedChannels(std::size_t index,
@@ -264,46 +260,35 @@ std::vector<std::uint64_t> DocumentConverter::WriteEncodedChannels(std::size_t i
     psd::PSDChannelEncoder encoder(sink, compression, psd::PSDChannelEncoder::Layout::LayerChannels,
                                    static_cast<std::uint32_t>(width),
                                    static_cast<std::uint32_t>(height), tables.size());
-    // The rows' runs are found for the first channel and kept for the other three, as many
-    // rows as fit in kCachedRunBytes; the rows past them are found again for each channel.
-    // Dithered rows (about a run a pixel) are looked up and packed from their bytes instead:
-    // their runs would cost more than the pixels. They keep an empty row in the cache.
-    layerRuns_.Clear();
-    psd::RowRuns scratch;
-    std::vector<bool> dithered(static_cast<std::size_t>(height));
-    if (band_.size() < static_cast<std::size_t>(width)) {
-        base::MemoryBudget::Charge(static_cast<std::size_t>(width) - band_.size());
-        band_.resize(static_cast<std::size_t>(width));
-    }
+    const base::Pool<Scratch>::Lease scratch = scratch_.Borrow();
+    GrowBand(*scratch, static_cast<std::size_t>(width));
+    psd::IndexRowPacks& packs = scratch->packs;
+    packs.Clear();
+    const std::uint8_t* channelTables[] = {tables[kRed].data(), tables[kGreen].data(),
+                                           tables[kBlue].data(), tables[kAlpha].data()};
+    // Red, green, blue, alpha: the file's order. A row whose store covers it is packed as
+    // indices with the first channel, as many rows as fit in kCachedPackBytes.
     for (std::size_t channel = 0; channel < tables.size(); ++channel) {
-        const std::uint8_t* table = tables[channel].data();
         for (std::int32_t y = 0; y < height; ++y) {
+            std::size_t covered = 0;
+            const std::uint8_t* indices = StoredRow(*planned.source, y, width, covered);
             const auto row = static_cast<std::size_t>(y);
-            if (!dithered[row]) {
-                if (channel > 0 && row < layerRuns_.Rows()) {
-                    encoder.WriteRuns(layerRuns_, row, table);
+            if (indices != nullptr && covered == static_cast<std::size_t>(width)) {
+                if (channel == 0 && row == packs.Rows() && packs.Bytes() < kCachedPackBytes) {
+                    packs.Add(indices, covered, channelTables, tables.size());
+                }
+                if (row < packs.Rows()) {
+                    encoder.WritePackedRow([&](std::uint8_t* out) {
+                        return packs.Pack(row, indices, covered, channel, scratch->band.data(),
+                                          out);
+                    });
                     continue;
                 }
-                const bool keep = channel == 0 && row == layerRuns_.Rows() &&
-                                  layerRuns_.Bytes() < kCachedRunBytes;
-                psd::RowRuns& runs = keep ? layerRuns_ : scratch;
-                if (!keep) scratch.Clear();
-                // Whether a row is dithered is found with its first channel's runs.
-                if (FindRuns(*planned.source, y, width, runs, channel == 0)) {
-                    runs.EndRow();
-                    encoder.WriteRuns(runs, keep ? row : 0, table);
-                    continue;
-                }
-                dithered[row] = true;
-                if (keep) layerRuns_.EndRow();
             }
-            MapRow(*planned.source, y, width, tables[channel], band_.data());
-            encoder.WriteRows(band_.data(), 1);
+            MapRow(*planned.source, y, width, tables[channel], scratch->band.data());
+            encoder.WriteRows(scratch->band.data(), 1);
         }
-    }
-    if (layerRuns_.Bytes() > runsCharged_) {
-        base::MemoryBudget::Charge(layerRuns_.Bytes() - runsCharged_);
-        runsCharged_ = layerRuns_.Bytes();
+        if (channel == 0) Charge(*scratch);
     }
     return encoder.Finish();
 }

@@ -3,11 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/Pool.h"
 #include "psd/IPSDLayerSource.h"
-#include "psd/RowRuns.h"
+#include "psd/IndexRowPacks.h"
 
 namespace base {
 class CodePageDecoder;
@@ -58,8 +60,8 @@ public:
     std::size_t LayerCount() const override { return layers_.size(); }
     LayerHeader Header(std::size_t index) const override { return layers_[index].header; }
     void WriteChannelData(std::size_t index, psd::IPSDSink& sink) override;
-    // Packs each row from the runs of its palette indices, found once a row for all four
-    // channels, without laying a channel's row out.
+    // Packs each row's indices once for the four channels where the tables keep its runs
+    // (see psd::IndexRowPacks).
     std::vector<std::uint64_t> WriteEncodedChannels(std::size_t index,
                                                     psd::PSDCompression compression,
                                                     psd::IPSDSink& sink) override;
@@ -81,12 +83,22 @@ private:
     // Row y of `layer` through `table` into `width` bytes at out.
     static void MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
                        const ChannelTable& table, std::uint8_t* out);
-    // Appends row y of `layer` to `runs` as runs of palette indices, the uncovered rest as
-    // fixed zeros: MapRow's row before the lookup. The row is left open. Returns false and
-    // appends nothing when `dithered` and the row is: its runs too short on average to pack it
-    // faster than its bytes.
-    static bool FindRuns(const morva::Layer& layer, std::int32_t y, std::int32_t width,
-                         psd::RowRuns& runs, bool dithered = false);
+    // What producing one layer takes, kept for the next: a layer may be produced on each of
+    // several threads at once, each with its own.
+    struct Scratch {
+        std::vector<std::uint8_t> band;
+        psd::IndexRowPacks packs;
+        std::uint64_t charged = 0;  // to the memory account of the conversion
+    };
+    // Makes the band at least `bytes` long.
+    static void GrowBand(Scratch& scratch, std::size_t bytes);
+    // Charges what `scratch` grew by since it was last charged.
+    static void Charge(Scratch& scratch);
+    // Looks the layer's rows up channel by channel, a band of about `bandBytes` at a time,
+    // and hands each band to `rows` (channel, rows, row count).
+    void LookUpBands(
+        const PlannedLayer& planned, std::size_t bandBytes,
+        const std::function<void(std::size_t, const std::uint8_t*, std::size_t)>& rows);
     // Whether `layer` hides the whole document below it: visible, opaque, as large as the
     // document, its store covering it.
     bool HidesDocument(const PlannedLayer& layer) const;
@@ -98,10 +110,8 @@ private:
     std::int32_t height_ = 0;
     std::vector<PlannedLayer> layers_;
     std::vector<ChannelTables> tables_;  // one set per palette in use
-    std::vector<std::uint8_t> band_;
+    base::Pool<Scratch> scratch_;
     std::vector<std::u16string> unicodeNames_;
-    psd::RowRuns layerRuns_;  // a layer's rows, kept for its four channels
-    std::uint64_t runsCharged_ = 0;
     // The one palette index that looks up to alpha 0 (the background, made transparent); every
     // other index looks up to 255.
     int transparentIndex_ = -1;

@@ -17,18 +17,23 @@ inline std::uint64_t Load(const std::uint8_t* at) {
     return word;
 }
 
+// The index of the lowest set bit of a nonzero word.
+inline std::size_t LowestSetBit(std::uint64_t word) {
+#if defined(__GNUC__) || defined(__clang__)
+    return static_cast<std::size_t>(__builtin_ctzll(word));
+#else
+    std::size_t bit = 0;
+    while ((word & 1) == 0) {
+        word >>= 1;
+        ++bit;
+    }
+    return bit;
+#endif
+}
+
 // The index of the lowest nonzero byte of a nonzero word.
 inline std::size_t LowestNonZeroByte(std::uint64_t word) {
-#if defined(__GNUC__) || defined(__clang__)
-    return static_cast<std::size_t>(__builtin_ctzll(word)) / 8;
-#else
-    std::size_t byte = 0;
-    while ((word & 0xFF) == 0) {
-        word >>= 8;
-        ++byte;
-    }
-    return byte;
-#endif
+    return LowestSetBit(word) / 8;
 }
 
 // Where the run of in[at] ends: the first byte after `at` that differs from it, or `size`.

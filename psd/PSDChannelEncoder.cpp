@@ -102,11 +102,13 @@ void PSDChannelEncoder::EndRow() {
     if (++row_ == height_) EndPlane();
 }
 
-void PSDChannelEncoder::WriteRuns(const RowRuns& runs, std::size_t row, const std::uint8_t* table) {
-    if (!Packed()) throw base::Error("runs given for rows that are not packed");
+void PSDChannelEncoder::WritePackedRow(const std::function<std::size_t(std::uint8_t*)>& pack) {
+    if (!Packed()) throw base::Error("a packed row given for rows that are not packed");
     if (channel_ >= channels_) throw base::Error("more rows than the channels hold");
     if (row_ == 0) BeginPlane();
-    EndPackedRow(runs.Encode(row, table, PackedRoom()));
+    const std::size_t size = pack(PackedRoom());
+    if (size > PackBitsBound(width_)) throw base::Error("a packed row longer than its bound");
+    EndPackedRow(size);
     EndRow();
 }
 

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "psd/PSDCompression.h"
-#include "psd/RowRuns.h"
 
 namespace psd {
 
@@ -38,9 +38,10 @@ public:
     // of the first plane, then of the next. Throws base::Error past the last row.
     void WriteRows(const std::uint8_t* rows, std::size_t count);
 
-    // The next row given as row `row` of `runs`, each byte that is not fixed through `table`
-    // (see RowRuns::Encode): with PackBits compression and rows of at least one byte only.
-    void WriteRuns(const RowRuns& runs, std::size_t row, const std::uint8_t* table);
+    // The next row, packed by `pack` into the room it is given (PackBitsBound(width) bytes),
+    // which returns the bytes it wrote: with PackBits compression and rows of at least one byte
+    // only. For rows whose packing is known without laying them out.
+    void WritePackedRow(const std::function<std::size_t(std::uint8_t*)>& pack);
 
     // Completes the data; throws base::Error unless every row was written. Returns each
     // channel's length in the file (its compression code included, for a layer's channels).

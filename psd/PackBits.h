@@ -18,4 +18,14 @@ constexpr std::size_t PackBitsBound(std::size_t size) {
 // of a packet too; everything else is gathered into literal packets of up to 128 bytes.
 std::size_t PackBitsEncode(const std::uint8_t* in, std::size_t size, std::uint8_t* out);
 
+// The 64-bit words that mark the header bytes of a packed row of `size` bytes.
+constexpr std::size_t PackBitsHeaderWords(std::size_t size) {
+    return (PackBitsBound(size) + 63) / 64;
+}
+
+// As PackBitsEncode, and sets bit k of `headers` (PackBitsHeaderWords(size) words, null for
+// none) for every header byte out[k], clearing the others.
+std::size_t PackBitsEncodeMarked(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                                 std::uint64_t* headers);
+
 }  // namespace psd

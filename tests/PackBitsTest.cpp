@@ -7,16 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "LevelCap.h"
 #include "PSDTestSupport.h"
 #include "base/Error.h"
+#include "psd/IndexRowPacks.h"
 #include "psd/MemorySink.h"
 #include "psd/PSDChannelEncoder.h"
 #include "psd/PackBits.h"
-#include "psd/RowRuns.h"
 
 using psdtest::Bytes;
 using psdtest::FromHex;
 using psdtest::Hex;
+using testlevels::kLevels;
+using testlevels::LevelCap;
 
 namespace {
 
@@ -61,8 +64,11 @@ class PackBitsRows : public ::testing::TestWithParam<PackCase> {};
 
 TEST_P(PackBitsRows, EncodeAsLaidOut) {
     const PackCase& c = GetParam();
-    EXPECT_EQ(Hex(Pack(c.row)), c.packed) << c.what;
-    EXPECT_EQ(Unpack(Pack(c.row)), c.row) << c.what;
+    for (const base::VectorLevel level : kLevels) {
+        const LevelCap cap(level);
+        EXPECT_EQ(Hex(Pack(c.row)), c.packed) << c.what << " at level " << int(level);
+        EXPECT_EQ(Unpack(Pack(c.row)), c.row) << c.what << " at level " << int(level);
+    }
 }
 
 Bytes Counting(std::size_t count) {
@@ -142,48 +148,6 @@ TEST(PackBits, RandomRowsRoundTripWithinTheBound) {
     }
 }
 
-// A row kept as runs packs as the row it stands for, each byte that is not fixed looked up in
-// the table: neighbouring runs that the table makes one are one run.
-TEST(PackBits, RunsThroughATablePackAsTheRowTheyStandFor) {
-    std::mt19937 random(4321);
-    for (int round = 0; round < 3000; ++round) {
-        std::uint8_t table[256];
-        const unsigned outputs = 1 + random() % (round % 2 ? 256 : 3);  // few: runs join
-        for (std::uint8_t& entry : table) entry = static_cast<std::uint8_t>(random() % outputs);
-        psd::RowRuns runs;
-        // The row after another, which it must not take runs from.
-        runs.AddRun(static_cast<std::uint8_t>(random() % 4), random() % 4);
-        runs.EndRow();
-        Bytes row;
-        for (int piece = random() % 6; piece-- > 0;) {
-            const std::size_t count = random() % 300;
-            const auto value = static_cast<std::uint8_t>(random() % 4);
-            switch (random() % 3) {
-                case 0: {
-                    Bytes bytes;
-                    for (std::size_t i = 0; i < count; ++i)
-                        bytes.push_back(
-                            static_cast<std::uint8_t>(random() % 3 ? value : random() % 8));
-                    runs.AddBytes(bytes.data(), bytes.size());
-                    for (const std::uint8_t b : bytes) row.push_back(table[b]);
-                    break;
-                }
-                case 1:
-                    runs.AddRun(value, count);
-                    row.insert(row.end(), count, table[value]);
-                    break;
-                default:
-                    runs.AddFixed(value, count);
-                    row.insert(row.end(), count, value);
-            }
-        }
-        Bytes packed(psd::PackBitsBound(row.size()));
-        runs.EndRow();
-        packed.resize(runs.Encode(1, table, packed.data()));
-        ASSERT_EQ(Hex(packed), Hex(Pack(row))) << Hex(row);
-    }
-}
-
 // Rows of every kind: dithered, pixel art, runs of about a packet's length, long runs, and
 // their mixes, each of a length around a word or a packet.
 Bytes RandomRow(std::mt19937& random) {
@@ -211,41 +175,60 @@ Bytes RandomRow(std::mt19937& random) {
     return row;
 }
 
-// Rows packed from their bytes and from their runs are packed alike, packet for packet.
-TEST(PackBits, BytesPackAsTheirRuns) {
+// Every level packs every row packet for packet alike, and within the bound: the tables above
+// pin the packets, these rows reach the vector loops' tails and block edges.
+TEST(PackBits, EveryLevelPacksRowsAlike) {
     std::mt19937 random(2718);
     for (int round = 0; round < 20000; ++round) {
         const Bytes row = RandomRow(random);
-        psd::RowRuns runs;
-        runs.AddBytes(row.data(), row.size());
-        runs.EndRow();
-        Bytes fromRuns(psd::PackBitsBound(row.size()));
-        fromRuns.resize(runs.Encode(0, nullptr, fromRuns.data()));
-        ASSERT_EQ(Hex(Pack(row)), Hex(fromRuns)) << Hex(row);
+        Bytes portable;
+        {
+            const LevelCap cap(base::VectorLevel::Portable);
+            portable = Pack(row);
+        }
+        const Bytes best = Pack(row);
+        ASSERT_EQ(Hex(best), Hex(portable)) << Hex(row);
+        ASSERT_LE(best.size(), psd::PackBitsBound(row.size()));
+        ASSERT_EQ(Unpack(best), row) << Hex(row);
     }
 }
 
-// A row with more runs than it may have adds none, and the rows around it keep theirs.
-TEST(PackBits, ARowOfTooManyRunsAddsNone) {
-    const Bytes dithered = {1, 2, 1, 2, 1, 2, 2, 2};  // six runs
-    const Bytes plain = {4, 4, 4, 4, 5, 5, 5, 5};     // two
-    struct Case {
-        std::size_t most;
-        bool added;
-    };
-    for (const Case c : {Case{5, false}, Case{6, true}, Case{SIZE_MAX, true}}) {
-        psd::RowRuns runs;
-        ASSERT_TRUE(runs.AddBytes(plain.data(), plain.size(), 2));
-        runs.EndRow();
-        EXPECT_EQ(runs.AddBytes(dithered.data(), dithered.size(), c.most), c.added) << c.most;
-        runs.EndRow();
-        ASSERT_TRUE(runs.AddBytes(plain.data(), plain.size()));
-        runs.EndRow();
-        for (const std::size_t row : {0, 1, 2}) {
-            Bytes packed(psd::PackBitsBound(plain.size()));
-            packed.resize(runs.Encode(row, nullptr, packed.data()));
-            EXPECT_EQ(Hex(packed), Hex(Pack(row == 1 ? (c.added ? dithered : Bytes{}) : plain)))
-                << c.most << " " << row;
+// Rows packed once as indices and again through each table pack as the looked-up rows do,
+// packet for packet: through tables that keep the runs (many outputs), that merge neighbours
+// (few outputs) and constant ones, at every level, rows kept together in one store.
+TEST(PackBits, IndexRowsPackAsTheirLookedUpRows) {
+    std::mt19937 random(1618);
+    for (const base::VectorLevel level : kLevels) {
+        const LevelCap cap(level);
+        psd::IndexRowPacks packs;
+        for (int layer = 0; layer < 40; ++layer) {
+            std::uint8_t tables[4][256];
+            for (auto& table : tables) {
+                const unsigned outputs = random() % 3 == 0 ? 1 : 1 + random() % 256;
+                const unsigned spread = random() % 2 ? 1 : 7;  // injective when 256 and 1
+                for (std::size_t i = 0; i < 256; ++i)
+                    table[i] = static_cast<std::uint8_t>((i * spread) % 256 % outputs);
+            }
+            const std::uint8_t* const pointers[] = {tables[0], tables[1], tables[2], tables[3]};
+            packs.Clear();
+            std::vector<Bytes> rows;
+            for (int r = 0; r < 50; ++r) {
+                rows.push_back(RandomRow(random));
+                packs.Add(rows.back().data(), rows.back().size(), pointers, 4);
+            }
+            for (std::size_t t = 0; t < 4; ++t) {
+                for (std::size_t r = 0; r < rows.size(); ++r) {
+                    const Bytes& row = rows[r];
+                    Bytes mapped(row.size());
+                    for (std::size_t i = 0; i < row.size(); ++i) mapped[i] = tables[t][row[i]];
+                    Bytes packed(psd::PackBitsBound(row.size()));
+                    Bytes room(row.size());
+                    packed.resize(
+                        packs.Pack(r, row.data(), row.size(), t, room.data(), packed.data()));
+                    ASSERT_EQ(Hex(packed), Hex(Pack(mapped)))
+                        << "level " << int(level) << " table " << t << " row " << Hex(row);
+                }
+            }
         }
     }
 }

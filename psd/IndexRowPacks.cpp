@@ -1,0 +1,46 @@
+#include "psd/IndexRowPacks.h"
+
+#include <algorithm>
+
+#include "base/MapBytes.h"
+#include "psd/PackBits.h"
+
+namespace psd {
+
+namespace {
+
+// Makes room for `more` items past `used`, doubling: the vectors are reused for layer after
+// layer, so they grow a few times and then stay.
+template <typename T>
+void Room(std::vector<T>& items, std::size_t used, std::size_t more) {
+    if (items.size() - used < more) items.resize(std::max(2 * items.size(), used + more));
+}
+
+}  // namespace
+
+void IndexRowPacks::Add(const std::uint8_t* indices, std::size_t size,
+                        const std::uint8_t* const* tables, std::size_t tableCount) {
+    tables_.assign(tables, tables + tableCount);
+    Room(packed_, packedUsed_, PackBitsBound(size));
+    Room(headers_, headersUsed_, PackBitsHeaderWords(size));
+    const std::size_t packed = PackBitsEncodeMarked(indices, size, packed_.data() + packedUsed_,
+                                                    headers_.data() + headersUsed_);
+    rows_.push_back(Row{packedUsed_, packed, headersUsed_,
+                        base::MapsKeepingNeighboursApart(indices, size, tables, tableCount)});
+    packedUsed_ += packed;
+    headersUsed_ += PackBitsHeaderWords(size);
+}
+
+std::size_t IndexRowPacks::Pack(std::size_t row, const std::uint8_t* indices, std::size_t size,
+                                std::size_t t, std::uint8_t* mapped, std::uint8_t* out) const {
+    const Row& packed = rows_[row];
+    if ((packed.apart >> t & 1) != 0) {
+        base::MapBytesExcept(packed_.data() + packed.packed, packed.size, tables_[t],
+                             headers_.data() + packed.headers, out);
+        return packed.size;
+    }
+    base::MapBytes(indices, size, tables_[t], mapped);
+    return PackBitsEncode(mapped, size, out);
+}
+
+}  // namespace psd

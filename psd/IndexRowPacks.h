@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace psd {
+
+// Rows of palette indices packed once (PackBits), for the channels they look up to. A channel's
+// row packs as its indices' packed row looked up wherever its table keeps the row's different
+// neighbours apart (see PackBitsMapPacked), which costs a pass over the packed bytes instead of
+// a packing; where the table makes two neighbours equal, it is packed from its looked-up bytes.
+class IndexRowPacks {
+public:
+    // Forgets every row; keeps the memory.
+    void Clear() {
+        rows_.clear();
+        tables_.clear();
+        packedUsed_ = 0;
+        headersUsed_ = 0;
+    }
+    std::size_t Rows() const { return rows_.size(); }
+    // The memory the rows take.
+    std::size_t Bytes() const {
+        return packed_.size() + headers_.size() * sizeof(std::uint64_t) +
+               rows_.capacity() * sizeof(Row);
+    }
+
+    // Packs the `size` indices at `indices` as the next row, to be looked up through each of
+    // `tableCount` tables (up to base::kMostTables, 256 entries each).
+    void Add(const std::uint8_t* indices, std::size_t size, const std::uint8_t* const* tables,
+             std::size_t tableCount);
+
+    // Row `row`, whose indices are the `size` bytes at `indices` (those given to Add), looked up
+    // through table `t` of those given to Add and packed into `out` (PackBitsBound(size)
+    // bytes); `mapped` is `size` bytes of room. Returns the bytes written: those of
+    // PackBitsEncode of the row as looked up.
+    std::size_t Pack(std::size_t row, const std::uint8_t* indices, std::size_t size, std::size_t t,
+                     std::uint8_t* mapped, std::uint8_t* out) const;
+
+private:
+    struct Row {
+        std::size_t packed;   // first byte in packed_
+        std::size_t size;     // packed bytes
+        std::size_t headers;  // first word in headers_
+        unsigned apart;       // bit t: table t keeps the row's runs
+    };
+    std::vector<const std::uint8_t*> tables_;
+    std::vector<Row> rows_;
+    std::vector<std::uint8_t> packed_;
+    std::size_t packedUsed_ = 0;
+    std::vector<std::uint64_t> headers_;
+    std::size_t headersUsed_ = 0;
+};
+
+}  // namespace psd
