@@ -65,6 +65,9 @@ public:
     std::vector<std::uint64_t> WriteEncodedChannels(std::size_t index,
                                                     psd::PSDCompression compression,
                                                     psd::IPSDSink& sink) override;
+    // Each call looks its layer up in scratch of its own: layers may be made on several threads
+    // at once.
+    bool SupportsConcurrentLayers() const override { return true; }
 
 private:
     struct PlannedLayer {

@@ -483,22 +483,7 @@ TEST(Cli, JobsChangeNothingButTheTime) {
 // where the machine has the cores, each making every n-th layer: the file is the one written
 // layer by layer on one thread, raw and packed.
 TEST(Cli, LayersMadeOnSeveralThreadsAreWrittenInOrder) {
-    MrvDocument document = converttest::TwoPageDocument();
-    document.pages.clear();
-    for (std::uint16_t page = 0; page < 3; ++page) {
-        mrvwriter::MrvPage sheet;
-        sheet.name = "P" + std::to_string(page);
-        sheet.width = static_cast<std::uint16_t>(256 - page * 16);
-        sheet.height = static_cast<std::uint16_t>(240 + page * 8);
-        for (int layer = 0; layer < 7; ++layer) {
-            std::vector<unsigned char> pixels(std::size_t{sheet.width} * sheet.height);
-            for (std::size_t i = 0; i < pixels.size(); ++i) {
-                pixels[i] = static_cast<unsigned char>((i / (layer + 1) + page + i % 5) % 3);
-            }
-            sheet.layers.push_back({"L" + std::to_string(layer), layer != 2, pixels, {}});
-        }
-        document.pages.push_back(sheet);
-    }
+    const MrvDocument document = converttest::ManyLayerDocument();
     testfiles::TempDir dir;
     MrvFile(document).WriteTo(dir.Path("many.mrv").string());
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Hosts for the conversion in tests: a message sink that records, and a small document with two
-// pages that shows order, names and colours.
+// Hosts for the conversion in tests: a message sink that records, a small document with two
+// pages that shows order, names and colours, and one of many layers.
 
 #include <string>
 #include <vector>
@@ -58,6 +58,29 @@ inline mrvwriter::MrvDocument TwoPageDocument() {
     b.height = 3;
     b.layers.push_back({"B1", true, {2, 0, 0, 2, 1, 1}, {}});
     document.pages = {a, b};
+    return document;
+}
+
+// TwoPageDocument's palette over three pages of different sizes, seven layers each (the third
+// hidden), each layer's pixels a pattern of its own with runs and single pixels: 4.8 MiB of
+// raw channel data, enough for the conversion to make layers ahead of the writer.
+inline mrvwriter::MrvDocument ManyLayerDocument() {
+    mrvwriter::MrvDocument document = TwoPageDocument();
+    document.pages.clear();
+    for (int page = 0; page < 3; ++page) {
+        mrvwriter::MrvPage sheet;
+        sheet.name = "P" + std::to_string(page);
+        sheet.width = static_cast<std::uint16_t>(256 - page * 16);
+        sheet.height = static_cast<std::uint16_t>(240 + page * 8);
+        for (int layer = 0; layer < 7; ++layer) {
+            std::vector<unsigned char> pixels(std::size_t{sheet.width} * sheet.height);
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                pixels[i] = static_cast<unsigned char>((i / (layer + 1) + page + i % 5) % 3);
+            }
+            sheet.layers.push_back({"L" + std::to_string(layer), layer != 2, pixels, {}});
+        }
+        document.pages.push_back(sheet);
+    }
     return document;
 }
 

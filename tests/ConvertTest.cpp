@@ -17,6 +17,7 @@
 #include "oracle/PSDDocumentSource.h"
 #include "psd/MemorySink.h"
 #include "psd/PSDWriter.h"
+#include "psd/PipelinedLayerSource.h"
 
 namespace {
 
@@ -168,6 +169,33 @@ TEST(Conversion, StreamingAndInMemoryOutputsAreTheSameBytes) {
                 converted.data, *convert::ChoosePalette(converted.data), transparent);
             psd::WritePSD(streamed, converter);
             EXPECT_TRUE(streamed.Bytes() == fromDocument.Bytes()) << transparent;
+        }
+    }
+}
+
+// Layers made on several threads at once, each in scratch of its own, are the layers made one
+// after the other, raw and packed, with the background transparent or not.
+TEST(Conversion, LayersMadeOnSeveralThreadsAreTheSameBytes) {
+    for (const bool transparent : {false, true}) {
+        morva::Data data;
+        Load(data, converttest::ManyLayerDocument());
+        convert::DocumentConverter converter(data, *convert::ChoosePalette(data), transparent);
+        for (const psd::PSDCompression compression :
+             {psd::PSDCompression::Raw, psd::PSDCompression::Rle}) {
+            psd::PSDWriteOptions options;
+            options.compression = compression;
+            psd::MemorySink direct;
+            psd::WritePSD(direct, converter, options);
+            for (const std::size_t producers : {2, 3}) {
+                SCOPED_TRACE(testing::Message()
+                             << "transparent " << transparent << " compression "
+                             << static_cast<int>(compression) << " producers " << producers);
+                psd::PipelinedLayerSource pipelined(converter, 4096, 2, producers);
+                ASSERT_EQ(pipelined.Producers(), producers);
+                psd::MemorySink sink;
+                psd::WritePSD(sink, pipelined, options);
+                EXPECT_TRUE(sink.Bytes() == direct.Bytes());
+            }
         }
     }
 }
