@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/LargeBuffer.h"
 #include "base/MemoryBudget.h"
 #include "psd/IPSDSink.h"
 #include "psd/PSDLayout.h"
@@ -14,6 +15,13 @@ namespace psd {
 namespace {
 // Unwinds a producing thread once nobody will read what it produces.
 struct Stopped {};
+
+// The blocks' memory of the pipelined sources that have gone, for the next ones: a batch of
+// documents touches it once, not once a document. One a pipelined source at a time.
+base::Pool<std::vector<unsigned char>>& KeptBlocks() {
+    static base::Pool<std::vector<unsigned char>> kept;
+    return kept;
+}
 }  // namespace
 
 // The source's sink on a producing thread: gathers its writes into its lane's blocks and
@@ -33,7 +41,7 @@ public:
                 used_ = 0;
             }
             const std::size_t take = std::min(size, blockBytes_ - used_);
-            std::memcpy(lane_.blocks[block_].data() + used_, bytes, take);
+            std::memcpy(lane_.memory + block_ * blockBytes_ + used_, bytes, take);
             used_ += take;
             bytes += take;
             size -= take;
@@ -107,7 +115,7 @@ void PipelinedLayerSource::Lane::Stop() {
 
 PipelinedLayerSource::PipelinedLayerSource(IPSDLayerSource& source, std::size_t blockBytes,
                                            std::size_t blocks, std::size_t producers)
-    : source_(source), account_(base::MemoryBudget::Current()) {
+    : source_(source), account_(base::MemoryBudget::Current()), memory_(KeptBlocks().Borrow()) {
     blocks = std::max<std::size_t>(1, blocks);
     // Layers are made at the same time only where the source allows it; more producers than
     // layers would have nothing to make.
@@ -118,14 +126,16 @@ PipelinedLayerSource::PipelinedLayerSource(IPSDLayerSource& source, std::size_t 
     const std::uint64_t total = RawChannelBytes(source);
     blockBytes_ = static_cast<std::size_t>(std::clamp<std::uint64_t>(
         total / (blocks * producers) + 1, 1, std::max<std::size_t>(1, blockBytes)));
-    base::MemoryBudget::Charge(static_cast<std::uint64_t>(blockBytes_) * blocks * producers);
+    const std::size_t laneBytes = blockBytes_ * blocks;
+    base::MemoryBudget::Charge(static_cast<std::uint64_t>(laneBytes) * producers);
+    // Kept memory large enough is used as it is: what the blocks held is overwritten.
+    if (memory_->size() < laneBytes * producers) {
+        base::AssignZeroes(*memory_, laneBytes * producers);
+    }
     for (std::size_t p = 0; p < producers; ++p) {
         auto lane = std::make_unique<Lane>();
-        lane->blocks.resize(blocks);
-        for (std::size_t i = 0; i < blocks; ++i) {
-            lane->blocks[i].resize(blockBytes_);
-            lane->freeBlocks.push_back(i);
-        }
+        lane->memory = memory_->data() + p * laneBytes;
+        for (std::size_t i = 0; i < blocks; ++i) lane->freeBlocks.push_back(i);
         lanes_.push_back(std::move(lane));
     }
 }
@@ -221,7 +231,7 @@ std::vector<std::uint64_t> PipelinedLayerSource::Consume(std::size_t index,
                         std::size_t block;
                         ~Release() { lane.GiveBack(block); }
                     } release{lane, step.block};
-                    sink.Write(lane.blocks[step.block].data(), step.size);
+                    sink.Write(lane.memory + step.block * blockBytes_, step.size);
                     break;
                 }
                 case Step::Kind::Seek:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/MemoryBudget.h"
+#include "base/Pool.h"
 #include "psd/IPSDLayerSource.h"
 
 namespace psd {
@@ -40,7 +41,9 @@ public:
     // Up to `blockBytes` of output travel from a producer to the caller's thread at a time,
     // `blocks` at most in flight from each of `producers`; their memory is charged to the
     // budget. The blocks of a small document are smaller: their total is no more than its
-    // channel data.
+    // channel data. The memory of the blocks is kept for the next pipelined source of the
+    // process: fresh memory costs a page fault a page when first touched, more than a document
+    // of a few megabytes takes to convert.
     explicit PipelinedLayerSource(IPSDLayerSource& source, std::size_t blockBytes = kBlockBytes,
                                   std::size_t blocks = kBlocks, std::size_t producers = 1);
     ~PipelinedLayerSource() override;
@@ -75,7 +78,7 @@ private:
     // One producer: its thread, its blocks and the steps of its layers the caller's thread has
     // yet to replay. Each has its own lock, so that producers never wait for each other.
     struct Lane {
-        std::vector<std::vector<unsigned char>> blocks;
+        unsigned char* memory = nullptr;  // its blocks, one after the other
         std::mutex mutex;
         std::condition_variable changed;
         std::deque<Step> steps;
@@ -100,6 +103,7 @@ private:
     IPSDLayerSource& source_;
     base::MemoryBudget::Scope* account_;
     std::size_t blockBytes_;
+    base::Pool<std::vector<unsigned char>>::Lease memory_;  // every lane's blocks
     std::vector<std::unique_ptr<Lane>> lanes_;
 
     PSDCompression compression_ = PSDCompression::Raw;  // what the producers produce
