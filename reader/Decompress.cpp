@@ -18,12 +18,12 @@ const IInflater& DefaultInflater() {
     return inflater;
 }
 
-bool Decompress(std::istream& stream, std::vector<unsigned char>& payload,
+bool Decompress(std::istream& stream, base::LargeBytes& payload,
                 std::uint32_t payloadSize) {
     return DefaultInflater().Inflate(stream, payloadSize, payload);
 }
 
-bool PreparePayload(std::vector<unsigned char>& payload, std::uint32_t payloadSize) {
+bool PreparePayload(base::LargeBytes& payload, std::uint32_t payloadSize) {
     if (payloadSize == 0) {
         return false;
     }

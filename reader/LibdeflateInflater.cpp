@@ -15,7 +15,7 @@
 namespace morva::reader {
 
 bool LibdeflateInflater::Inflate(std::istream& compressed, std::uint32_t payloadSize,
-                                 std::vector<unsigned char>& payload) const {
+                                 base::LargeBytes& payload) const {
     if (!PreparePayload(payload, payloadSize)) {
         return false;
     }
@@ -24,7 +24,7 @@ bool LibdeflateInflater::Inflate(std::istream& compressed, std::uint32_t payload
     const std::uint64_t bound = compressBound(payloadSize);
     const std::uint64_t wanted = std::min(bound, BytesLeft(compressed).value_or(bound));
     base::MemoryBudget::Charge(wanted);
-    std::vector<unsigned char> input;
+    base::LargeBytes input;
     base::AssignZeroes(input, static_cast<std::size_t>(wanted));
     compressed.read(reinterpret_cast<char*>(input.data()), static_cast<std::streamsize>(wanted));
     const auto got = static_cast<std::size_t>(compressed.gcount());
