@@ -49,13 +49,13 @@ void FreeLarge(void* memory, std::size_t bytes) noexcept {
     }
 }
 
-void AssignZeroes(LargeBytes& bytes, std::size_t size) {
+void SizeForFilling(LargeBytes& bytes, std::size_t size) {
     if (bytes.capacity() < size) {
         // A fresh allocation of exactly this size, not a doubling of the old one.
         LargeBytes().swap(bytes);
         bytes.reserve(size);
     }
-    bytes.assign(size, 0);
+    bytes.resize(size);
 }
 
 }  // namespace base

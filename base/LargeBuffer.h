@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace base {
@@ -25,13 +27,25 @@ public:
     T* allocate(std::size_t count) { return static_cast<T*>(AllocateLarge(count * sizeof(T))); }
     void deallocate(T* memory, std::size_t count) noexcept { FreeLarge(memory, count * sizeof(T)); }
 
+    // Elements made without a value are left as they are: these buffers are filled by a
+    // reader or an inflater, and clearing them first would write every byte twice.
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+
     friend bool operator==(const LargeAllocator&, const LargeAllocator&) { return true; }
     friend bool operator!=(const LargeAllocator&, const LargeAllocator&) { return false; }
 };
 
 using LargeBytes = std::vector<unsigned char, LargeAllocator<unsigned char>>;
 
-// Makes `bytes` exactly `size` zero bytes long.
-void AssignZeroes(LargeBytes& bytes, std::size_t size);
+// Makes `bytes` exactly `size` bytes long, in a fresh allocation of that size when it has to
+// grow. The bytes are left as they are: the caller writes every one.
+void SizeForFilling(LargeBytes& bytes, std::size_t size);
 
 }  // namespace base

@@ -30,7 +30,7 @@ bool PreparePayload(base::LargeBytes& payload, std::uint32_t payloadSize) {
     // The one allocation of the output, at its full declared size, before anything is inflated.
     // A file of a few bytes may declare 4 GiB: the budget refuses what the machine cannot give.
     base::MemoryBudget::Charge(payloadSize);
-    base::AssignZeroes(payload, payloadSize);
+    base::SizeForFilling(payload, payloadSize);
     return true;
 }
 

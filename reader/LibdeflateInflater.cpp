@@ -25,7 +25,7 @@ bool LibdeflateInflater::Inflate(std::istream& compressed, std::uint32_t payload
     const std::uint64_t wanted = std::min(bound, BytesLeft(compressed).value_or(bound));
     base::MemoryBudget::Charge(wanted);
     base::LargeBytes input;
-    base::AssignZeroes(input, static_cast<std::size_t>(wanted));
+    base::SizeForFilling(input, static_cast<std::size_t>(wanted));
     compressed.read(reinterpret_cast<char*>(input.data()), static_cast<std::streamsize>(wanted));
     const auto got = static_cast<std::size_t>(compressed.gcount());
 
