@@ -8,6 +8,7 @@
 
 #include "base/LargeBuffer.h"
 #include "base/MemoryBudget.h"
+#include "base/PageFaulter.h"
 #include "reader/BytesLeft.h"
 #include "reader/Decompress.h"
 #include "reader/ZlibInflater.h"
@@ -36,9 +37,15 @@ bool LibdeflateInflater::Inflate(std::istream& compressed, std::uint32_t payload
     }
     std::size_t produced = 0;
     std::size_t consumed = 0;
-    const libdeflate_result result =
-        libdeflate_zlib_decompress_ex(decompressor.get(), input.data(), got, payload.data(),
-                                      payload.size(), &consumed, &produced);
+    libdeflate_result result;
+    {
+        // The payload's pages are faulted in from its end while libdeflate fills it from the
+        // start.
+        const base::PageFaulter faulter(payload.data(), payload.size());
+        result =
+            libdeflate_zlib_decompress_ex(decompressor.get(), input.data(), got, payload.data(),
+                                          payload.size(), &consumed, &produced);
+    }
     if (result == LIBDEFLATE_SUCCESS && produced == payload.size()) {
         return true;
     }
