@@ -15,7 +15,7 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 bool OnHugePages(std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    return bytes >= 2 * kHugePage;
+    return bytes >= kHugePage / 2;
 #else
     (void)bytes;
     return false;

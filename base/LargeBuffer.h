@@ -9,7 +9,7 @@ namespace base {
 
 // Memory for buffers of many megabytes (a document's payload, its compressed bytes). Touching
 // fresh memory for the first time costs a fault a page, which on some virtual machines is what
-// a large document spends most of its time on; a buffer of 4 MiB or more is therefore placed on
+// a large document spends most of its time on; a buffer of 1 MiB or more is therefore placed on
 // whole huge pages (2 MiB, aligned, asked for with MADV_HUGEPAGE where the system has it), a
 // fault each. Smaller buffers come from the usual heap.
 void* AllocateLarge(std::size_t bytes);

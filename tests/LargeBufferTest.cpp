@@ -16,7 +16,7 @@ TEST(LargeBuffer, LargeBuffersStartOnAHugePageAndSmallOnesWork) {
         base::SizeForFilling(bytes, size);
         ASSERT_EQ(bytes.size(), size);
 #ifdef __linux__
-        if (size >= (std::size_t{4} << 20)) {
+        if (size >= (std::size_t{1} << 20)) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes.data()) % (std::size_t{2} << 20), 0u)
                 << size;
         }
