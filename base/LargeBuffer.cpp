@@ -1,6 +1,7 @@
 #include "base/LargeBuffer.h"
 
-#include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -8,23 +9,53 @@
 
 namespace base {
 
-void AssignZeroes(std::vector<unsigned char>& bytes, std::size_t size) {
-    bytes.clear();
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+bool OnHugePages(std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    if (size >= 2 * kHugePage && bytes.capacity() < size) {
-        std::vector<unsigned char>().swap(bytes);
-        bytes.reserve(size);  // allocated, not yet touched
-        const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
-        const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-        const std::uintptr_t last = (start + size) & ~(kHugePage - 1);
-        if (last > first) {
-            // Only advice: where the system says no, the buffer works as before.
-            ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-        }
+    return bytes >= kHugePage / 2;
+#else
+    (void)bytes;
+    return false;
+#endif
+}
+
+std::size_t WholeHugePages(std::size_t bytes) {
+    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+}  // namespace
+
+void* AllocateLarge(std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (OnHugePages(bytes)) {
+        void* memory = std::aligned_alloc(kHugePage, WholeHugePages(bytes));
+        if (memory == nullptr) throw std::bad_alloc();
+        // Only advice: where the system says no, the buffer works as before.
+        ::madvise(memory, WholeHugePages(bytes), MADV_HUGEPAGE);
+        return memory;
     }
 #endif
-    bytes.assign(size, 0);
+    return ::operator new(bytes);
+}
+
+void FreeLarge(void* memory, std::size_t bytes) noexcept {
+    if (OnHugePages(bytes)) {
+        std::free(memory);
+    } else {
+        ::operator delete(memory);
+    }
+}
+
+void SizeForFilling(LargeBytes& bytes, std::size_t size) {
+    if (bytes.capacity() < size) {
+        // A fresh allocation of exactly this size, not a doubling of the old one.
+        LargeBytes().swap(bytes);
+        bytes.reserve(size);
+    }
+    bytes.resize(size);
 }
 
 }  // namespace base

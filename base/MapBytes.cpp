@@ -4,7 +4,7 @@
 
 #include "base/VectorLevel.h"
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
 #include <immintrin.h>
 #endif
 
@@ -53,7 +53,7 @@ unsigned KeepingApartPortable(const std::uint8_t* in, std::size_t count,
     return apart;
 }
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512vbmi,bmi2")
 
@@ -128,7 +128,7 @@ unsigned KeepingApartAvx512(const std::uint8_t* in, std::size_t count,
 
 void MapBytes(const std::uint8_t* in, std::size_t count, const std::uint8_t* table,
               std::uint8_t* out) {
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
     if (ActiveVectorLevel() == VectorLevel::Avx512)
         return MapBytesAvx512(in, count, table, nullptr, out);
 #endif
@@ -137,7 +137,7 @@ void MapBytes(const std::uint8_t* in, std::size_t count, const std::uint8_t* tab
 
 void MapBytesExcept(const std::uint8_t* in, std::size_t count, const std::uint8_t* table,
                     const std::uint64_t* keep, std::uint8_t* out) {
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
     if (ActiveVectorLevel() == VectorLevel::Avx512)
         return MapBytesAvx512(in, count, table, keep, out);
 #endif
@@ -146,7 +146,7 @@ void MapBytesExcept(const std::uint8_t* in, std::size_t count, const std::uint8_
 
 unsigned MapsKeepingNeighboursApart(const std::uint8_t* in, std::size_t count,
                                     const std::uint8_t* const* tables, std::size_t tableCount) {
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
     if (ActiveVectorLevel() == VectorLevel::Avx512) {
         return KeepingApartAvx512(in, count, tables, tableCount);
     }

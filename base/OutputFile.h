@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/LargeBuffer.h"
 #include "base/OutputFileOptions.h"
 
 namespace base {
@@ -19,13 +20,17 @@ namespace base {
 //
 // Writes go through a buffer of our own: small fields are gathered into it, blocks at least
 // as large as the buffer go straight to the file. The buffer grows to its size as the file
-// does: a batch of small documents does not clear a megabyte for each. Seeking inside the buffered
+// does: a batch of small documents does not clear megabytes for each. Past a few hundred
+// kilobytes it takes its whole size at once, on huge pages (see LargeBuffer.h): a fault or two
+// instead of one a small page. Seeking inside the buffered
 // span (patching a length written moments ago) costs no system call. Every failure throws
 // base::SystemError carrying the errno value; after one, every further call throws again.
 class OutputFile final {
 public:
-    static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+    static constexpr std::size_t kDefaultBufferSize = std::size_t{4} << 20;
     static constexpr std::size_t kFirstBufferSize = std::size_t{64} << 10;
+    // The most the buffer grows to by doubling; the next growth takes the whole size.
+    static constexpr std::size_t kLastDoubledSize = std::size_t{256} << 10;
 
     // Creates the temporary in the folder of `path`: unnamed, or ".<name>.xxxxxx".
     explicit OutputFile(std::string path, std::size_t bufferSize = kDefaultBufferSize,
@@ -75,7 +80,7 @@ private:
     int fd_ = -1;
     int folderFd_ = -1;    // the output's folder: names are made inside it
     int listedSlot_ = -1;  // NamedTemporaries slot of a named temporary
-    std::vector<unsigned char> buffer_;
+    LargeBytes buffer_;
     std::size_t bufferLimit_;        // what buffer_ grows to
     std::uint64_t bufferStart_ = 0;  // file offset of buffer_[0]
     std::size_t used_ = 0;           // bytes of buffer_ holding data not yet in the file

@@ -7,7 +7,7 @@ namespace base {
 namespace {
 
 VectorLevel Detect() {
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
     // The CPU's flags and the system's saving of the wide registers (XCR0) both count.
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&

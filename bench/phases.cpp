@@ -81,9 +81,9 @@ int main(int argc, char** argv) {
     const double read = Time(
         runs, [&] { bytes = std::string(); }, [&] { bytes = ReadAll(source); });
 
-    std::vector<unsigned char> payload;
+    base::LargeBytes payload;
     const double inflate = Time(
-        runs, [&] { std::vector<unsigned char>().swap(payload); },
+        runs, [&] { base::LargeBytes().swap(payload); },
         [&] {
             std::istringstream stream(bytes, std::ios_base::binary);
             if (morva::reader::ReadSourceStream(stream, payload) !=
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
                 Fail("cannot inflate " + source);
             }
         });
-    std::vector<unsigned char>().swap(payload);
+    base::LargeBytes().swap(payload);
 
     std::unique_ptr<morva::Data> data;
     const double load = Time(

@@ -86,7 +86,7 @@ reader::ReadResults LoadPayload(Data& data, std::string* reason, Open&& open) no
     };
     try {
         const base::MemoryBudget::Scope budget;  // joins the conversion's account when there is one
-        auto payload = std::make_shared<std::vector<unsigned char>>();
+        auto payload = std::make_shared<base::LargeBytes>();
         const reader::ReadResults opened = open(*payload);
         if (opened != reader::ReadResults::Success) {
             return opened;
@@ -112,14 +112,14 @@ reader::ReadResults LoadPayload(Data& data, std::string* reason, Open&& open) no
 
 reader::ReadResults Data::Load(const std::string& path, std::string* reason,
                                const reader::IInflater& inflater) {
-    return LoadPayload(*this, reason, [&](std::vector<unsigned char>& payload) {
+    return LoadPayload(*this, reason, [&](base::LargeBytes& payload) {
         return reader::ReadSourceFile(path, payload, reason, inflater);
     });
 }
 
 reader::ReadResults Data::Load(std::istream& file, std::string* reason,
                                const reader::IInflater& inflater) {
-    return LoadPayload(*this, reason, [&](std::vector<unsigned char>& payload) {
+    return LoadPayload(*this, reason, [&](base::LargeBytes& payload) {
         return reader::ReadSourceStream(file, payload, reason, inflater);
     });
 }

@@ -6,7 +6,7 @@
 #include "base/VectorLevel.h"
 #include "psd/ByteWords.h"
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
 #include <immintrin.h>
 #endif
 
@@ -84,7 +84,7 @@ struct WordLoops {
     }
 };
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,bmi,bmi2")
 
@@ -190,7 +190,7 @@ std::size_t Encode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
     return PutLiterals<Loops>(in + literal, at - literal, out, written, headers);
 }
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,bmi,bmi2")
 // Flattened so that the wide loops are inlined where they run.
@@ -209,7 +209,7 @@ std::size_t PackBitsEncode(const std::uint8_t* in, std::size_t size, std::uint8_
 
 std::size_t PackBitsEncodeMarked(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
                                  std::uint64_t* headers) {
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
     if (base::ActiveVectorLevel() == base::VectorLevel::Avx512) {
         return EncodeAvx512(in, size, out, headers);
     }

@@ -18,8 +18,8 @@ struct Stopped {};
 
 // The blocks' memory of the pipelined sources that have gone, for the next ones: a batch of
 // documents touches it once, not once a document. One a pipelined source at a time.
-base::Pool<std::vector<unsigned char>>& KeptBlocks() {
-    static base::Pool<std::vector<unsigned char>> kept;
+base::Pool<base::LargeBytes>& KeptBlocks() {
+    static base::Pool<base::LargeBytes> kept;
     return kept;
 }
 }  // namespace
@@ -128,9 +128,10 @@ PipelinedLayerSource::PipelinedLayerSource(IPSDLayerSource& source, std::size_t 
         total / (blocks * producers) + 1, 1, std::max<std::size_t>(1, blockBytes)));
     const std::size_t laneBytes = blockBytes_ * blocks;
     base::MemoryBudget::Charge(static_cast<std::uint64_t>(laneBytes) * producers);
-    // Kept memory large enough is used as it is: what the blocks held is overwritten.
+    // Kept memory large enough is used as it is: a block's bytes are written before they are
+    // read.
     if (memory_->size() < laneBytes * producers) {
-        base::AssignZeroes(*memory_, laneBytes * producers);
+        base::SizeForFilling(*memory_, laneBytes * producers);
     }
     for (std::size_t p = 0; p < producers; ++p) {
         auto lane = std::make_unique<Lane>();

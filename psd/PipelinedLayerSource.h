@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/LargeBuffer.h"
 #include "base/MemoryBudget.h"
 #include "base/Pool.h"
 #include "psd/IPSDLayerSource.h"
@@ -103,7 +104,7 @@ private:
     IPSDLayerSource& source_;
     base::MemoryBudget::Scope* account_;
     std::size_t blockBytes_;
-    base::Pool<std::vector<unsigned char>>::Lease memory_;  // every lane's blocks
+    base::Pool<base::LargeBytes>::Lease memory_;  // every lane's blocks
     std::vector<std::unique_ptr<Lane>> lanes_;
 
     PSDCompression compression_ = PSDCompression::Raw;  // what the producers produce

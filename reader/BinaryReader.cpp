@@ -53,9 +53,8 @@ private:
 // changes nothing. With an owner, the vector is shared with what Share returns.
 class BytesSource final : public BinaryReader::ISource {
 public:
-    explicit BytesSource(const std::vector<unsigned char>& bytes) : bytes_(bytes) {}
-    explicit BytesSource(std::shared_ptr<const std::vector<unsigned char>> owner)
-        : bytes_(*owner), owner_(std::move(owner)) {}
+    BytesSource(const unsigned char* bytes, std::size_t size, std::shared_ptr<const void> owner)
+        : bytes_(bytes), size_(size), owner_(std::move(owner)) {}
 
     void Read(void* buffer, std::uint32_t count) override {
         const unsigned char* bytes = Take(count);  // checks the position even for none
@@ -76,18 +75,19 @@ public:
 private:
     // The next `count` bytes, or ReadFailed with the position unchanged.
     const unsigned char* Take(std::uint32_t count) {
-        const auto size = static_cast<std::uint64_t>(bytes_.size());
+        const auto size = static_cast<std::uint64_t>(size_);
         if (position_ < 0 || static_cast<std::uint64_t>(position_) > size ||
             count > size - static_cast<std::uint64_t>(position_)) {
             throw BinaryReader::Exceptions::ReadFailed;
         }
-        const unsigned char* bytes = bytes_.data() + position_;
+        const unsigned char* bytes = bytes_ + position_;
         position_ += count;
         return bytes;
     }
 
-    const std::vector<unsigned char>& bytes_;
-    std::shared_ptr<const std::vector<unsigned char>> owner_;
+    const unsigned char* bytes_;
+    std::size_t size_;
+    std::shared_ptr<const void> owner_;
     std::int64_t position_ = 0;
 };
 
@@ -97,10 +97,10 @@ BinaryReader::BinaryReader(std::istream& stream)
     : source_(std::make_unique<StreamSource>(stream)) {}
 
 BinaryReader::BinaryReader(const std::vector<unsigned char>& bytes)
-    : source_(std::make_unique<BytesSource>(bytes)) {}
+    : source_(std::make_unique<BytesSource>(bytes.data(), bytes.size(), nullptr)) {}
 
-BinaryReader::BinaryReader(std::shared_ptr<const std::vector<unsigned char>> bytes)
-    : source_(std::make_unique<BytesSource>(std::move(bytes))) {}
+BinaryReader::BinaryReader(std::shared_ptr<const base::LargeBytes> bytes)
+    : source_(std::make_unique<BytesSource>(bytes->data(), bytes->size(), bytes)) {}
 
 BinaryReader::~BinaryReader() = default;
 

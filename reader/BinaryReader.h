@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/LargeBuffer.h"
+
 namespace morva::reader {
 
 // Reads little-endian fields one after the other from a file stream or a byte vector.
@@ -28,10 +30,10 @@ public:
 
     // The stream (a file opened in binary mode, or any istream) must outlive the reader.
     explicit BinaryReader(std::istream& stream);
-    // The vector must outlive the reader and keep its size while the reader exists.
+    // The vector must outlive the reader and keep its bytes while the reader exists.
     explicit BinaryReader(const std::vector<unsigned char>& bytes);
-    // Shares the vector with what ReadShared returns: it lives as long as they do.
-    explicit BinaryReader(std::shared_ptr<const std::vector<unsigned char>> bytes);
+    // Shares the bytes with what ReadShared returns: they live as long as those do.
+    explicit BinaryReader(std::shared_ptr<const base::LargeBytes> bytes);
     ~BinaryReader();
 
     BinaryReader(const BinaryReader&) = delete;

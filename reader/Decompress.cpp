@@ -18,19 +18,19 @@ const IInflater& DefaultInflater() {
     return inflater;
 }
 
-bool Decompress(std::istream& stream, std::vector<unsigned char>& payload,
+bool Decompress(std::istream& stream, base::LargeBytes& payload,
                 std::uint32_t payloadSize) {
     return DefaultInflater().Inflate(stream, payloadSize, payload);
 }
 
-bool PreparePayload(std::vector<unsigned char>& payload, std::uint32_t payloadSize) {
+bool PreparePayload(base::LargeBytes& payload, std::uint32_t payloadSize) {
     if (payloadSize == 0) {
         return false;
     }
     // The one allocation of the output, at its full declared size, before anything is inflated.
     // A file of a few bytes may declare 4 GiB: the budget refuses what the machine cannot give.
     base::MemoryBudget::Charge(payloadSize);
-    base::AssignZeroes(payload, payloadSize);
+    base::SizeForFilling(payload, payloadSize);
     return true;
 }
 

@@ -13,12 +13,12 @@ namespace morva::reader {
 const IInflater& DefaultInflater();
 
 // Inflates through DefaultInflater().
-bool Decompress(std::istream& stream, std::vector<unsigned char>& payload,
-                std::uint32_t payloadSize);
+bool Decompress(std::istream& stream, base::LargeBytes& payload, std::uint32_t payloadSize);
 
-// Charges the budget for `payloadSize` bytes, then makes `payload` that many zero bytes; false
+// Charges the budget for `payloadSize` bytes, then makes `payload` that many bytes (to be
+// filled: an inflater reports success only when it wrote them all); false
 // (nothing charged or allocated) for an empty payload, which holds no chunk list. Every
 // inflater starts with it.
-bool PreparePayload(std::vector<unsigned char>& payload, std::uint32_t payloadSize);
+bool PreparePayload(base::LargeBytes& payload, std::uint32_t payloadSize);
 
 }  // namespace morva::reader

@@ -4,6 +4,8 @@
 #include <istream>
 #include <vector>
 
+#include "base/LargeBuffer.h"
+
 namespace morva::reader {
 
 // Turns the compressed payload of a source file into the payload. The loader hands it the
@@ -19,7 +21,7 @@ public:
     // payload's memory is charged to the budget before it is allocated (PreparePayload), so a
     // declared size past the budget throws MemoryBudget::Exceeded with nothing allocated.
     virtual bool Inflate(std::istream& compressed, std::uint32_t payloadSize,
-                         std::vector<unsigned char>& payload) const = 0;
+                         base::LargeBytes& payload) const = 0;
 };
 
 }  // namespace morva::reader

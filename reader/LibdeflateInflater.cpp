@@ -8,6 +8,7 @@
 
 #include "base/LargeBuffer.h"
 #include "base/MemoryBudget.h"
+#include "base/PageFaulter.h"
 #include "reader/BytesLeft.h"
 #include "reader/Decompress.h"
 #include "reader/ZlibInflater.h"
@@ -15,7 +16,7 @@
 namespace morva::reader {
 
 bool LibdeflateInflater::Inflate(std::istream& compressed, std::uint32_t payloadSize,
-                                 std::vector<unsigned char>& payload) const {
+                                 base::LargeBytes& payload) const {
     if (!PreparePayload(payload, payloadSize)) {
         return false;
     }
@@ -24,8 +25,8 @@ bool LibdeflateInflater::Inflate(std::istream& compressed, std::uint32_t payload
     const std::uint64_t bound = compressBound(payloadSize);
     const std::uint64_t wanted = std::min(bound, BytesLeft(compressed).value_or(bound));
     base::MemoryBudget::Charge(wanted);
-    std::vector<unsigned char> input;
-    base::AssignZeroes(input, static_cast<std::size_t>(wanted));
+    base::LargeBytes input;
+    base::SizeForFilling(input, static_cast<std::size_t>(wanted));
     compressed.read(reinterpret_cast<char*>(input.data()), static_cast<std::streamsize>(wanted));
     const auto got = static_cast<std::size_t>(compressed.gcount());
 
@@ -36,9 +37,15 @@ bool LibdeflateInflater::Inflate(std::istream& compressed, std::uint32_t payload
     }
     std::size_t produced = 0;
     std::size_t consumed = 0;
-    const libdeflate_result result =
-        libdeflate_zlib_decompress_ex(decompressor.get(), input.data(), got, payload.data(),
-                                      payload.size(), &consumed, &produced);
+    libdeflate_result result;
+    {
+        // The payload's pages are faulted in from its end while libdeflate fills it from the
+        // start.
+        const base::PageFaulter faulter(payload.data(), payload.size());
+        result =
+            libdeflate_zlib_decompress_ex(decompressor.get(), input.data(), got, payload.data(),
+                                          payload.size(), &consumed, &produced);
+    }
     if (result == LIBDEFLATE_SUCCESS && produced == payload.size()) {
         return true;
     }

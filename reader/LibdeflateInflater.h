@@ -12,7 +12,7 @@ namespace morva::reader {
 class LibdeflateInflater final : public IInflater {
 public:
     bool Inflate(std::istream& compressed, std::uint32_t payloadSize,
-                 std::vector<unsigned char>& payload) const override;
+                 base::LargeBytes& payload) const override;
 };
 
 }  // namespace morva::reader

@@ -42,7 +42,7 @@ ReadResults Refuse(ReadResults result, std::string* reason, std::string text) {
 // whole layout is drawn in model/DataLoad.cpp), then the zlib stream. The reader keeps no
 // buffer of its own, so the stream stands at offset 12 when inflating starts. A header cut
 // short throws ReadFailed.
-ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& payload,
+ReadResults ReadSourceStream(std::istream& file, base::LargeBytes& payload,
                              std::string* reason, const IInflater& inflater) {
     BinaryReader header(file);
     char signature[sizeof kSignature];
@@ -76,7 +76,7 @@ ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& pay
 // A descriptor becomes a stream through libstdc++'s stdio_filebuf; elsewhere (Windows, the web
 // page's libc++, which never reads a path) the stream opens the path itself.
 #if defined(_WIN32) || !defined(__GLIBCXX__)
-ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& payload,
+ReadResults ReadSourceFile(const std::string& path, base::LargeBytes& payload,
                            std::string* reason, const IInflater& inflater) {
     // Some systems open a directory for reading and only fail on the first read; a directory
     // is not a file that could be opened, whatever the system lets through.
@@ -94,7 +94,7 @@ ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& 
     return ReadSourceStream(file, payload, reason, inflater);
 }
 #else
-ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& payload,
+ReadResults ReadSourceFile(const std::string& path, base::LargeBytes& payload,
                            std::string* reason, const IInflater& inflater) {
     // A FIFO (or a link to a terminal, /dev/stdin) would block a plain open until a writer
     // comes, for ever, and the files after it would never be converted: the open does not

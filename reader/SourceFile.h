@@ -15,7 +15,7 @@ namespace morva::reader {
 // and, when `reason` is given, puts a short English account of what was wrong into it (the system's
 // error text for a file that does not open). Throws what the reader and the memory budget
 // throw (a header cut short, a payload past the budget).
-ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& payload,
+ReadResults ReadSourceFile(const std::string& path, base::LargeBytes& payload,
                            std::string* reason = nullptr,
                            const IInflater& inflater = DefaultInflater());
 
@@ -23,7 +23,7 @@ ReadResults ReadSourceFile(const std::string& path, std::vector<unsigned char>& 
 // `inflater`: the fastest this build has, or a host's own (a browser inflates it for a page).
 // The defaults are named at the call, never in the reader, so that the page's build, which has
 // no inflater of its own, links without one.
-ReadResults ReadSourceStream(std::istream& file, std::vector<unsigned char>& payload,
+ReadResults ReadSourceStream(std::istream& file, base::LargeBytes& payload,
                              std::string* reason = nullptr,
                              const IInflater& inflater = DefaultInflater());
 

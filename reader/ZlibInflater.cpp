@@ -16,7 +16,7 @@ constexpr std::size_t kMaxZlibCount = std::numeric_limits<uInt>::max();
 }  // namespace
 
 bool ZlibInflater::Inflate(std::istream& compressed, std::uint32_t payloadSize,
-                           std::vector<unsigned char>& payload) const {
+                           base::LargeBytes& payload) const {
     if (!PreparePayload(payload, payloadSize)) {
         return false;
     }

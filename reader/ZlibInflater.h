@@ -11,7 +11,7 @@ namespace morva::reader {
 class ZlibInflater final : public IInflater {
 public:
     bool Inflate(std::istream& compressed, std::uint32_t payloadSize,
-                 std::vector<unsigned char>& payload) const override;
+                 base::LargeBytes& payload) const override;
 
     // Inflates the stream that begins with the `prefixSize` bytes at `prefix` and goes on in
     // `rest` into `out`, which holds `outSize` bytes. True only when the stream ends after

@@ -31,7 +31,7 @@ constexpr std::size_t kHeaderBytes = 12;
 
 struct Verdict {
     bool inflated = false;
-    Bytes payload;
+    base::LargeBytes payload;
     bool operator==(const Verdict& other) const {
         return inflated == other.inflated && (!inflated || payload == other.payload);
     }
@@ -127,7 +127,7 @@ TEST(Inflater, ZlibInflatesSoundStreamsExactly) {
             InflateWith(morva::reader::ZlibInflater(), mrvwriter::Deflate(payload, level),
                         static_cast<std::uint32_t>(payload.size()));
         EXPECT_TRUE(verdict.inflated);
-        EXPECT_EQ(verdict.payload, payload);
+        EXPECT_EQ(Bytes(verdict.payload.begin(), verdict.payload.end()), payload);
     }
 }
 
@@ -157,7 +157,7 @@ TEST(Inflater, ADeclaredSizePastTheBudgetIsRefusedBeforeAllocating) {
     for (const IInflater* inflater : inflaters) {
         const MemoryBudget::LimitOverride limit(1 << 20);
         const MemoryBudget::Scope account;
-        Bytes payload;
+        base::LargeBytes payload;
         std::istringstream in(std::string(stream.begin(), stream.end()), std::ios_base::binary);
         EXPECT_THROW(inflater->Inflate(in, 0xFFFFFFFFu, payload), MemoryBudget::Exceeded);
         EXPECT_EQ(payload.capacity(), 0u);
@@ -169,7 +169,8 @@ TEST(Inflater, ADeclaredSizePastTheBudgetIsRefusedBeforeAllocating) {
 class HandedOver final : public IInflater {
 public:
     explicit HandedOver(Bytes payload) : payload_(std::move(payload)) {}
-    bool Inflate(std::istream&, std::uint32_t payloadSize, Bytes& payload) const override {
+    bool Inflate(std::istream&, std::uint32_t payloadSize,
+                 base::LargeBytes& payload) const override {
         if (payloadSize != payload_.size() ||
             !morva::reader::PreparePayload(payload, payloadSize)) {
             return false;

@@ -299,9 +299,9 @@ TEST(Decompress, FillsThePayloadExactlyAndStopsAtTheStreamEnd) {
     Bytes input = mrvwriter::Deflate(payload);
     input.insert(input.end(), trailing.begin(), trailing.end());
     std::istringstream stream(std::string(input.begin(), input.end()), std::ios_base::binary);
-    Bytes out;
+    base::LargeBytes out;
     ASSERT_TRUE(morva::reader::Decompress(stream, out, static_cast<std::uint32_t>(payload.size())));
-    EXPECT_EQ(out, payload);
+    EXPECT_EQ(Bytes(out.begin(), out.end()), payload);
 }
 
 }  // namespace

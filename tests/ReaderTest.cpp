@@ -315,7 +315,8 @@ TEST(ReadStringDeathTest, AHugeDeclaredLengthDoesNotAllocateItUpFront) {
 namespace {
 
 TEST(ReadShared, SharesTheVectorItOwnsAndCopiesOtherwise) {
-    const auto owned = std::make_shared<const Bytes>(Bytes{1, 2, 3, 4, 5, 6});
+    const auto owned = std::make_shared<const base::LargeBytes>(base::LargeBytes{1, 2, 3, 4, 5, 6});
+    const Bytes bytes(owned->begin(), owned->end());
     std::shared_ptr<const unsigned char> view;
     {
         BinaryReader reader(owned);
@@ -329,7 +330,7 @@ TEST(ReadShared, SharesTheVectorItOwnsAndCopiesOtherwise) {
     EXPECT_EQ(owned.use_count(), 2);  // the view keeps the bytes alive past the reader
 
     for (const SourceKind kind : {SourceKind::Bytes, SourceKind::Stream}) {
-        ReaderOver reader(kind, *owned);
+        ReaderOver reader(kind, bytes);
         reader->ReadUInt8();
         const std::shared_ptr<const unsigned char> copy = reader->ReadShared(3);
         EXPECT_NE(copy.get(), owned->data() + 1);

@@ -21,12 +21,12 @@ void BrowserInflater::Delivered(double count) {
 }
 
 void BrowserInflater::Clear() {
-    std::vector<unsigned char>().swap(room_);
+    base::LargeBytes().swap(room_);
     delivered_ = -1;
 }
 
 bool BrowserInflater::Inflate(std::istream&, std::uint32_t payloadSize,
-                              std::vector<unsigned char>& payload) const {
+                              base::LargeBytes& payload) const {
     // The same order as an inflater that allocates: an empty payload holds no chunk list, and
     // the budget is asked before the payload counts as the load's.
     if (payloadSize == 0) {

@@ -28,10 +28,10 @@ public:
 
     // The stream is not read: the browser has read it.
     bool Inflate(std::istream& compressed, std::uint32_t payloadSize,
-                 std::vector<unsigned char>& payload) const override;
+                 base::LargeBytes& payload) const override;
 
 private:
-    mutable std::vector<unsigned char> room_;
+    mutable base::LargeBytes room_;
     double delivered_ = -1;
 };
 

@@ -82,7 +82,7 @@ private:
 class PayloadRoomProbe final : public morva::reader::IInflater {
 public:
     bool Inflate(std::istream&, std::uint32_t payloadSize,
-                 std::vector<unsigned char>&) const override {
+                 base::LargeBytes&) const override {
         if (payloadSize == 0) return false;
         base::MemoryBudget::Charge(payloadSize);  // throws past the budget: no room
         room_ = payloadSize;
