@@ -17,7 +17,8 @@ namespace {
 struct Stopped {};
 
 // The blocks' memory of the pipelined sources that have gone, for the next ones: a batch of
-// documents touches it once, not once a document. One a pipelined source at a time.
+// documents touches it once, not once a document. Each buffer serves one source at a time; a
+// batch converting several documents at once keeps one for each.
 base::Pool<base::LargeBytes>& KeptBlocks() {
     static base::Pool<base::LargeBytes> kept;
     return kept;
