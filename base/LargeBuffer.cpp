@@ -11,7 +11,7 @@ namespace base {
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+[[maybe_unused]] constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 bool OnHugePages(std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -22,19 +22,16 @@ bool OnHugePages(std::size_t bytes) {
 #endif
 }
 
-std::size_t WholeHugePages(std::size_t bytes) {
-    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
-}
-
 }  // namespace
 
 void* AllocateLarge(std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (OnHugePages(bytes)) {
-        void* memory = std::aligned_alloc(kHugePage, WholeHugePages(bytes));
+        const std::size_t whole = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+        void* memory = std::aligned_alloc(kHugePage, whole);
         if (memory == nullptr) throw std::bad_alloc();
         // Only advice: where the system says no, the buffer works as before.
-        ::madvise(memory, WholeHugePages(bytes), MADV_HUGEPAGE);
+        ::madvise(memory, whole, MADV_HUGEPAGE);
         return memory;
     }
 #endif

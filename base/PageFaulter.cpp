@@ -12,8 +12,9 @@ namespace base {
 namespace {
 
 // Smaller buffers fault in before a thread would have started.
-constexpr std::size_t kLeastBytes = std::size_t{32} << 20;
-constexpr std::size_t kStep = std::size_t{2} << 20;  // a huge page, or 512 small ones
+[[maybe_unused]] constexpr std::size_t kLeastBytes = std::size_t{32} << 20;
+[[maybe_unused]] constexpr std::size_t kStep = std::size_t{2}
+                                               << 20;  // a huge page, or 512 small ones
 
 }  // namespace
 
