@@ -11,8 +11,8 @@ namespace {
 
 // Makes room for `more` items past `used`, doubling: the vectors are reused for layer after
 // layer, so they grow a few times and then stay.
-template <typename T>
-void Room(std::vector<T>& items, std::size_t used, std::size_t more) {
+template <typename Items>
+void Room(Items& items, std::size_t used, std::size_t more) {
     if (items.size() - used < more) items.resize(std::max(2 * items.size(), used + more));
 }
 

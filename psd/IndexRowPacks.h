@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/LargeBuffer.h"
+
 namespace psd {
 
 // Rows of palette indices packed once (PackBits), for the channels they look up to. A channel's
@@ -47,9 +49,11 @@ private:
     };
     std::vector<const std::uint8_t*> tables_;
     std::vector<Row> rows_;
-    std::vector<std::uint8_t> packed_;
+    // Grown a few times and then reused layer after layer; on huge pages and not cleared when
+    // grown, since every byte is written before it is read.
+    base::LargeBytes packed_;
     std::size_t packedUsed_ = 0;
-    std::vector<std::uint64_t> headers_;
+    std::vector<std::uint64_t, base::LargeAllocator<std::uint64_t>> headers_;
     std::size_t headersUsed_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/LargeBuffer.h"
 #include "psd/PSDCompression.h"
 
 namespace psd {
@@ -66,13 +67,13 @@ private:
     std::size_t channels_;
     bool empty_;
 
-    std::size_t channel_ = 0;           // the plane being written
-    std::uint32_t row_ = 0;             // its next row
-    std::uint64_t channelStart_ = 0;    // file position of the compression code
-    bool tableWritten_ = false;         // the table's placeholder and rows are in the sink
-    std::vector<std::uint8_t> table_;   // big-endian row byte counts, as written
-    std::size_t tableRow_ = 0;          // next entry of table_
-    std::vector<std::uint8_t> packed_;  // PackBits rows waiting for the sink
+    std::size_t channel_ = 0;          // the plane being written
+    std::uint32_t row_ = 0;            // its next row
+    std::uint64_t channelStart_ = 0;   // file position of the compression code
+    bool tableWritten_ = false;        // the table's placeholder and rows are in the sink
+    std::vector<std::uint8_t> table_;  // big-endian row byte counts, as written
+    std::size_t tableRow_ = 0;         // next entry of table_
+    base::LargeBytes packed_;          // PackBits rows waiting for the sink
     std::size_t packedUsed_ = 0;
     std::vector<std::uint64_t> lengths_;
     bool finished_ = false;
