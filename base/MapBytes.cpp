@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/ByteWords.h"
 #include "base/VectorLevel.h"
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
@@ -17,8 +18,7 @@ void MapBytesPortable(const std::uint8_t* in, std::size_t count, const std::uint
     std::size_t x = 0;
     // Eight lookups gathered into one store.
     for (; x + 8 <= count; x += 8) {
-        std::uint64_t indices;
-        std::memcpy(&indices, in + x, 8);
+        const std::uint64_t indices = words::Load(in + x);
         std::uint64_t bytes = 0;
         for (int k = 0; k < 8; ++k) {
             bytes |= std::uint64_t{table[(indices >> (8 * k)) & 0xFF]} << (8 * k);
@@ -34,7 +34,7 @@ void MapBytesExceptPortable(const std::uint8_t* in, std::size_t count, const std
     // Kept bytes are few here (a packed row's headers): each is put back.
     for (std::size_t word = 0; word < (count + 63) / 64; ++word) {
         for (std::uint64_t bits = keep[word]; bits != 0; bits &= bits - 1) {
-            const std::size_t at = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+            const std::size_t at = word * 64 + words::LowestSetBit(bits);
             if (at >= count) break;
             out[at] = in[at];
         }

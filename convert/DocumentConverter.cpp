@@ -147,29 +147,6 @@ bool DocumentConverter::HidesDocument(const PlannedLayer& layer) const {
            store.width >= width_ && store.height >= height_;
 }
 
-void DocumentConverter::AlphaRow(const std::uint8_t* indices, std::size_t count,
-                                 std::uint8_t* out) const {
-    const auto transparent = static_cast<std::uint8_t>(transparentIndex_);
-    if (indices == nullptr) {
-        std::memset(out, transparentIndex_ == 0 ? 0 : 255, count);
-        return;
-    }
-    // Eight indices at a time compared with the transparent one, without a lookup: a byte of
-    // `differs` is zero exactly where the index is the transparent one, and its top bit,
-    // spread over the byte, is the alpha.
-    constexpr std::uint64_t kLow = 0x0101010101010101, kHigh = kLow << 7, kRest = ~kHigh;
-    std::size_t x = 0;
-    for (; x + 8 <= count; x += 8) {
-        std::uint64_t differs;
-        std::memcpy(&differs, indices + x, 8);
-        differs ^= transparent * kLow;
-        const std::uint64_t nonZero = (((differs & kRest) + kRest) | differs) & kHigh;
-        const std::uint64_t alpha = (nonZero >> 7) * 0xFF;
-        std::memcpy(out + x, &alpha, 8);
-    }
-    for (; x < count; ++x) out[x] = indices[x] == transparent ? 0 : 255;
-}
-
 void DocumentConverter::ComposeRow(std::size_t channel, std::int32_t y,
                                    CompositeImage& composite) const {
     for (std::size_t index = firstShown_; index < layers_.size(); ++index) {
@@ -178,12 +155,13 @@ void DocumentConverter::ComposeRow(std::size_t channel, std::int32_t y,
         if (y >= planned.header.rect.Height()) continue;
         const auto width = static_cast<std::int32_t>(planned.header.rect.Width());
         std::size_t covered = 0;
-        const std::uint8_t* indices = StoredRow(*planned.source, y, width, covered);
+        StoredRow(*planned.source, y, width, covered);
         if (covered == 0) continue;  // the rest of a row is transparent
-        MapRow(*planned.source, y, width, tables_[planned.tables][channel], composite.Values());
+        const ChannelTables& tables = tables_[planned.tables];
+        MapRow(*planned.source, y, width, tables[channel], composite.Values());
         const std::uint8_t* alpha = nullptr;
         if (transparentIndex_ >= 0) {
-            AlphaRow(indices, covered, composite.Alpha());
+            MapRow(*planned.source, y, width, tables[kAlpha], composite.Alpha());
             alpha = composite.Alpha();
         }
         composite.BlendRow(composite.Values(), alpha, covered);

@@ -105,9 +105,6 @@ private:
     // Whether `layer` hides the whole document below it: visible, opaque, as large as the
     // document, its store covering it.
     bool HidesDocument(const PlannedLayer& layer) const;
-    // The alpha of the first `count` pixels of a row of palette indices (all index 0 when
-    // null) into out: 0 for the transparent index, 255 for the rest.
-    void AlphaRow(const std::uint8_t* indices, std::size_t count, std::uint8_t* out) const;
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include "base/ByteWords.h"
 #include "base/VectorLevel.h"
-#include "psd/ByteWords.h"
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
 #include <immintrin.h>
@@ -14,6 +14,7 @@ namespace psd {
 
 namespace {
 
+namespace words = base::words;
 constexpr std::size_t kMaxPacket = 128;
 
 // A row's equal neighbours as bits, 64 positions a word: bit i is set where byte i equals
@@ -22,7 +23,8 @@ constexpr std::size_t kMaxPacket = 128;
 // packet to the next by scanning words, never bytes, and without waiting on the bytes' loads.
 class NeighbourBits {
 public:
-    NeighbourBits(const std::uint64_t* equal, std::size_t size) : equal_(equal), size_(size) {}
+    NeighbourBits(const std::uint64_t* equal, std::size_t size)
+        : equal_(equal), size_(size), words_((size + 63) / 64) {}
 
     // Where the run of the byte at `at` (< size) ends: the first byte after it that differs.
     std::size_t RunEnd(std::size_t at) const {
@@ -36,11 +38,10 @@ public:
     // The first position from `at` where three equal bytes start, or the row's size.
     std::size_t TripleStart(std::size_t at) const {
         if (at >= size_) return size_;
-        const std::size_t words = (size_ + 63) / 64;
         std::size_t word = at / 64;
         std::uint64_t triples = Triples(word) & (~std::uint64_t{0} << (at % 64));
         while (triples == 0) {
-            if (++word == words) return size_;
+            if (++word == words_) return size_;
             triples = Triples(word);
         }
         return word * 64 + Lowest(triples);
@@ -50,13 +51,14 @@ private:
     // Bit i set where bytes i, i + 1 and i + 2 are equal.
     std::uint64_t Triples(std::size_t word) const {
         const std::uint64_t next =
-            (equal_[word] >> 1) | (word + 1 < (size_ + 63) / 64 ? equal_[word + 1] << 63 : 0);
+            (equal_[word] >> 1) | (word + 1 < words_ ? equal_[word + 1] << 63 : 0);
         return equal_[word] & next;
     }
     static std::size_t Lowest(std::uint64_t word) { return words::LowestSetBit(word); }
 
     const std::uint64_t* equal_;
     std::size_t size_;
+    std::size_t words_;  // of `equal_`
 };
 
 // Equal neighbours and literal copies, eight bytes at a time in a 64-bit word.
