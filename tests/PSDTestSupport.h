@@ -2,6 +2,8 @@
 
 // Small helpers shared by the PSD tests: byte access, hex, output folders, a sink that fails.
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -100,5 +102,18 @@ private:
     bool failed_ = false;
     psd::MemorySink memory_;
 };
+
+// Writes `source` to a sink that fails past `limit` bytes: the disk-full error reaches the
+// caller, and nothing (no patch, no padding) is written while it unwinds.
+inline void ExpectWriteStopsAtFullDisk(psd::IPSDLayerSource& source, std::uint64_t limit) {
+    FailingSink sink(limit);
+    try {
+        psd::WritePSD(sink, source);
+        ADD_FAILURE() << "no exception";
+    } catch (const base::SystemError& error) {
+        EXPECT_EQ(error.code().value(), ENOSPC);
+    }
+    EXPECT_EQ(sink.callsAfterFailure, 0);
+}
 
 }  // namespace psdtest

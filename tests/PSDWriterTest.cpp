@@ -430,16 +430,8 @@ TEST(PSDWriterFailure, WriteErrorReachesTheCallerAndNothingMoreIsWritten) {
     // the padding and the merged image.
     for (std::uint64_t limit : {0, 1, 30, 34, 36, 40, 44, 100, 142, 200, 300, 330, 336, 341}) {
         SCOPED_TRACE(limit);
-        psdtest::FailingSink sink(limit);
         PSDDocumentSource source(document);
-        try {
-            psd::WritePSD(sink, source);
-            ADD_FAILURE() << "no exception";
-        } catch (const base::SystemError& error) {
-            EXPECT_EQ(error.code().value(), ENOSPC);
-        }
-        // No patch or padding is attempted while the failure unwinds.
-        EXPECT_EQ(sink.callsAfterFailure, 0);
+        psdtest::ExpectWriteStopsAtFullDisk(source, limit);
     }
 }
 

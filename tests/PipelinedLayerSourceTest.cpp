@@ -201,16 +201,9 @@ TEST(PipelinedLayerSource, TheSinksFailureReachesTheCallerAndStopsEveryProducer)
     for (const std::size_t producers : {1, 2, 3}) {
         for (std::uint64_t limit = 0; limit < size; limit += 97) {
             SCOPED_TRACE(testing::Message() << "producers " << producers << " limit " << limit);
-            psdtest::FailingSink sink(limit);
             // One block each: the producers are mostly waiting for the writer when it fails.
             psd::PipelinedLayerSource pipelined(source, 256, 1, producers);
-            try {
-                psd::WritePSD(sink, pipelined);
-                ADD_FAILURE() << "no exception";
-            } catch (const base::SystemError& error) {
-                EXPECT_EQ(error.code().value(), ENOSPC);
-            }
-            EXPECT_EQ(sink.callsAfterFailure, 0);
+            psdtest::ExpectWriteStopsAtFullDisk(pipelined, limit);
         }
     }
 }
