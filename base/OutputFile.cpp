@@ -262,13 +262,8 @@ void OutputFile::Write(const void* data, std::size_t size) {
         return;
     }
     if (size > buffer_.size() - cursor_ && buffer_.size() < bufferLimit_) {
-        std::size_t grown = std::max(2 * buffer_.size(), cursor_ + size);
-        if (grown > kLastDoubledSize) grown = bufferLimit_;
-        LargeBytes larger;
-        larger.reserve(std::min(bufferLimit_, grown));
-        larger.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
-        larger.resize(larger.capacity());
-        buffer_.swap(larger);
+        const std::size_t grown = std::max(2 * buffer_.size(), cursor_ + size);
+        buffer_.resize(grown > kLastDoubledSize ? bufferLimit_ : std::min(bufferLimit_, grown));
     }
     if (size <= buffer_.size() - cursor_) {
         std::memcpy(buffer_.data() + cursor_, data, size);
