@@ -74,7 +74,7 @@ void CheckOutputLimits(const morva::Data& data) {
 
 }  // namespace
 
-void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& choices) {
+void ConvertDocument(IConversionIO& io, const ConversionOptions& options) {
     const Running self;
     const base::MemoryBudget::Scope budget;
     morva::Data data;
@@ -92,9 +92,10 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
     CheckOutputLimits(data);
     // Pages that fix their own palettes are all coloured with the first page's unless each
     // page gets its own: the user is told so first.
-    io.Prepare(data, data.pageFixedPalette && !choices.pagePalettes ? kPageFixedPalette : nullptr);
+    io.Prepare(data, data.pageFixedPalette && !options.pagePalettes ? kPageFixedPalette : nullptr,
+               options.swatches);
     // Without pages, the document's palette is chosen either way.
-    const bool pagePalettes = choices.pagePalettes && data.pageFixedPalette && !data.pages.empty();
+    const bool pagePalettes = options.pagePalettes && data.pageFixedPalette && !data.pages.empty();
     // Without its palette the colours of the file are unknown: it is as unreadable as a
     // damaged one.
     const auto noPalette = [] {
@@ -112,18 +113,18 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
         if (palette == nullptr) throw noPalette();
         palettes.assign(data.pages.size(), palette);
     }
-    if (choices.swatches) io.AddSwatches(PaletteSwatches(data));
+    if (options.swatches) io.AddSwatches(PaletteSwatches(data));
     std::optional<base::CodePageDecoder> names;
-    if (choices.unicodeNames) names.emplace(choices.nameEncoding);
-    DocumentConverter converter(data, palettes, transparent, names ? &*names : nullptr);
-    psd::PSDWriteOptions options;
-    options.compression = choices.rle ? psd::PSDCompression::Rle : psd::PSDCompression::Raw;
+    if (options.unicodeNames) names.emplace(options.nameEncoding);
+    DocumentConverter converter(data, palettes, options.transparent, names ? &*names : nullptr);
+    psd::PSDWriteOptions writeOptions;
+    writeOptions.compression = options.rle ? psd::PSDCompression::Rle : psd::PSDCompression::Raw;
     std::optional<CompositeImage> composite;
-    if (choices.preview) {
+    if (options.preview) {
         // What the format refuses is refused before the composite takes its rows.
-        psd::CheckPSDLimits(converter, options);
+        psd::CheckPSDLimits(converter, writeOptions);
         composite.emplace(converter);
-        options.mergedImage = &*composite;
+        writeOptions.mergedImage = &*composite;
     }
     // With cores to spare, the palette lookup of the next rows runs while the last ones are
     // written: together they are most of a large document's time, in about equal parts. Each
@@ -136,9 +137,9 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
         const std::size_t producers = std::min(Processors() - others, kMaxProducers);
         psd::PipelinedLayerSource pipelined(converter, psd::PipelinedLayerSource::kBlockBytes,
                                             psd::PipelinedLayerSource::kBlocks, producers);
-        io.Write(pipelined, options);
+        io.Write(pipelined, writeOptions);
     } else {
-        io.Write(converter, options);
+        io.Write(converter, writeOptions);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/OutputChoices.h"
+#include "convert/ConversionOptions.h"
 
 namespace convert {
 
@@ -10,8 +10,9 @@ class IConversionIO;
 // colour, lets `io` prepare the output, chooses the palette and writes the layers through `io`.
 // A refusal throws ConversionError with its message; anything else that goes wrong (writing,
 // the format's limits, memory) passes unchanged (DescribeFailure tells the user). The load and the
-// output share one memory budget. `choices` add to the plain file; the preview's composite is
-// charged to the same budget.
-void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& choices = {});
+// output share one memory budget. `options` add to the plain file; the preview's composite is
+// charged to the same budget. What `options` ask of the content is decided here and only here;
+// `io` is told what concerns it (whether swatch files go beside the output).
+void ConvertDocument(IConversionIO& io, const ConversionOptions& options = {});
 
 }  // namespace convert

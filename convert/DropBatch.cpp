@@ -50,22 +50,28 @@ std::vector<std::string> Companions(bool swatches) {
     return {kAcoExtension, kGplExtension};
 }
 
+// Where the outputs of a drop go: the same for each of its files.
+struct OutputPlace {
+    PathCodePage codePage;
+    const std::string& folder;  // empty: beside the source
+    // Run just before an output is created (makes the folder); may be empty.
+    std::function<void()> beforeCreate;
+};
+
+// Who hears of one file's conversion, and whether the drop has been stopped.
+struct Listeners {
+    IMessageSink& messages;
+    IBatchProgress* progress;       // may be nullptr
+    const std::atomic<bool>* stop;  // may be nullptr
+};
+
 // The dropped file is the source; the output goes beside it under a free name, written through
 // a temporary that only a complete write moves into place.
 class FileConversion final : public IConversionIO {
 public:
-    FileConversion(const std::string& path, PathCodePage codePage, const std::string& folder,
-                   bool sync, bool swatches, IMessageSink& messages, IBatchProgress* progress,
-                   const std::atomic<bool>* stop, std::function<void()> beforeCreate)
-        : path_(path),
-          codePage_(codePage),
-          names_(folder.empty() ? path : PathInFolder(folder, path, codePage), codePage,
-                 DefaultPathLimits(), PathExists, Companions(swatches)),
-          sync_(sync),
-          messages_(messages),
-          progress_(progress),
-          stop_(stop),
-          beforeCreate_(std::move(beforeCreate)) {}
+    FileConversion(const std::string& path, const ConversionOptions& options,
+                   const OutputPlace& place, const Listeners& listeners)
+        : path_(path), options_(options), place_(place), listeners_(listeners) {}
 
     const std::string& OutputPath() const { return outputPath_; }
 
@@ -73,15 +79,19 @@ public:
         return data.Load(path_, &reason);
     }
 
-    void Prepare(const morva::Data&, const char* notice) override {
+    void Prepare(const morva::Data&, const char* notice, bool swatches) override {
         // A stop that came while the document loaded: nothing of it is written.
-        if (stop_ != nullptr && stop_->load()) throw Abandoned();
-        outputPath_ = names_.Next();
+        if (listeners_.stop != nullptr && listeners_.stop->load()) throw Abandoned();
+        names_.emplace(
+            place_.folder.empty() ? path_ : PathInFolder(place_.folder, path_, place_.codePage),
+            place_.codePage, DefaultPathLimits(), PathExists, Companions(swatches));
+        outputPath_ = names_->Next();
         if (outputPath_.empty()) {
             throw ConversionError(kNoOutputPath, "no usable name for the output");
         }
         if (notice != nullptr) {
-            messages_.ShowMessage(notice, IMessageSink::Kind::Information, path_, std::string());
+            listeners_.messages.ShowMessage(notice, IMessageSink::Kind::Information, path_,
+                                            std::string());
         }
     }
 
@@ -91,14 +101,15 @@ public:
         // the output then takes the next free name instead of failing.
         // outputPath_ follows it: it is the name the file ends up with.
         options.nextPath = [this] {
-            outputPath_ = names_.Next();
+            outputPath_ = names_->Next();
             return outputPath_;
         };
-        options.sync = sync_;
-        options.beforeCreate = beforeCreate_;
-        IBatchProgress* told = progress_;
+        options.sync = options_.sync;
+        options.beforeCreate = place_.beforeCreate;
+        IBatchProgress* told = listeners_.progress;
         std::optional<StoppableProgress> stoppable;
-        if (stop_ != nullptr) told = &stoppable.emplace(progress_, *stop_);
+        if (listeners_.stop != nullptr)
+            told = &stoppable.emplace(listeners_.progress, *listeners_.stop);
         if (told == nullptr) {
             psd::WritePSDFile(outputPath_, layers, std::move(options), writeOptions);
         } else {
@@ -110,7 +121,7 @@ public:
 
     void AddSwatches(const swatch::SwatchSet& palettes) override {
         // What they cannot hold fails the file before its output exists.
-        swatchFiles_ = SwatchFiles(path_, codePage_, palettes);
+        swatchFiles_ = SwatchFiles(path_, place_.codePage, palettes);
     }
 
 private:
@@ -123,7 +134,7 @@ private:
         try {
             for (const auto& [extension, bytes] : swatchFiles_) {
                 base::OutputFileOptions options;
-                options.sync = sync_;
+                options.sync = options_.sync;
                 base::OutputFile file(CompanionPath(outputPath_, extension), kSwatchBuffer,
                                       std::move(options));
                 file.Write(bytes.data(), bytes.size());
@@ -137,13 +148,10 @@ private:
     }
 
     const std::string& path_;
-    PathCodePage codePage_;
-    OutputPathChooser names_;
-    bool sync_;
-    IMessageSink& messages_;
-    IBatchProgress* progress_;
-    const std::atomic<bool>* stop_;
-    std::function<void()> beforeCreate_;
+    const ConversionOptions& options_;
+    const OutputPlace& place_;
+    Listeners listeners_;
+    std::optional<OutputPathChooser> names_;  // once Prepare knows what goes beside the output
     std::string outputPath_;
     std::vector<SwatchFile> swatchFiles_;
 };
@@ -154,7 +162,7 @@ DropBatch::DropBatch(IMessageSink& messages, PathCodePage pathCodePage)
     : pathCodePage_(pathCodePage), messages_(messages) {}
 
 DropBatch::DropResult DropBatch::OnDropFiles(const std::vector<std::string>& paths,
-                                             const DropOptions& options) {
+                                             const ConversionOptions& options) {
     DropResult result;
     abandoned_ = false;
     std::vector<std::size_t> positions;  // in `paths`, of each file converted
@@ -213,12 +221,12 @@ DropBatch::DropResult DropBatch::OnDropFiles(const std::vector<std::string>& pat
     return result;
 }
 
-bool DropBatch::ConvertFile(std::string path, const DropOptions& options) {
+bool DropBatch::ConvertFile(const std::string& path, const ConversionOptions& options) {
     std::string output;
     return Convert(path, options, messages_, progress_, output) == OrderedBatch::Outcome::Converted;
 }
 
-OrderedBatch::Outcome DropBatch::Convert(const std::string& path, const DropOptions& options,
+OrderedBatch::Outcome DropBatch::Convert(const std::string& path, const ConversionOptions& options,
                                          IMessageSink& messages, IBatchProgress* progress,
                                          std::string& output) {
     output.clear();
@@ -230,11 +238,11 @@ OrderedBatch::Outcome DropBatch::Convert(const std::string& path, const DropOpti
     // only because other conversions held it.
     const base::MemoryBudget::Scope account;
     try {
-        std::function<void()> beforeCreate;
-        if (!outputFolder_.empty() && makeFolder_) beforeCreate = [this] { MakeOutputFolder(); };
-        FileConversion file(path, pathCodePage_, outputFolder_, sync_, options.choices.swatches,
-                            messages, progress, stop_, std::move(beforeCreate));
-        ConvertDocument(file, options.transparent, options.choices);
+        OutputPlace place{pathCodePage_, outputFolder_, nullptr};
+        if (!outputFolder_.empty() && makeFolder_)
+            place.beforeCreate = [this] { MakeOutputFolder(); };
+        FileConversion file(path, options, place, {messages, progress, stop_});
+        ConvertDocument(file, options);
         output = file.OutputPath();
         return OrderedBatch::Outcome::Converted;
     } catch (const Abandoned&) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/DropOptions.h"
+#include "convert/ConversionOptions.h"
 #include "convert/OrderedBatch.h"
 #include "convert/OutputPath.h"
 
@@ -31,16 +31,15 @@ public:
     // narrow code page.
     explicit DropBatch(IMessageSink& messages, PathCodePage pathCodePage = PathCodePage::Utf8);
 
-    // One drop: converts every ".mrv" path in order, each with `options`, then shows the
-    // closing count when at least one file was converted, or the stop and the count when the
-    // drop was stopped.
-    DropResult OnDropFiles(const std::vector<std::string>& paths, const DropOptions& options);
+    // One drop: converts every ".mrv" path in order, each with `options` (read once, here),
+    // then shows the closing count when at least one file was converted, or the stop and the
+    // count when the drop was stopped.
+    DropResult OnDropFiles(const std::vector<std::string>& paths, const ConversionOptions& options);
 
-    // Converts one file beside itself (or into the output folder). Shows its own failure
-    // message; false after one.
-    bool ConvertFile(std::string path, const DropOptions& options);
-
-    PathCodePage PathCodePageInUse() const { return pathCodePage_; }
+    // Converts one file beside itself (or into the output folder), as a drop of it alone does
+    // but without the closing count (the fuzzer's way through real files). Shows its own
+    // failure message; false after one.
+    bool ConvertFile(const std::string& path, const ConversionOptions& options);
 
     // Who hears of the batch's progress; nullptr (the default) for nobody. Not owned.
     void SetProgress(IBatchProgress* progress) { progress_ = progress; }
@@ -64,15 +63,11 @@ public:
     // Not owned.
     void SetStop(const std::atomic<bool>* stop) { stop_ = stop; }
 
-    // With sync on, each output is flushed to the disk before it gets its name, so that after
-    // a power cut a converted file is complete or absent (costs 15-20 % on large documents).
-    void SetSync(bool sync) { sync_ = sync; }
-
 private:
     // One file, its messages to `messages`, its bytes to `progress` (may be nullptr); `output`
     // gets the file written, empty after a failure. RetryAlone when memory that conversions
     // beside it held was missing.
-    OrderedBatch::Outcome Convert(const std::string& path, const DropOptions& options,
+    OrderedBatch::Outcome Convert(const std::string& path, const ConversionOptions& options,
                                   IMessageSink& messages, IBatchProgress* progress,
                                   std::string& output);
 
@@ -87,7 +82,6 @@ private:
     std::mutex folderLock_;
     std::optional<std::string> folderFailure_;  // nullopt: not tried yet
     int jobs_ = 1;
-    bool sync_ = false;
     const std::atomic<bool>* stop_ = nullptr;
     std::atomic<bool> abandoned_{false};  // in the drop running, a file was left for the stop
 };

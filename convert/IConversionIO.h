@@ -20,15 +20,15 @@ public:
     // Fills the new, empty document; after a failure `reason` says what was wrong.
     virtual morva::Data::ReadResults Load(morva::Data& data, std::string& reason) = 0;
     // Called once the document is known to be convertible, before the palette is chosen: finds
-    // the output's place and tells the user `notice` (one of the program's messages; nullptr
-    // when there is none) first. Throws ConversionError with messages::kNoOutputPath when
-    // there is no place for the output.
-    virtual void Prepare(const morva::Data& data, const char* notice) = 0;
+    // the output's place (free for the swatch files beside it too when `swatches`) and tells
+    // the user `notice` (one of the program's messages; nullptr when there is none) first.
+    // Throws ConversionError with messages::kNoOutputPath when there is no place for the output.
+    virtual void Prepare(const morva::Data& data, const char* notice, bool swatches) = 0;
     // Writes the laid-out document. Failures are thrown.
     virtual void Write(psd::IPSDLayerSource& layers, const psd::PSDWriteOptions& options) = 0;
-    // The palettes as swatches, to be written beside the output and together with it, when the
-    // user asked for them; called after Prepare and before Write. An output that has no files
-    // beside it ignores them. Throws what the swatch formats cannot hold.
+    // The palettes as swatches, to be written beside the output and together with it; called
+    // after a Prepare with `swatches` and before Write. An output that has no files beside it
+    // ignores them. Throws what the swatch formats cannot hold.
     virtual void AddSwatches(const swatch::SwatchSet& /*palettes*/) {}
 };
 

@@ -49,7 +49,7 @@ public:
         load = data.Load(stream, &reason);
         return load;
     }
-    void Prepare(const morva::Data&, const char*) override {}
+    void Prepare(const morva::Data&, const char*, bool) override {}
     void Write(psd::IPSDLayerSource& layers, const psd::PSDWriteOptions& options) override {
         CappedDiscardSink sink;
         try {
@@ -70,8 +70,9 @@ private:
 
 }  // namespace
 
-convert::OutputChoices ChoicesOf(std::uint8_t options) {
-    convert::OutputChoices choices;
+convert::ConversionOptions OptionsOf(std::uint8_t options) {
+    convert::ConversionOptions choices;
+    choices.transparent = (options & kTransparent) != 0;
     choices.unicodeNames = (options & kUnicodeNames) != 0;
     choices.preview = (options & kPreview) != 0;
     choices.rle = (options & kRle) != 0;
@@ -82,12 +83,11 @@ convert::OutputChoices ChoicesOf(std::uint8_t options) {
 Outcome ConvertInput(const std::uint8_t* input, std::size_t size) {
     Outcome outcome;
     if (size == 0) return outcome;
-    const bool transparent = (input[size - 1] & kTransparent) != 0;
     MemoryConversion io(std::string(reinterpret_cast<const char*>(input), size - 1));
     const base::MemoryBudget::LimitOverride budget(kBudgetBytes);
     // The same two handlers as the dialog's.
     try {
-        convert::ConvertDocument(io, transparent, ChoicesOf(input[size - 1]));
+        convert::ConvertDocument(io, OptionsOf(input[size - 1]));
         outcome.outputBytes = io.outputBytes;
         outcome.outputCut = io.outputCut;
     } catch (...) {
@@ -130,7 +130,6 @@ Outcome ConvertInputInFolder(const std::uint8_t* input, std::size_t size,
                              const std::string& folder) {
     Outcome outcome;
     if (size == 0) return outcome;
-    const bool transparent = (input[size - 1] & kTransparent) != 0;
     const bool nameTaken = (input[size - 1] & kNameTaken) != 0;
     const std::string source = folder + "/doc.mrv";
     {
@@ -145,7 +144,7 @@ Outcome ConvertInputInFolder(const std::uint8_t* input, std::size_t size,
     FirstError messages;
     convert::DropBatch batch(messages);
     const base::MemoryBudget::LimitOverride budget(kBudgetBytes);
-    const bool converted = batch.ConvertFile(source, {transparent, ChoicesOf(input[size - 1])});
+    const bool converted = batch.ConvertFile(source, OptionsOf(input[size - 1]));
     outcome.message = messages.message;
 
     const std::set<std::string> after = NamesIn(folder);

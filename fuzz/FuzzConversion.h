@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/OutputChoices.h"
+#include "convert/ConversionOptions.h"
 #include "model/Data.h"
 
 namespace mrvfuzz {
@@ -26,8 +26,8 @@ constexpr std::uint8_t kPreview = 8;
 constexpr std::uint8_t kRle = 16;
 constexpr std::uint8_t kUtf8Names = 32;  // the Unicode names decoded from UTF-8, not CP932
 
-// The output choices an options byte asks for.
-convert::OutputChoices ChoicesOf(std::uint8_t options);
+// What an options byte asks for.
+convert::ConversionOptions OptionsOf(std::uint8_t options);
 
 // Every conversion here runs with this memory budget instead of the machine's, so that
 // outcomes do not depend on the machine and the fuzzer meets the budget long before its own

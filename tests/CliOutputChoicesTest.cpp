@@ -33,7 +33,8 @@ TEST(CliOutputChoices, EveryCombinationWritesTheBatchsFile) {
     const testfiles::Bytes mrv = mrvwriter::MrvFile(JapaneseDocument()).ToBytes();
     for (int bits = 0; bits < 16; ++bits) {
         const bool transparent = bits & 1;
-        convert::OutputChoices choices;
+        convert::ConversionOptions choices;
+        choices.transparent = transparent;
         choices.unicodeNames = bits & 2;
         choices.preview = bits & 4;
         choices.rle = bits & 8;
@@ -52,9 +53,7 @@ TEST(CliOutputChoices, EveryCombinationWritesTheBatchsFile) {
         core.Write("pic.mrv", mrv);
         converttest::RecordingSink messages;
         convert::DropBatch batch(messages);
-        ASSERT_EQ(
-            batch.OnDropFiles({core.Path("pic.mrv").string()}, {transparent, choices}).converted,
-            1);
+        ASSERT_EQ(batch.OnDropFiles({core.Path("pic.mrv").string()}, choices).converted, 1);
 
         const testfiles::Bytes written = testfiles::ReadBytes(cli.Path("pic.psd"));
         EXPECT_EQ(written, testfiles::ReadBytes(core.Path("pic.psd"))) << bits;
@@ -70,28 +69,28 @@ TEST(CliOutputChoices, DefaultsAreForEditorsAndOptionsApplyInOrder) {
     document.palettes.push_back({8, {mrvwriter::Color::Rgb(1, 2, 3)}, {}});
     document.pages[1].paletteId = 8;
     const testfiles::Bytes mrv = mrvwriter::MrvFile(document).ToBytes();
-    const convert::OutputChoices editors = convert::OutputChoices::ForEditors();
-    const auto without = [&editors](bool convert::OutputChoices::*choice) {
-        convert::OutputChoices choices = editors;
+    const convert::ConversionOptions editors = convert::ConversionOptions::ForEditors();
+    const auto without = [&editors](bool convert::ConversionOptions::*choice) {
+        convert::ConversionOptions choices = editors;
         choices.*choice = false;
         return choices;
     };
-    convert::OutputChoices plainRle;
+    convert::ConversionOptions plainRle;
     plainRle.rle = true;
-    convert::OutputChoices plainSwatches, editorsSwatches = editors;
+    convert::ConversionOptions plainSwatches, editorsSwatches = editors;
     plainSwatches.swatches = editorsSwatches.swatches = true;
     const struct {
         std::vector<std::string> args;
-        convert::OutputChoices choices;
+        convert::ConversionOptions choices;
     } cases[] = {
         {{}, editors},
         {{"--plain"}, {}},
         {{"--plain", "--rle"}, plainRle},
         {{"--rle", "--plain"}, {}},
-        {{"--no-unicode-names"}, without(&convert::OutputChoices::unicodeNames)},
-        {{"--no-preview"}, without(&convert::OutputChoices::preview)},
-        {{"--no-rle"}, without(&convert::OutputChoices::rle)},
-        {{"--no-page-palettes"}, without(&convert::OutputChoices::pagePalettes)},
+        {{"--no-unicode-names"}, without(&convert::ConversionOptions::unicodeNames)},
+        {{"--no-preview"}, without(&convert::ConversionOptions::preview)},
+        {{"--no-rle"}, without(&convert::ConversionOptions::rle)},
+        {{"--no-page-palettes"}, without(&convert::ConversionOptions::pagePalettes)},
         {{"--no-rle", "--rle"}, editors},
         {{"--swatches"}, editorsSwatches},
         {{"--swatches", "--plain"}, plainSwatches},
@@ -115,7 +114,7 @@ TEST(CliOutputChoices, DefaultsAreForEditorsAndOptionsApplyInOrder) {
         core.Write("pic.mrv", mrv);
         converttest::RecordingSink messages;
         convert::DropBatch batch(messages);
-        ASSERT_TRUE(batch.ConvertFile(core.Path("pic.mrv").string(), {false, c.choices}));
+        ASSERT_TRUE(batch.ConvertFile(core.Path("pic.mrv").string(), c.choices));
         for (const char* name : {"pic.psd", "pic.aco", "pic.gpl"}) {
             EXPECT_EQ(std::filesystem::exists(cli.Path(name)),
                       std::filesystem::exists(core.Path(name)))

@@ -225,7 +225,7 @@ TEST(DropBatch, ConvertsMrvFilesInDropOrderAndCountsThem) {
                       c = dir.Path("c.MRV").string();
 
     Host host;
-    convert::DropOptions options;
+    convert::ConversionOptions options;
     options.transparent = true;  // for every file of the drop
     const convert::DropBatch::DropResult result = host.batch.OnDropFiles(
         {a, dir.Path("b.txt").string(), bad, c, dir.Path("photo.mrv.bak").string()}, options);
@@ -263,8 +263,8 @@ TEST(DropBatch, PagePalettesChangeNoByteWhenEveryPageTakesTheSamePalette) {
             testfiles::TempDir dir;
             WriteDocument(dir.Path("pic.mrv"), c.document);
             Host host;
-            convert::DropOptions options;
-            options.choices.pagePalettes = pagePalettes;
+            convert::ConversionOptions options;
+            options.pagePalettes = pagePalettes;
             ASSERT_TRUE(host.batch.ConvertFile(dir.Path("pic.mrv").string(), options));
             std::vector<Message> expected;
             if (c.noticeWithout && !pagePalettes) {

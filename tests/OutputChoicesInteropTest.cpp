@@ -161,11 +161,11 @@ public:
             dir_.Write(c.Name() + ".mrv", mrv);
             converttest::RecordingSink messages;
             convert::DropBatch batch(messages);
-            convert::DropOptions options;
+            convert::ConversionOptions options;
             options.transparent = c.transparent;
-            options.choices.unicodeNames = c.unicodeNames;
-            options.choices.preview = c.preview;
-            options.choices.rle = c.rle;
+            options.unicodeNames = c.unicodeNames;
+            options.preview = c.preview;
+            options.rle = c.rle;
             const auto result = batch.OnDropFiles({dir_.Path(c.Name() + ".mrv").string()}, options);
             EXPECT_EQ(result.converted, 1) << c.Name();
             files_ += " '" + Psd(c) + "'";

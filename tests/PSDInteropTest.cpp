@@ -121,7 +121,7 @@ void WriteConvertedDocument(const testfiles::TempDir& dir, bool transparent) {
     mrvwriter::MrvFile(converttest::TwoPageDocument()).WriteTo(source);
     converttest::RecordingSink messages;
     convert::DropBatch batch(messages);
-    convert::DropOptions options;
+    convert::ConversionOptions options;
     options.transparent = transparent;
     ASSERT_TRUE(batch.ConvertFile(source, options));
 }
@@ -189,7 +189,7 @@ TEST(PSDInterop, PsdToolsReadsANameCutBeforeAHalfCharacter) {
     mrvwriter::MrvFile(document).WriteTo(File(dir, "pic.mrv"));
     converttest::RecordingSink messages;
     convert::DropBatch batch(messages);
-    ASSERT_TRUE(batch.ConvertFile(File(dir, "pic.mrv"), convert::DropOptions()));
+    ASSERT_TRUE(batch.ConvertFile(File(dir, "pic.mrv"), convert::ConversionOptions()));
     const std::string dump =
         RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_dump.py " +
                    clitest::Quote(File(dir, "pic.psd")));
@@ -235,8 +235,8 @@ TEST(PSDInterop, BothReadersSeeEachPageInItsOwnPalette) {
     mrvwriter::MrvFile(document).WriteTo(File(dir, "pic.mrv"));
     converttest::RecordingSink messages;
     convert::DropBatch batch(messages);
-    convert::DropOptions options;
-    options.choices.pagePalettes = true;
+    convert::ConversionOptions options;
+    options.pagePalettes = true;
     ASSERT_TRUE(batch.ConvertFile(File(dir, "pic.mrv"), options));
     EXPECT_TRUE(messages.messages.empty());
 

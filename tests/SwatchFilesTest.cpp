@@ -140,8 +140,8 @@ TEST(SwatchFiles, NamesAreChosenTogetherAndNothingIsReplaced) {
         expected.insert(c.files.begin(), c.files.end());
         expected.insert(c.folders.begin(), c.folders.end());
 
-        convert::DropOptions options;
-        options.choices.swatches = c.swatches;
+        convert::ConversionOptions options;
+        options.swatches = c.swatches;
         converttest::RecordingSink messages;
         ASSERT_TRUE(
             convert::DropBatch(messages).ConvertFile(dir.Path("pic.mrv").string(), options));

@@ -22,6 +22,7 @@
 #include "convert/IBatchProgress.h"
 #include "convert/IMessageSink.h"
 #include "convert/Messages.h"
+#include "convert/OutputChoiceTable.h"
 #ifdef _WIN32
 #include "app/common/SystemCodePage.h"
 #endif
@@ -54,8 +55,8 @@ constexpr char kClosing[] =
     "FILE was a .mrv file, 2 for a usage error.\n";
 
 struct Settings {
-    // -t and the output choices, made for editors unless turned off.
-    convert::DropOptions options{false, convert::OutputChoices::ForEditors()};
+    // What to write and how, made for editors unless turned off.
+    convert::ConversionOptions options = convert::ConversionOptions::ForEditors();
     bool verbose = false;
     bool quiet = false;
     bool recursive = false;
@@ -64,7 +65,6 @@ struct Settings {
     bool version = false;
     std::string outputFolder;
     int jobs = 1;
-    bool sync = false;
 };
 
 // A job count: a whole number from 1 up (more than kMaxJobs counts as kMaxJobs); 0 when the
@@ -153,13 +153,37 @@ private:
     bool verbose_;
 };
 
+// Each output choice of the table and its "no-" form, in the table's order; --name-encoding
+// after the choice it serves.
+void AddOutputChoices(std::vector<app::OptionSpec>& options, convert::ConversionOptions& chosen) {
+    for (const convert::OutputChoice& choice : convert::kOutputChoices) {
+        bool& flag = chosen.*choice.flag;
+        options.push_back({'\0', choice.option, nullptr, choice.help,
+                           [&flag](const std::string&) { flag = true; }});
+        options.push_back({'\0', std::string("no-") + choice.option, nullptr, choice.offHelp,
+                           [&flag](const std::string&) { flag = false; }});
+        if (choice.flag != &convert::ConversionOptions::unicodeNames) continue;
+        options.push_back(
+            {'\0', "name-encoding", "CODESET",
+             "the code page of the names (default CP932): any name iconv knows, or a Windows "
+             "code page number",
+             [&chosen](const std::string& value) {
+                 try {
+                     base::CodePageDecoder check(value);
+                 } catch (const base::Error&) {
+                     throw app::UsageError("unknown name encoding '" + value + "'");
+                 }
+                 chosen.nameEncoding = value;
+             }});
+    }
+}
+
 std::vector<app::OptionSpec> Options(Settings& settings) {
     const auto set = [](bool& flag) { return [&flag](const std::string&) { flag = true; }; };
-    const auto clear = [](bool& flag) { return [&flag](const std::string&) { flag = false; }; };
-    convert::OutputChoices& choices = settings.options.choices;
-    return {
+    convert::ConversionOptions& chosen = settings.options;
+    std::vector<app::OptionSpec> options{
         {'t', "transparent", nullptr, "make pixels of the background colour fully transparent",
-         set(settings.options.transparent)},
+         set(chosen.transparent)},
         {'o', "output-dir", "DIR", "write the outputs into DIR (created when missing)",
          [&settings](const std::string& value) {
              // An empty DIR would quietly write beside the sources instead.
@@ -179,56 +203,22 @@ std::vector<app::OptionSpec> Options(Settings& settings) {
         {'\0', "sync", nullptr,
          "flush each output to the disk before giving it its name (no partial file after a "
          "power cut)",
-         set(settings.sync)},
+         set(chosen.sync)},
         {'\0', "plain", nullptr,
          "write the plain file: names in the document's bytes only, a black merged image, raw "
          "channels, every page in the first page's palette (a choice given after it turns back on)",
-         [&choices](const std::string&) {
-             choices.unicodeNames = choices.preview = choices.rle = choices.pagePalettes = false;
-         }},
-        {'\0', "unicode-names", nullptr,
-         "also store each layer's name in Unicode, decoded from the document's code page, for "
-         "editors outside Japanese Windows (default)",
-         set(choices.unicodeNames)},
-        {'\0', "no-unicode-names", nullptr, "store the names in the document's bytes only",
-         clear(choices.unicodeNames)},
-        {'\0', "name-encoding", "CODESET",
-         "the code page of the names (default CP932): any name iconv knows, or a Windows code "
-         "page number",
-         [&choices](const std::string& value) {
-             try {
-                 base::CodePageDecoder check(value);
-             } catch (const base::Error&) {
-                 throw app::UsageError("unknown name encoding '" + value + "'");
-             }
-             choices.nameEncoding = value;
-         }},
-        {'\0', "preview", nullptr,
-         "store the composite of the visible layers, on white, as the merged image that viewers "
-         "and thumbnails show (default)",
-         set(choices.preview)},
-        {'\0', "no-preview", nullptr, "leave the merged image black", clear(choices.preview)},
-        {'\0', "rle", nullptr,
-         "compress every channel with RLE (PackBits): much smaller files (default)",
-         set(choices.rle)},
-        {'\0', "no-rle", nullptr, "write every channel raw", clear(choices.rle)},
-        {'\0', "page-palettes", nullptr,
-         "colour each page with its own palette when the pages fix their palettes (default)",
-         set(choices.pagePalettes)},
-        {'\0', "no-page-palettes", nullptr,
-         "colour every page with the first page's palette, with a note",
-         clear(choices.pagePalettes)},
-        {'\0', "swatches", nullptr,
-         "also write every palette of the document beside each output, as swatches: OUTPUT.aco "
-         "(Photoshop) and OUTPUT.gpl (GIMP, Krita, Inkscape); --plain leaves this as it is",
-         set(choices.swatches)},
-        {'\0', "no-swatches", nullptr, "write no swatch files (default)",
-         clear(choices.swatches)},
-        {'\0', "info", nullptr, "print each FILE's structure as a line of JSON; convert nothing",
-         set(settings.info)},
-        {'\0', "help", nullptr, "show this help and exit", set(settings.help)},
-        {'\0', "version", nullptr, "show the version and exit", set(settings.version)},
+         [&chosen](const std::string&) { convert::MakePlain(chosen); }},
     };
+    AddOutputChoices(options, chosen);
+    options.insert(
+        options.end(),
+        {
+            {'\0', "info", nullptr,
+             "print each FILE's structure as a line of JSON; convert nothing", set(settings.info)},
+            {'\0', "help", nullptr, "show this help and exit", set(settings.help)},
+            {'\0', "version", nullptr, "show the version and exit", set(settings.version)},
+        });
+    return options;
 }
 
 // --info: every FILE, whatever its extension; a failure is told as a conversion's would be.
@@ -259,7 +249,8 @@ int CheckedStdout(int status) {
     return status;
 }
 
-int UsageError(const std::string& program, const std::string& what) {
+// Says what is wrong with the command line, and how to get help: the usage error's status.
+int ReportUsageError(const std::string& program, const std::string& what) {
     std::fprintf(stderr, "%s: %s\n%sTry '%s --help' for more information.\n", program.c_str(),
                  what.c_str(), Usage(program).c_str(), program.c_str());
     return kExitUsage;
@@ -284,7 +275,7 @@ int Run(int argc, char** argv) {
     try {
         files = parser.Parse(arguments);
     } catch (const app::UsageError& error) {
-        return UsageError(program, error.what());
+        return ReportUsageError(program, error.what());
     }
     if (settings.help) {
         std::fputs((Usage(program) + kAbout + parser.Describe() + kClosing).c_str(), stdout);
@@ -294,7 +285,7 @@ int Run(int argc, char** argv) {
         std::printf("mrv2psd %s\n", base::kVersion);
         return CheckedStdout(0);
     }
-    if (files.empty()) return UsageError(program, "missing FILE");
+    if (files.empty()) return ReportUsageError(program, "missing FILE");
 
     ConsoleMessageSink messages(settings.quiet);
     // What the operands stood for but could not be read: each a failure of its own.
@@ -340,7 +331,6 @@ int Run(int argc, char** argv) {
     batch.SetOutputFolder(settings.outputFolder);
     batch.SetOutputFolderMaker(MakeFolders);
     batch.SetJobs(settings.jobs);
-    batch.SetSync(settings.sync);
     const convert::DropBatch::DropResult result = batch.OnDropFiles(files, settings.options);
     // A command that converted nothing at all did not do what it was asked.
     return CheckedStdout(!unreadable && result.mrvFiles > 0 && result.converted == result.mrvFiles

@@ -18,11 +18,11 @@ std::string Spellings(const OptionSpec& option) {
     if (option.shortName != '\0') {
         text += '-';
         text += option.shortName;
-        if (option.longName != nullptr) text += ", ";
+        if (!option.longName.empty()) text += ", ";
     } else {
         text += "    ";  // long-only options line up with the long forms of the others
     }
-    if (option.longName != nullptr) text += std::string("--") + option.longName;
+    if (!option.longName.empty()) text += "--" + option.longName;
     if (option.valueName != nullptr) text += std::string(" ") + option.valueName;
     return text;
 }
@@ -40,7 +40,7 @@ const OptionSpec* OptionParser::FindShort(char name) const {
 
 const OptionSpec* OptionParser::FindLong(const std::string& name) const {
     for (const OptionSpec& option : options_) {
-        if (option.longName != nullptr && name == option.longName) return &option;
+        if (!option.longName.empty() && name == option.longName) return &option;
     }
     return nullptr;
 }

@@ -11,7 +11,7 @@ namespace app {
 // OptionParser: its spellings, its help line and what it does.
 struct OptionSpec {
     char shortName = '\0';            // '\0': no one-letter form
-    const char* longName = nullptr;   // without the leading "--"; nullptr: no long form
+    std::string longName;             // without the leading "--"; empty: no long form
     const char* valueName = nullptr;  // the value's name in the help ("DIR"); nullptr: a flag
     const char* help = "";
     // Called for each occurrence, in command-line order, with the value (empty for a flag).

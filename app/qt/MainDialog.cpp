@@ -106,6 +106,10 @@ MainDialog::MainDialog(convert::IMessageSink* messages, QWidget* parent)
     setFixedSize(units.ClientSize(*this, 225, 100, 7));
 }
 
+void MainDialog::SetTransparent(bool transparent) {
+    transparent_->setChecked(transparent);
+}
+
 void MainDialog::QueueDrop(std::vector<std::string> paths) {
     busy_ = true;
     pendingDrop_ = std::move(paths);
@@ -134,7 +138,9 @@ void MainDialog::StartPendingDrop() {
 void MainDialog::RunBatch(const std::vector<std::string>& paths) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The options are read once per drop: every file of it gets the same ones.
-    const convert::DropOptions options{transparent_->isChecked(), choices_->Choices()};
+    convert::ConversionOptions options;
+    options.transparent = transparent_->isChecked();
+    choices_->Apply(options);
     cancel_->setEnabled(true);
     const convert::DropBatch::DropResult result = batch_.OnDropFiles(paths, options);
     progress_.BatchFinished();

@@ -37,6 +37,9 @@ public:
     // has been painted once, so that a drop given at start-up never leaves an empty window.
     void QueueDrop(std::vector<std::string> paths);
 
+    // Ticks "背景色を透過する" or clears it, as a click does (the command line's -t).
+    void SetTransparent(bool transparent);
+
     // How long a batch runs before its progress shows (tests make it 0).
     void SetProgressDelay(std::chrono::milliseconds delay) { progress_.SetDelay(delay); }
 

@@ -10,28 +10,31 @@ namespace app::qt {
 namespace {
 constexpr char kOrganization[] = "MRV2PSD";
 constexpr char kApplication[] = "mrv2psd-gui";
+
+// The settings name with its first letter in lower case ("rle" for "Rle"): the action's object
+// name, and its key in the settings' "output" group.
+QString KeyName(const convert::OutputChoice& choice) {
+    QString name = QString::fromLatin1(choice.settingsName);
+    name[0] = name[0].toLower();
+    return name;
+}
 }  // namespace
 
-OutputChoiceActions::OutputChoiceActions(QWidget* parent)
-    : QObject(parent),
-      unicodeNames_(MakeAction(parent, QStringLiteral("レイヤー名をUnicodeでも書き込む(&U)"),
-                               "output/unicodeNames")),
-      preview_(
-          MakeAction(parent, QStringLiteral("プレビュー画像を書き込む(&P)"), "output/preview")),
-      rle_(MakeAction(parent, QStringLiteral("RLE圧縮する(&R)"), "output/rle")),
-      pagePalettes_(MakeAction(parent, QStringLiteral("ページごとのパレットを使う(&G)"),
-                               "output/pagePalettes")),
-      swatches_(MakeAction(parent, QStringLiteral("パレットをスウォッチとしても書き出す(&W)"),
-                           "output/swatches", false)) {}
+OutputChoiceActions::OutputChoiceActions(QWidget* parent) : QObject(parent) {
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+        actions_[i] = MakeAction(parent, convert::kOutputChoices[i]);
+    }
+}
 
-QAction* OutputChoiceActions::MakeAction(QWidget* parent, const QString& text, const char* key,
-                                         bool firstState) {
-    auto* action = new QAction(text, parent);
-    action->setObjectName(QString::fromLatin1(key).section(QLatin1Char('/'), 1));
+QAction* OutputChoiceActions::MakeAction(QWidget* parent, const convert::OutputChoice& choice) {
+    auto* action = new QAction(QString::fromUtf8(choice.text) + QStringLiteral("(&") +
+                                   QLatin1Char(choice.accessKey) + QLatin1Char(')'),
+                               parent);
+    action->setObjectName(KeyName(choice));
     action->setCheckable(true);
-    const QString settingsKey = QString::fromLatin1(key);
+    const QString settingsKey = QStringLiteral("output/") + KeyName(choice);
     action->setChecked(
-        QSettings(kOrganization, kApplication).value(settingsKey, firstState).toBool());
+        QSettings(kOrganization, kApplication).value(settingsKey, choice.forEditors).toBool());
     connect(action, &QAction::toggled, this, [this, settingsKey](bool checked) {
         QSettings(kOrganization, kApplication).setValue(settingsKey, checked);
         emit changed();
@@ -40,33 +43,30 @@ QAction* OutputChoiceActions::MakeAction(QWidget* parent, const QString& text, c
 }
 
 void OutputChoiceActions::AddTo(QMenu& menu) const {
-    menu.addAction(unicodeNames_);
-    menu.addAction(preview_);
-    menu.addAction(rle_);
-    menu.addAction(pagePalettes_);
-    menu.addAction(swatches_);
+    for (QAction* action : actions_) menu.addAction(action);
 }
 
 Qt::CheckState OutputChoiceActions::State() const {
     int on = 0;
-    for (const QAction* action : {unicodeNames_, preview_, rle_, pagePalettes_}) {
-        on += action->isChecked() ? 1 : 0;
+    int all = 0;
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+        if (!convert::kOutputChoices[i].forEditors) continue;
+        ++all;
+        on += actions_[i]->isChecked() ? 1 : 0;
     }
-    return on == 0 ? Qt::Unchecked : on == 4 ? Qt::Checked : Qt::PartiallyChecked;
+    return on == 0 ? Qt::Unchecked : on == all ? Qt::Checked : Qt::PartiallyChecked;
 }
 
 void OutputChoiceActions::SetAll(bool on) {
-    for (QAction* action : {unicodeNames_, preview_, rle_, pagePalettes_}) action->setChecked(on);
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+        if (convert::kOutputChoices[i].forEditors) actions_[i]->setChecked(on);
+    }
 }
 
-convert::OutputChoices OutputChoiceActions::Choices() const {
-    convert::OutputChoices choices;
-    choices.unicodeNames = unicodeNames_->isChecked();
-    choices.preview = preview_->isChecked();
-    choices.rle = rle_->isChecked();
-    choices.pagePalettes = pagePalettes_->isChecked();
-    choices.swatches = swatches_->isChecked();
-    return choices;
+void OutputChoiceActions::Apply(convert::ConversionOptions& options) const {
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+        options.*convert::kOutputChoices[i].flag = actions_[i]->isChecked();
+    }
 }
 
 }  // namespace app::qt

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <array>
 
-#include "convert/OutputChoices.h"
+#include "convert/ConversionOptions.h"
+#include "convert/OutputChoiceTable.h"
 
 class QAction;
 class QMenu;
@@ -10,9 +12,9 @@ class QWidget;
 
 namespace app::qt {
 
-// The output choices of the right-click menu: four checkable items, on until the user turns
-// them off (the file made for editors), and the swatch files, off until turned on; all
-// remembered between runs in the user's settings (QSettings).
+// The output choices of the right-click menu, one checkable item for each choice of the
+// table: the choices of the file for editors on until the user turns them off, the others off
+// until turned on; all remembered between runs in the user's settings (QSettings).
 class OutputChoiceActions : public QObject {
     Q_OBJECT
 public:
@@ -20,19 +22,12 @@ public:
     explicit OutputChoiceActions(QWidget* parent);
 
     void AddTo(QMenu& menu) const;
-    // As checked now; the name encoding is always the default one.
-    convert::OutputChoices Choices() const;
+    // Sets the choices in `options` as checked now; the name encoding stays as it is.
+    void Apply(convert::ConversionOptions& options) const;
 
-    QAction* unicodeNames() const { return unicodeNames_; }
-    QAction* preview() const { return preview_; }
-    QAction* rle() const { return rle_; }
-    QAction* pagePalettes() const { return pagePalettes_; }
-    QAction* swatches() const { return swatches_; }
-
-    // Whether every choice of the file for editors is on, none or some (the swatch files
-    // are no part of it).
+    // Whether every choice of the file for editors is on, none or some.
     Qt::CheckState State() const;
-    // Turns every choice on (the file for editors) or off (the plain file).
+    // Turns every choice of the file for editors on, or off (the plain file).
     void SetAll(bool on);
 
 signals:
@@ -40,14 +35,9 @@ signals:
     void changed();
 
 private:
-    QAction* MakeAction(QWidget* parent, const QString& text, const char* key,
-                        bool firstState = true);
+    QAction* MakeAction(QWidget* parent, const convert::OutputChoice& choice);
 
-    QAction* unicodeNames_;
-    QAction* preview_;
-    QAction* rle_;
-    QAction* pagePalettes_;
-    QAction* swatches_;
+    std::array<QAction*, convert::kOutputChoices.size()> actions_{};
 };
 
 }  // namespace app::qt

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QCheckBox>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,8 +101,7 @@ int Run(int argc, char** argv) {
     }
 
     MainDialog dialog;
-    if (settings.transparent)
-        dialog.findChild<QCheckBox*>(QStringLiteral("transparent"))->setChecked(true);
+    dialog.SetTransparent(settings.transparent);
     // Files named on the command line (a launcher's %F) are one drop, run once the window is up.
     if (!paths.empty()) dialog.QueueDrop(std::move(paths));
     dialog.exec();

@@ -81,8 +81,7 @@ private:
 // once the header has passed and the budget has let the payload in. Refuses every payload.
 class PayloadRoomProbe final : public morva::reader::IInflater {
 public:
-    bool Inflate(std::istream&, std::uint32_t payloadSize,
-                 base::LargeBytes&) const override {
+    bool Inflate(std::istream&, std::uint32_t payloadSize, base::LargeBytes&) const override {
         if (payloadSize == 0) return false;
         base::MemoryBudget::Charge(payloadSize);  // throws past the budget: no room
         room_ = payloadSize;
@@ -115,7 +114,9 @@ public:
         return data.Load(stream, &reason, inflater_);
     }
 
-    void Prepare(const morva::Data&, const char* notice) override {
+    // The swatch files' names follow the output's: the names given in a drop are apart, and
+    // so are theirs.
+    void Prepare(const morva::Data&, const char* notice, bool /*swatches*/) override {
         // A browser keeps no folder, but the files of one drop share one download list and
         // one archive, where two of the same name must not meet.
         result_.outputName = convert::MakeOutputPath(
@@ -188,7 +189,7 @@ std::uint32_t WebConverter::PayloadRoom(const unsigned char* file, std::size_t s
 }
 
 bool WebConverter::Convert(const std::string& name, const unsigned char* file, std::size_t size,
-                           double inflated, const convert::DropOptions& options) {
+                           double inflated, const convert::ConversionOptions& options) {
     last_ = Result();
     inflater_.Delivered(inflated);
     const base::MemoryBudget::LimitOverride limit(budgetBytes_);
@@ -196,7 +197,7 @@ bool WebConverter::Convert(const std::string& name, const unsigned char* file, s
     WebConversion conversion(name, file, size, inflater_, givenNames_, progress_, last_);
     bool converted = false;
     try {
-        convert::ConvertDocument(conversion, options.transparent, options.choices);
+        convert::ConvertDocument(conversion, options);
         converted = true;
     } catch (...) {
         const convert::FailureMessage failure = convert::DescribeFailure(std::current_exception());

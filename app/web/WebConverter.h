@@ -10,7 +10,7 @@
 
 #include "app/web/BrowserInflater.h"
 #include "app/web/WebPreview.h"
-#include "convert/DropOptions.h"
+#include "convert/ConversionOptions.h"
 
 namespace app::web {
 
@@ -68,7 +68,7 @@ public:
     // stream. `options` as the desktop's. True when converted; either way Last() tells the
     // rest.
     bool Convert(const std::string& name, const unsigned char* file, std::size_t size,
-                 double inflated, const convert::DropOptions& options = {});
+                 double inflated, const convert::ConversionOptions& options = {});
 
     const Result& Last() const { return last_; }
 

@@ -3,12 +3,15 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "app/web/WebConverter.h"
-#include "convert/DropOptions.h"
+#include "convert/ConversionOptions.h"
 #include "convert/Messages.h"
+#include "convert/OutputChoiceTable.h"
 #include "convert/OutputPath.h"
 
 namespace app::web {
@@ -45,19 +48,19 @@ EMSCRIPTEN_KEEPALIVE unsigned char* mrv2psd_payload_buffer(double size) {
     return app::web::converter.PayloadBuffer(static_cast<std::uint32_t>(size));
 }
 
-// The check boxes' states, each 0 or 1, as the command line's -t, --unicode-names, --preview,
-// --rle, --page-palettes and --swatches.
+// `words`: the check boxes' states in the command line's words, separated by blanks, each a
+// box's value ("rle") or its "no-" form; what is not named is off, as with --plain.
 EMSCRIPTEN_KEEPALIVE int mrv2psd_convert(const char* name, const unsigned char* file,
-                                         std::size_t size, double inflated, int transparent,
-                                         int unicodeNames, int preview, int rle, int pagePalettes,
-                                         int swatches) {
-    convert::DropOptions options;
-    options.transparent = transparent != 0;
-    options.choices.unicodeNames = unicodeNames != 0;
-    options.choices.preview = preview != 0;
-    options.choices.rle = rle != 0;
-    options.choices.pagePalettes = pagePalettes != 0;
-    options.choices.swatches = swatches != 0;
+                                         std::size_t size, double inflated, const char* words) {
+    convert::ConversionOptions options;
+    std::string_view rest = words;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find(' '), rest.size());
+        const std::string_view word = rest.substr(0, end);
+        // A box the converter does not know is the page's mistake: nothing is converted.
+        if (!word.empty() && !convert::ApplyOptionWord(options, word)) return -1;
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
     return app::web::converter.Convert(name, file, size, inflated, options) ? 1 : 0;
 }
 

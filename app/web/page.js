@@ -31,9 +31,11 @@ for (const box of optionBoxes) {
   box.addEventListener('change', () => localStorage.setItem(key, box.checked ? '1' : '0'));
 }
 
+// Each box's value is its choice in the command line's words ("rle"), which the converter
+// reads from its one table of the choices.
 function readOptions() {
   const options = {};
-  for (const box of optionBoxes) options[box.dataset.option] = box.checked;
+  for (const box of optionBoxes) options[box.value] = box.checked;
   return options;
 }
 

@@ -66,14 +66,13 @@ async function convertBytes(core, name, bytes, pointer, options, progress) {
     }
   }
   reportProgress = progress;
-  const flag = (option) => (options[option] ? 1 : 0);
+  // The boxes as the command line's words: "rle" when ticked, "no-rle" when not.
+  const words = Object.entries(options).map(([word, on]) => (on ? word : `no-${word}`));
   const converted = core.ccall('mrv2psd_convert', 'number',
-                               ['string', 'number', 'number', 'number', 'number', 'number',
-                                'number', 'number', 'number', 'number'],
-                               [name, pointer, bytes.length, inflated, flag('transparent'),
-                                flag('unicodeNames'), flag('preview'), flag('rle'),
-                                flag('pagePalettes'), flag('swatches')]);
+                               ['string', 'number', 'number', 'number', 'string'],
+                               [name, pointer, bytes.length, inflated, words.join(' ')]);
   reportProgress = null;
+  if (converted < 0) throw new Error(`unknown option among: ${words.join(' ')}`);
   const result = {
     ok: converted === 1,
     outputName: core.UTF8ToString(core._mrv2psd_output_name()),

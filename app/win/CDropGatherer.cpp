@@ -32,20 +32,20 @@ std::string AnsiFromWide(const std::wstring& text) {
 
 }  // namespace
 
-CDropGatherer::CDropGatherer() : m_mutex(CreateMutexW(nullptr, FALSE, kMutexName)) {}
+CDropGatherer::CDropGatherer() : mutex_(CreateMutexW(nullptr, FALSE, kMutexName)) {}
 
 CDropGatherer::~CDropGatherer() {
-    if (m_window != nullptr) DestroyWindow(m_window);
-    if (m_mutex != nullptr) CloseHandle(m_mutex);
+    if (window_ != nullptr) DestroyWindow(window_);
+    if (mutex_ != nullptr) CloseHandle(mutex_);
 }
 
 bool CDropGatherer::Gather(std::vector<std::string>& paths) {
-    if (m_mutex == nullptr || paths.empty()) return true;  // a drop of its own
+    if (mutex_ == nullptr || paths.empty()) return true;  // a drop of its own
     // The lock keeps a start from handing its files to a gatherer that is closing its list.
     Lock();
     if (const HWND gatherer = FindWindowExW(HWND_MESSAGE, nullptr, kWindowClass, nullptr)) {
         const bool handed = HandOver(gatherer, paths);
-        ReleaseMutex(m_mutex);
+        ReleaseMutex(mutex_);
         return !handed;  // a gatherer that does not answer leaves this start its own drop
     }
     WNDCLASSEXW windowClass{};
@@ -54,16 +54,16 @@ bool CDropGatherer::Gather(std::vector<std::string>& paths) {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kWindowClass;
     RegisterClassExW(&windowClass);
-    m_window = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                windowClass.hInstance, nullptr);
-    if (m_window == nullptr) {
-        ReleaseMutex(m_mutex);
+    if (window_ == nullptr) {
+        ReleaseMutex(mutex_);
         return true;
     }
-    SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    m_paths = paths;
-    SetTimer(m_window, kQuietTimer, kQuietMs, nullptr);
-    ReleaseMutex(m_mutex);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    paths_ = paths;
+    SetTimer(window_, kQuietTimer, kQuietMs, nullptr);
+    ReleaseMutex(mutex_);
     Collect(paths);
     return true;
 }
@@ -86,23 +86,23 @@ bool CDropGatherer::HandOver(HWND gatherer, const std::vector<std::string>& path
 
 void CDropGatherer::Collect(std::vector<std::string>& paths) {
     MSG message;
-    while (!m_quiet && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (!quiet_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
     // Files still on their way while the lock is awaited join this drop; none can come after.
     Lock();
-    DestroyWindow(m_window);
-    m_window = nullptr;
-    ReleaseMutex(m_mutex);
-    paths = std::move(m_paths);
+    DestroyWindow(window_);
+    window_ = nullptr;
+    ReleaseMutex(mutex_);
+    paths = std::move(paths_);
 }
 
 void CDropGatherer::Lock() const {
     // Waits for the lock while taking the files sent meanwhile: the sender holds the lock.
     for (;;) {
         const DWORD woken =
-            MsgWaitForMultipleObjects(1, &m_mutex, FALSE, kHandOverMs, QS_SENDMESSAGE);
+            MsgWaitForMultipleObjects(1, &mutex_, FALSE, kHandOverMs, QS_SENDMESSAGE);
         if (woken != WAIT_OBJECT_0 + 1) return;  // taken (or abandoned by a start that died)
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
@@ -121,7 +121,7 @@ LRESULT CALLBACK CDropGatherer::WindowProc(HWND window, UINT message, WPARAM wPa
             size_t end = block.find(L'\0', start);
             if (end == std::wstring::npos) end = block.size();
             if (end > start)
-                self->m_paths.push_back(AnsiFromWide(block.substr(start, end - start)));
+                self->paths_.push_back(AnsiFromWide(block.substr(start, end - start)));
             start = end + 1;
         }
         SetTimer(window, kQuietTimer, kQuietMs, nullptr);  // the quiet wait starts again
@@ -129,7 +129,7 @@ LRESULT CALLBACK CDropGatherer::WindowProc(HWND window, UINT message, WPARAM wPa
     }
     if (self != nullptr && message == WM_TIMER && wParam == kQuietTimer) {
         KillTimer(window, kQuietTimer);
-        self->m_quiet = true;
+        self->quiet_ = true;
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

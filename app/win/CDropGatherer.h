@@ -36,10 +36,10 @@ private:
     void Collect(std::vector<std::string>& paths);
     void Lock() const;
 
-    HANDLE m_mutex;
-    HWND m_window = nullptr;
-    std::vector<std::string> m_paths;
-    bool m_quiet = false;
+    HANDLE mutex_;
+    HWND window_ = nullptr;
+    std::vector<std::string> paths_;
+    bool quiet_ = false;
 };
 
 }  // namespace app::win

@@ -17,7 +17,7 @@ namespace app::win {
 CMRV2PSDDlg::CMRV2PSDDlg(convert::IMessageSink& messages, HWND parent, CUserSettings settings)
     : CWin32Dialog(IDD_MRV2PSD_DIALOG, parent),
       m_hIcon(LoadIconA(m_hInstance, MAKEINTRESOURCEA(IDR_MAINFRAME))),
-      m_choices(m_hInstance, std::move(settings)),
+      m_choices(std::move(settings)),
       m_batch(messages, SystemPathCodePage()),
       m_progressView(m_hWnd),
       m_progress(m_progressView, SystemPathCodePage()) {
@@ -166,9 +166,9 @@ void CMRV2PSDDlg::RunBatch(const std::vector<std::string>& paths) {
     CWaitCursor wait;
     // The box and the choices are read once per drop: every file of the drop gets the same.
     m_bTransparentBackColor = IsDlgButtonChecked(m_hWnd, IDC_TRANSPARENT) == BST_CHECKED ? 1 : 0;
-    convert::DropOptions options;
+    convert::ConversionOptions options;
     options.transparent = m_bTransparentBackColor != 0;
-    options.choices = m_choices.Choices();
+    m_choices.Apply(options);
     // Extension test, conversions in drop order, the closing count.
     m_batch.OnDropFiles(paths, options);
     m_progress.BatchFinished();

@@ -1,49 +1,68 @@
 #include "app/win/COutputChoiceMenu.h"
 
-#include <string>
-
-#include "app/win/ResourceText.h"
+#include "app/common/SystemCodePage.h"
 #include "app/win/resource.h"
 
 namespace app::win {
 
-const COutputChoiceMenu::Item COutputChoiceMenu::kItems[] = {
-    {IDM_UNICODE_NAMES, IDS_UNICODE_NAMES, L"UnicodeNames", &convert::OutputChoices::unicodeNames},
-    {IDM_PREVIEW, IDS_PREVIEW, L"Preview", &convert::OutputChoices::preview},
-    {IDM_RLE, IDS_RLE, L"Rle", &convert::OutputChoices::rle},
-    {IDM_PAGE_PALETTES, IDS_PAGE_PALETTES, L"PagePalettes", &convert::OutputChoices::pagePalettes},
-    {IDM_SWATCHES, IDS_SWATCHES, L"Swatches", &convert::OutputChoices::swatches},
-};
+namespace {
 
-UINT COutputChoiceMenu::CheckState(const Item& item) const {
-    return settings_.ReadFlag(item.value) ? MF_CHECKED : MF_UNCHECKED;
+// The system menu's commands are multiples of 16 (it keeps the low four bits for itself).
+constexpr UINT kCommandStep = 0x10;
+
+UINT CommandAt(std::size_t index) {
+    return IDM_FIRST_OUTPUT_CHOICE + static_cast<UINT>(index) * kCommandStep;
+}
+
+std::wstring SettingsName(const convert::OutputChoice& choice) {
+    return WideFromUtf8(choice.settingsName);
+}
+
+}  // namespace
+
+UINT COutputChoiceMenu::CommandOf(const std::string& option) {
+    for (std::size_t i = 0; i < convert::kOutputChoices.size(); ++i) {
+        if (option == convert::kOutputChoices[i].option) return CommandAt(i);
+    }
+    return 0;
+}
+
+bool COutputChoiceMenu::IsOn(const convert::OutputChoice& choice) const {
+    return settings_.ReadFlag(SettingsName(choice).c_str());
 }
 
 void COutputChoiceMenu::AppendTo(HMENU menu) const {
-    for (const Item& item : kItems) {
-        const std::wstring text = ResourceText(instance_, item.text);
-        AppendMenuW(menu, MF_STRING | CheckState(item), item.command, text.c_str());
+    for (std::size_t i = 0; i < convert::kOutputChoices.size(); ++i) {
+        const convert::OutputChoice& choice = convert::kOutputChoices[i];
+        const std::wstring text =
+            WideFromUtf8(std::string(choice.text) + "(&" + choice.accessKey + ")");
+        AppendMenuW(menu, MF_STRING | (IsOn(choice) ? MF_CHECKED : MF_UNCHECKED), CommandAt(i),
+                    text.c_str());
     }
 }
 
 void COutputChoiceMenu::UpdateChecks(HMENU menu) const {
-    for (const Item& item : kItems)
-        CheckMenuItem(menu, item.command, MF_BYCOMMAND | CheckState(item));
+    for (std::size_t i = 0; i < convert::kOutputChoices.size(); ++i) {
+        CheckMenuItem(
+            menu, CommandAt(i),
+            MF_BYCOMMAND | (IsOn(convert::kOutputChoices[i]) ? MF_CHECKED : MF_UNCHECKED));
+    }
 }
 
 bool COutputChoiceMenu::Toggle(UINT command) const {
-    for (const Item& item : kItems) {
-        if (item.command != command) continue;
-        settings_.WriteFlag(item.value, !settings_.ReadFlag(item.value));
+    for (std::size_t i = 0; i < convert::kOutputChoices.size(); ++i) {
+        if (CommandAt(i) != command) continue;
+        const convert::OutputChoice& choice = convert::kOutputChoices[i];
+        settings_.WriteFlag(SettingsName(choice).c_str(), !IsOn(choice));
         return true;
     }
     return false;
 }
 
-convert::OutputChoices COutputChoiceMenu::Choices() const {
-    convert::OutputChoices choices;
-    for (const Item& item : kItems) choices.*item.choice = settings_.ReadFlag(item.value);
-    return choices;
+void COutputChoiceMenu::Apply(convert::ConversionOptions& options) const {
+    for (const convert::OutputChoice& choice : convert::kOutputChoices) {
+        options.*choice.flag = IsOn(choice);
+    }
 }
 
 }  // namespace app::win

@@ -1,18 +1,23 @@
 #pragma once
 
+#include <string>
+
 #include "app/win/CUserSettings.h"
 #include "base/WindowsApi.h"
-#include "convert/OutputChoices.h"
+#include "convert/ConversionOptions.h"
+#include "convert/OutputChoiceTable.h"
 
 namespace app::win {
 
-// The output choices of the dialog's menus: five check items, off until the user turns them
-// on, each stored in the user's settings the moment it is toggled. The settings are the only
-// state: every menu shows them as stored, and every drop reads them once.
+// The output choices of the dialog's menus: a check item for each choice of the table, off
+// until the user turns it on, each stored in the user's settings the moment it is toggled. The
+// settings are the only state: every menu shows them as stored, and every drop reads them once.
 class COutputChoiceMenu {
 public:
-    COutputChoiceMenu(HINSTANCE instance, CUserSettings settings)
-        : instance_(instance), settings_(std::move(settings)) {}
+    explicit COutputChoiceMenu(CUserSettings settings) : settings_(std::move(settings)) {}
+
+    // The menu command of the choice whose command-line option is `option` ("rle"); 0 for none.
+    static UINT CommandOf(const std::string& option);
 
     // Appends the items to `menu`, checked as stored.
     void AppendTo(HMENU menu) const;
@@ -20,21 +25,12 @@ public:
     void UpdateChecks(HMENU menu) const;
     // Turns the item of `command` over and stores it. False when `command` is none of them.
     bool Toggle(UINT command) const;
-    // As stored now; the name encoding is always the default one.
-    convert::OutputChoices Choices() const;
+    // Sets the choices in `options` as stored now; the name encoding stays as it is.
+    void Apply(convert::ConversionOptions& options) const;
 
 private:
-    struct Item {
-        UINT command;
-        UINT text;
-        const wchar_t* value;
-        bool convert::OutputChoices::*choice;
-    };
-    static const Item kItems[];
+    bool IsOn(const convert::OutputChoice& choice) const;
 
-    UINT CheckState(const Item& item) const;
-
-    HINSTANCE instance_;
     CUserSettings settings_;
 };
 

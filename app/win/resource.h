@@ -2,20 +2,12 @@
 #pragma once
 
 #define IDM_ABOUTBOX 0x0010
-// The output choices, in the system menu too: multiples of 16 below 0xF000, as its commands are.
-#define IDM_UNICODE_NAMES 0x0020
-#define IDM_PREVIEW 0x0030
-#define IDM_RLE 0x0040
-#define IDM_PAGE_PALETTES 0x0050
-#define IDM_SWATCHES 0x0060
+// The output choices, in the system menu too: from this one on, multiples of 16 below 0xF000,
+// as its commands are (COutputChoiceMenu::CommandOf).
+#define IDM_FIRST_OUTPUT_CHOICE 0x0020
 #define IDD_ABOUTBOX 100
 #define IDS_ABOUTBOX 101
 #define IDD_MRV2PSD_DIALOG 102
-#define IDS_UNICODE_NAMES 103
-#define IDS_PREVIEW 104
-#define IDS_RLE 105
-#define IDS_PAGE_PALETTES 106
-#define IDS_SWATCHES 107
 #define IDR_MAINFRAME 128
 #define IDC_TRANSPARENT 1000
 // Created by the program, not the template, once a drop takes a while.

@@ -64,13 +64,15 @@ public:
 // With the page's budget: the machine's might let the desktop spend seconds on a 4 GiB payload
 // that the page refuses at once, with the same message.
 DesktopResult Desktop(const Bytes& file, bool transparent,
-                      const convert::OutputChoices& choices = {}) {
+                      const convert::ConversionOptions& choices = {}) {
     const base::MemoryBudget::LimitOverride budget(kBudget);
     testfiles::TempDir dir;
     const std::string path = dir.Write("doc.mrv", file).string();
     Recorder recorder;
     convert::DropBatch batch(recorder, convert::PathCodePage::Utf8);
-    batch.OnDropFiles({path}, {transparent, choices});
+    convert::ConversionOptions options = choices;
+    options.transparent = transparent;
+    batch.OnDropFiles({path}, options);
     if (!recorder.error.empty()) return {{}, recorder.error, {}};
     DesktopResult result{testfiles::ReadBytes(dir.Path("doc.psd")), std::string(), {}};
     for (const char* name : {"doc.aco", "doc.gpl"}) {
@@ -85,7 +87,7 @@ DesktopResult Desktop(const Bytes& file, bool transparent,
 // `payload`, or the browser's refusal when negative), then the conversion.
 bool ConvertAsThePage(app::web::WebConverter& converter, const std::string& name, const Bytes& file,
                       const Bytes& payload, double delivered, bool transparent,
-                      const convert::OutputChoices& choices = {}) {
+                      const convert::ConversionOptions& choices = {}) {
     const std::uint32_t room = converter.PayloadRoom(file.data(), file.size());
     if (room > 0 && delivered >= 0) {
         unsigned char* buffer = converter.PayloadBuffer(room);
@@ -94,12 +96,14 @@ bool ConvertAsThePage(app::web::WebConverter& converter, const std::string& name
             buffer, payload.data(),
             std::min<std::size_t>({room, payload.size(), static_cast<std::size_t>(delivered)}));
     }
-    return converter.Convert(name, file.data(), file.size(), room > 0 ? delivered : -1,
-                             {transparent, choices});
+    convert::ConversionOptions options = choices;
+    options.transparent = transparent;
+    return converter.Convert(name, file.data(), file.size(), room > 0 ? delivered : -1, options);
 }
 
-convert::OutputChoices Choices(bool unicodeNames, bool preview, bool rle, bool swatches = false) {
-    convert::OutputChoices choices;
+convert::ConversionOptions Choices(bool unicodeNames, bool preview, bool rle,
+                                   bool swatches = false) {
+    convert::ConversionOptions choices;
     choices.unicodeNames = unicodeNames;
     choices.preview = preview;
     choices.rle = rle;
@@ -129,7 +133,7 @@ TEST(WebConverter, ConvertsToTheDesktopsBytesAndNamesWithinADrop) {
     const MrvFile mrv(doc);
     const Bytes file = mrv.ToBytes();
     for (const bool transparent : {false, true}) {
-        for (const convert::OutputChoices& choices :
+        for (const convert::ConversionOptions& choices :
              {Choices(false, false, false), Choices(true, false, false),
               Choices(false, true, false), Choices(false, false, true), Choices(true, true, true),
               Choices(false, false, false, true), Choices(true, true, true, true)}) {
@@ -183,7 +187,7 @@ TEST(WebConverter, ThePreviewIsTheFilesMergedImage) {
         doc.pages[0].layers.push_back({"top", true, pixels, {}});
         const MrvFile mrv(doc);
         const Bytes file = mrv.ToBytes();
-        const convert::OutputChoices choices = Choices(false, true, false);
+        const convert::ConversionOptions choices = Choices(false, true, false);
         const DesktopResult desktop = Desktop(file, false, choices);
         app::web::WebConverter converter(nullptr);
         converter.BeginDrop(kBudget);

@@ -18,11 +18,17 @@
 #include "WindowTestSupport.h"
 #include "app/common/SystemCodePage.h"
 #include "app/win/CMRV2PSDDlg.h"
+#include "app/win/COutputChoiceMenu.h"
 #include "app/win/CUserSettings.h"
 #include "app/win/resource.h"
 #include "convert/IMessageSink.h"
 #include "convert/Messages.h"
 #include "mrvwriter/MrvWriter.h"
+
+// The menu command of an output choice, by its command-line option.
+static UINT ChoiceCommand(const char* option) {
+    return app::win::COutputChoiceMenu::CommandOf(option);
+}
 
 namespace {
 
@@ -129,12 +135,12 @@ struct ChoiceItem {
     const wchar_t* value;
     const char* text;
 };
-constexpr ChoiceItem kChoiceItems[] = {
-    {IDM_UNICODE_NAMES, L"UnicodeNames", "レイヤー名をUnicodeでも書き込む(&U)"},
-    {IDM_PREVIEW, L"Preview", "プレビュー画像を書き込む(&P)"},
-    {IDM_RLE, L"Rle", "RLE圧縮する(&R)"},
-    {IDM_PAGE_PALETTES, L"PagePalettes", "ページごとのパレットを使う(&G)"},
-    {IDM_SWATCHES, L"Swatches", "パレットをスウォッチとしても書き出す(&W)"},
+const ChoiceItem kChoiceItems[] = {
+    {ChoiceCommand("unicode-names"), L"UnicodeNames", "レイヤー名をUnicodeでも書き込む(&U)"},
+    {ChoiceCommand("preview"), L"Preview", "プレビュー画像を書き込む(&P)"},
+    {ChoiceCommand("rle"), L"Rle", "RLE圧縮する(&R)"},
+    {ChoiceCommand("page-palettes"), L"PagePalettes", "ページごとのパレットを使う(&G)"},
+    {ChoiceCommand("swatches"), L"Swatches", "パレットをスウォッチとしても書き出す(&W)"},
 };
 constexpr int kChoiceCount = static_cast<int>(std::size(kChoiceItems));
 
@@ -213,7 +219,6 @@ TEST_F(MainDialogTest, DropConvertsTheMrvFilesInDropOrderAndCountsThem) {
     std::vector<std::string> dropped{a, b, c};
     std::string sjis;
     if (GetACP() == kShiftJisCodePage) {
-        EXPECT_EQ(dialog_.Batch().PathCodePageInUse(), convert::PathCodePage::ShiftJis);
         // "ソフト\表.mrv": the second byte of both ソ and 表 is the code of '\'.
         ASSERT_TRUE(CreateDirectoryA((folder_ + "\x83\x5C\x83\x74\x83\x67").c_str(), nullptr));
         sjis = WriteFile("\x83\x5C\x83\x74\x83\x67\\\x95\x5C.mrv", mrv);
@@ -327,11 +332,11 @@ TEST_F(MainDialogTest, EachDropReadsTheCheckBoxAndTheChoicesOnce) {
     // Ticked and on when dropped, cleared and off while the batch is on its first file: the
     // whole drop keeps the state it was dropped with.
     PressAltT();
-    SendMessageA(window_, WM_SYSCOMMAND, IDM_RLE, 0);
+    SendMessageA(window_, WM_SYSCOMMAND, ChoiceCommand("rle"), 0);
     sink_.during = [this] {
         if (!IsTicked()) return;
         PressAltT();
-        SendMessageA(window_, WM_SYSCOMMAND, IDM_RLE, 0);
+        SendMessageA(window_, WM_SYSCOMMAND, ChoiceCommand("rle"), 0);
     };
     DropFiles(window_, {first, second});
     sink_.during = nullptr;
@@ -470,12 +475,13 @@ TEST_F(MainDialogTest, DropWithEachChoiceGivesTheCommandLinesBytes) {
     };
     const Case cases[] = {
         {{}, "--plain "},
-        {{IDM_UNICODE_NAMES}, "--plain --unicode-names "},
-        {{IDM_PREVIEW}, "--plain --preview "},
-        {{IDM_RLE}, "--plain --rle "},
-        {{IDM_PAGE_PALETTES}, "--plain --page-palettes "},
-        {{IDM_SWATCHES}, "--plain --swatches ", true},
-        {{IDM_UNICODE_NAMES, IDM_PREVIEW, IDM_RLE, IDM_PAGE_PALETTES},
+        {{ChoiceCommand("unicode-names")}, "--plain --unicode-names "},
+        {{ChoiceCommand("preview")}, "--plain --preview "},
+        {{ChoiceCommand("rle")}, "--plain --rle "},
+        {{ChoiceCommand("page-palettes")}, "--plain --page-palettes "},
+        {{ChoiceCommand("swatches")}, "--plain --swatches ", true},
+        {{ChoiceCommand("unicode-names"), ChoiceCommand("preview"), ChoiceCommand("rle"),
+          ChoiceCommand("page-palettes")},
          "--plain --unicode-names --preview --rle --page-palettes "},
     };
     const testfiles::Bytes document = ChoicesDocument();

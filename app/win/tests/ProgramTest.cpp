@@ -10,9 +10,15 @@
 
 #include "WindowTestSupport.h"
 #include "app/common/SystemCodePage.h"
+#include "app/win/COutputChoiceMenu.h"
 #include "app/win/resource.h"
 #include "base/WindowsApi.h"
 #include "mrvwriter/MrvWriter.h"
+
+// The menu command of an output choice, by its command-line option.
+static UINT ChoiceCommand(const char* option) {
+    return app::win::COutputChoiceMenu::CommandOf(option);
+}
 
 namespace {
 
@@ -116,11 +122,11 @@ TEST(ProgramTest, EachChoiceTogglesAndPersistsAcrossARestart) {
         UINT command;
         const wchar_t* value;
     };
-    const Item items[] = {{IDM_UNICODE_NAMES, L"UnicodeNames"},
-                          {IDM_PREVIEW, L"Preview"},
-                          {IDM_RLE, L"Rle"},
-                          {IDM_PAGE_PALETTES, L"PagePalettes"},
-                          {IDM_SWATCHES, L"Swatches"}};
+    const Item items[] = {{ChoiceCommand("unicode-names"), L"UnicodeNames"},
+                          {ChoiceCommand("preview"), L"Preview"},
+                          {ChoiceCommand("rle"), L"Rle"},
+                          {ChoiceCommand("page-palettes"), L"PagePalettes"},
+                          {ChoiceCommand("swatches"), L"Swatches"}};
     for (const Item& item : items) RegDeleteKeyValueW(HKEY_CURRENT_USER, kSettingsKey, item.value);
     for (const Item& item : items) {
         for (const long long expected : {1, 0}) {

@@ -6,9 +6,14 @@
 
 namespace convert {
 
-// What a user may ask of the output beyond the plain file; all off by default, which gives
-// the plain file byte for byte.
-struct OutputChoices {
+// What to write and how: the one value a front end fills once per drop (from its command line,
+// its check boxes and menus, the page's boxes) and the batch carries whole to each file's
+// conversion, whatever changes while the batch runs. Every member off gives the plain file
+// byte for byte. The output choices among them, their names, texts and defaults, are listed
+// once in OutputChoiceTable.h.
+struct ConversionOptions {
+    // Pixels of the document's background colour become fully transparent.
+    bool transparent = false;
     // Each layer also carries its name in Unicode, decoded from `nameEncoding`.
     bool unicodeNames = false;
     std::string nameEncoding = base::CodePageDecoder::kDefaultCodeSet;
@@ -20,20 +25,15 @@ struct OutputChoices {
     // instead of the first page's.
     bool pagePalettes = false;
     // Every palette of the document is also written beside the output as swatches: an Adobe
-    // swatch file (.aco) and a GIMP palette (.gpl) under the output's name. Not part of the
-    // file for editors: it adds files the user did not ask for.
+    // swatch file (.aco) and a GIMP palette (.gpl) under the output's name.
     bool swatches = false;
+    // Each output is flushed to the disk before it gets its name, so that after a power cut a
+    // converted file is complete or absent (costs 15-20 % on large documents).
+    bool sync = false;
 
     // What the command line, the Qt dialog and the page write unless told otherwise: a file
     // that editors and viewers outside Japanese Windows show as the artist drew it.
-    static OutputChoices ForEditors() {
-        OutputChoices choices;
-        choices.unicodeNames = true;
-        choices.preview = true;
-        choices.rle = true;
-        choices.pagePalettes = true;
-        return choices;
-    }
+    static ConversionOptions ForEditors();
 };
 
 }  // namespace convert
