@@ -15,4 +15,8 @@ enum class ReadResults : int {
     DecompressionFailed = 7,
 };
 
+// The reason a load that ended in `result` gives when nothing more specific is known, in a few
+// English words ("the document ends early"); a value outside the enumeration gets a text too.
+const char* ReadResultReason(ReadResults result) noexcept;
+
 }  // namespace morva::reader
