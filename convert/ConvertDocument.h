@@ -8,8 +8,9 @@ class IConversionIO;
 
 // One file's conversion, whatever its source and output: loads the document, refuses full
 // colour, lets `io` prepare the output, chooses the palette and writes the layers through `io`.
-// A refusal throws ConversionError with its message; anything else that goes wrong (writing,
-// the format's limits, memory) passes unchanged (DescribeFailure tells the user). The load and the
+// A document that does not load throws the load's morva::reader::LoadError, another refusal
+// ConversionError with its message; anything else that goes wrong (writing, the format's
+// limits, memory) passes unchanged (DescribeFailure tells the user). The load and the
 // output share one memory budget. `choices` add to the plain file; the preview's composite is
 // charged to the same budget.
 void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& choices = {});
