@@ -4,7 +4,7 @@
 
 namespace base {
 
-// Every failure of a conversion that is not a load result: a write the system refuses, a
+// Every failure of a load or a conversion: a file the loader refuses, a write the system refuses, a
 // document the output format cannot hold, the memory budget running out, a broken promise
 // between two parts of the program. what() is the reason in a few English words, shown beside
 // the message the user reads first ("No space left on device", "width 30001 > 30000").

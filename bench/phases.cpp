@@ -33,6 +33,7 @@
 #include "psd/DiscardSink.h"
 #include "psd/PSDWriter.h"
 #include "psd/PipelinedLayerSource.h"
+#include "reader/LoadError.h"
 #include "reader/SourceFile.h"
 
 namespace {
@@ -86,8 +87,9 @@ int main(int argc, char** argv) {
         runs, [&] { base::LargeBytes().swap(payload); },
         [&] {
             std::istringstream stream(bytes, std::ios_base::binary);
-            if (morva::reader::ReadSourceStream(stream, payload) !=
-                morva::reader::ReadResults::Success) {
+            try {
+                morva::reader::ReadSourceStream(stream, payload);
+            } catch (const morva::reader::LoadError&) {
                 Fail("cannot inflate " + source);
             }
         });
@@ -98,8 +100,11 @@ int main(int argc, char** argv) {
         runs, [&] { data.reset(); },
         [&] {
             data = std::make_unique<morva::Data>();
-            if (data->Load(source) != morva::reader::ReadResults::Success)
+            try {
+                data->Load(source);
+            } catch (const morva::reader::LoadError&) {
                 Fail("cannot load " + source);
+            }
         });
     const morva::Palette* palette = convert::ChoosePalette(*data);
     if (palette == nullptr || data->IsFullColor()) Fail("not convertible: " + source);

@@ -81,11 +81,7 @@ void ConvertDocument(IConversionIO& io, const ConversionOptions& options) {
     // The load allocates nothing for what the output can never hold.
     data.limits.pageSide = psd::kPSDMaxSide;
     data.limits.layers = psd::kPSDMaxLayers;
-    std::string reason;
-    const morva::Data::ReadResults loaded = io.Load(data, reason);
-    if (loaded != morva::Data::ReadResults::Success) {
-        throw ConversionError(kLoadFailed, reason);
-    }
+    io.Load(data);
     if (data.IsFullColor()) {
         throw ConversionError(kFullColor, "colour depth " + std::to_string(data.FullColorDepth()));
     }

@@ -4,8 +4,6 @@
 
 #include "base/CodePageDecoder.h"
 #include "base/MemoryBudget.h"
-#include "convert/ConversionError.h"
-#include "convert/Messages.h"
 #include "model/Data.h"
 
 namespace convert {
@@ -104,10 +102,7 @@ std::string DescribeDocument(const std::string& path) {
     // Only the load's own allocations count: nothing is converted.
     const base::MemoryBudget::Scope budget(base::MemoryBudget::Purpose::Read);
     morva::Data data;
-    std::string reason;
-    if (data.Load(path, &reason) != morva::Data::ReadResults::Success) {
-        throw ConversionError(kLoadFailed, reason);
-    }
+    data.Load(path);
     std::string json = "{\"file\":" + Json(PathText(path));
     json += ",\"settings\":{\"colorDepth\":" + Number(data.colorDepth) +
             ",\"colorCount\":" + Number(data.colorCount) +

@@ -75,9 +75,7 @@ public:
 
     const std::string& OutputPath() const { return outputPath_; }
 
-    morva::Data::ReadResults Load(morva::Data& data, std::string& reason) override {
-        return data.Load(path_, &reason);
-    }
+    void Load(morva::Data& data) override { data.Load(path_); }
 
     void Prepare(const morva::Data&, const char* notice, bool swatches) override {
         // A stop that came while the document loaded: nothing of it is written.

@@ -4,6 +4,7 @@
 
 #include "convert/ConversionError.h"
 #include "convert/Messages.h"
+#include "reader/LoadError.h"
 
 namespace convert {
 
@@ -13,6 +14,9 @@ FailureMessage DescribeFailure(const std::exception_ptr& failure) noexcept {
             std::rethrow_exception(failure);
         } catch (const ConversionError& error) {
             return {error.Message(), error.what()};
+        } catch (const morva::reader::LoadError& error) {
+            // Whichever outcome it was, the user reads that the document did not load, and why.
+            return {kLoadFailed, error.what()};
         } catch (const std::bad_alloc&) {
             return {kUnexpected, "out of memory"};
         } catch (const std::exception& error) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "model/Data.h"
 #include "psd/PSDWriteOptions.h"
 #include "swatch/Swatch.h"
@@ -17,8 +15,9 @@ namespace convert {
 class IConversionIO {
 public:
     virtual ~IConversionIO() = default;
-    // Fills the new, empty document; after a failure `reason` says what was wrong.
-    virtual morva::Data::ReadResults Load(morva::Data& data, std::string& reason) = 0;
+    // Fills the new, empty document, as Data::Load does: a document that does not load
+    // throws morva::reader::LoadError.
+    virtual void Load(morva::Data& data) = 0;
     // Called once the document is known to be convertible, before the palette is chosen: finds
     // the output's place (free for the swatch files beside it too when `swatches`) and tells
     // the user `notice` (one of the program's messages; nullptr when there is none) first.

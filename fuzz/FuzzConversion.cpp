@@ -17,6 +17,7 @@
 #include "psd/DiscardSink.h"
 #include "psd/IPSDSink.h"
 #include "psd/PSDWriter.h"
+#include "reader/LoadError.h"
 
 namespace mrvfuzz {
 
@@ -44,10 +45,14 @@ class MemoryConversion final : public convert::IConversionIO {
 public:
     explicit MemoryConversion(std::string mrv) : mrv_(std::move(mrv)) {}
 
-    morva::Data::ReadResults Load(morva::Data& data, std::string& reason) override {
+    void Load(morva::Data& data) override {
         std::istringstream stream(mrv_, std::ios_base::in | std::ios_base::binary);
-        load = data.Load(stream, &reason);
-        return load;
+        try {
+            data.Load(stream);
+        } catch (const morva::reader::LoadError& error) {
+            load = error.Result();
+            throw;
+        }
     }
     void Prepare(const morva::Data&, const char*, bool) override {}
     void Write(psd::IPSDLayerSource& layers, const psd::PSDWriteOptions& options) override {

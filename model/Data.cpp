@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "base/Error.h"
 #include "base/MemoryBudget.h"
 #include "reader/BinaryReader.h"
+#include "reader/LoadError.h"
 
 namespace morva {
 
@@ -74,8 +74,9 @@ void Data::ReadChunk(reader::BinaryReader& reader, std::uint16_t id, std::uint32
             base::MemoryBudget::Charge(kElementBytes<Palette>);
             Palette& palette = *palettes.emplace_back(std::make_unique<Palette>());
             if (colorCount < kMinColorCount || colorCount > kMaxColorCount) {
-                throw base::Error("colour count " + std::to_string(colorCount) + " (not 1 to " +
-                                  std::to_string(kMaxColorCount) + ")");
+                throw reader::LoadError(reader::ReadResults::Failed,
+                                        "colour count " + std::to_string(colorCount) +
+                                            " (not 1 to " + std::to_string(kMaxColorCount) + ")");
             }
             base::MemoryBudget::Charge(sizeof(ColorTriplet) *
                                        static_cast<std::uint64_t>(colorCount));

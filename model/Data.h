@@ -13,7 +13,7 @@
 #include "reader/Decompress.h"
 #include "reader/IChunkSerializable.h"
 #include "reader/IInflater.h"
-#include "reader/ReadResults.h"
+#include "reader/LoadError.h"
 
 namespace morva {
 
@@ -24,22 +24,24 @@ public:
     Data(const Data&) = delete;
     Data& operator=(const Data&) = delete;
 
-    // The outcome of Load, and what chunk handlers throw (by value) to refuse content.
+    // The outcome a LoadError carries.
     using ReadResults = reader::ReadResults;
 
-    // Never throws. The document must be newly constructed; it is not cleared on failure.
-    // After a failure `reason`, when given, says in a few English words what was wrong. The
-    // payload is inflated by `inflater`: the fastest this build has, or a host's own (a
-    // browser inflates it for the page). The default is named at the call, never in the
-    // loader, so that the page's build, which has no inflater of its own, links without one.
-    ReadResults Load(const std::string& path, std::string* reason = nullptr,
-                     const reader::IInflater& inflater = reader::DefaultInflater());
+    // Fills the document, or throws reader::LoadError: what went wrong (the outcome and the
+    // reason in a few English words), running out of memory or past the memory budget
+    // included, which end the load as Failed. Anything else that escapes is a fault of the
+    // program and passes unchanged. The document must be newly constructed; it is not cleared
+    // on failure. The payload is inflated by `inflater`: the fastest this build has, or a
+    // host's own (a browser inflates it for the page). The default is named at the call, never
+    // in the loader, so that the page's build, which has no inflater of its own, links without
+    // one.
+    void Load(const std::string& path,
+              const reader::IInflater& inflater = reader::DefaultInflater());
     // The same over an open stream standing at the file's first byte (tests, fuzzing, the page).
-    ReadResults Load(std::istream& file, std::string* reason, const reader::IInflater& inflater);
+    void Load(std::istream& file, const reader::IInflater& inflater);
     // The same, `inflater` null for the fastest this build has.
-    ReadResults Load(std::istream& file, std::string* reason = nullptr,
-                     const reader::IInflater* inflater = nullptr) {
-        return Load(file, reason, inflater != nullptr ? *inflater : reader::DefaultInflater());
+    void Load(std::istream& file, const reader::IInflater* inflater = nullptr) {
+        Load(file, inflater != nullptr ? *inflater : reader::DefaultInflater());
     }
 
     // True when the document or any page stores three bytes per pixel.

@@ -58,69 +58,58 @@
 
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
-#include "base/Error.h"
 #include "base/MemoryBudget.h"
 #include "model/Data.h"
 #include "reader/BinaryReader.h"
 #include "reader/Decompress.h"
+#include "reader/LoadError.h"
 #include "reader/SourceFile.h"
 
 namespace morva {
 
 namespace {
 
-// Fills the document from the payload that `open` delivers. Never throws: what escapes the
-// reading becomes the result, a load past the memory budget Failed. The payload stays in
-// memory only as long as layers read their pixels in place in it; every reader is released
-// on return.
+using reader::LoadError;
+using reader::ReadResults;
+
+// Fills the document from the payload that `open` delivers. What the reader and the handlers
+// refuse arrives as a LoadError and passes; the few ways the machine refuses a document that
+// is too large for it become one too, with Failed. Nothing else is caught: a fault of the
+// program must not pass for a damaged document. The payload stays in memory only as long as
+// layers read their pixels in place in it; every reader is released on the way out.
 template <typename Open>
-reader::ReadResults LoadPayload(Data& data, std::string* reason, Open&& open) noexcept {
-    const auto refuse = [reason](reader::ReadResults result, const char* text) noexcept {
-        try {
-            if (reason != nullptr) *reason = text;
-        } catch (...) {
-        }
-        return result;
-    };
+void LoadPayload(Data& data, Open&& open) {
     try {
         const base::MemoryBudget::Scope budget;  // joins the conversion's account when there is one
         auto payload = std::make_shared<base::LargeBytes>();
-        const reader::ReadResults opened = open(*payload);
-        if (opened != reader::ReadResults::Success) {
-            return opened;
-        }
+        open(*payload);
         const auto size = static_cast<std::uint32_t>(payload->size());
         reader::BinaryReader reader(std::move(payload));
         data.ReadChunks(reader, size);
-        return reader::ReadResults::Success;
-    } catch (reader::BinaryReader::Exceptions) {
-        return refuse(reader::ReadResults::ReadError, "the document ends early");
-    } catch (reader::ReadResults result) {
-        return refuse(result, "the document's content is invalid");
-    } catch (const base::Error& error) {
-        return refuse(reader::ReadResults::Failed, error.what());
+    } catch (const base::MemoryBudget::Exceeded& error) {
+        throw LoadError(ReadResults::Failed, error.what());
     } catch (const std::bad_alloc&) {
-        return refuse(reader::ReadResults::Failed, "out of memory");
-    } catch (...) {
-        return refuse(reader::ReadResults::Failed, "the document cannot be read");
+        throw LoadError(ReadResults::Failed, "out of memory");
+    } catch (const std::length_error&) {
+        // A size past what a container can hold at all, which a 32-bit build meets for a
+        // declared payload of a few gigabytes.
+        throw LoadError(ReadResults::Failed);
     }
 }
 
 }  // namespace
 
-reader::ReadResults Data::Load(const std::string& path, std::string* reason,
-                               const reader::IInflater& inflater) {
-    return LoadPayload(*this, reason, [&](base::LargeBytes& payload) {
-        return reader::ReadSourceFile(path, payload, reason, inflater);
-    });
+void Data::Load(const std::string& path, const reader::IInflater& inflater) {
+    LoadPayload(
+        *this, [&](base::LargeBytes& payload) { reader::ReadSourceFile(path, payload, inflater); });
 }
 
-reader::ReadResults Data::Load(std::istream& file, std::string* reason,
-                               const reader::IInflater& inflater) {
-    return LoadPayload(*this, reason, [&](base::LargeBytes& payload) {
-        return reader::ReadSourceStream(file, payload, reason, inflater);
+void Data::Load(std::istream& file, const reader::IInflater& inflater) {
+    LoadPayload(*this, [&](base::LargeBytes& payload) {
+        reader::ReadSourceStream(file, payload, inflater);
     });
 }
 

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "base/Error.h"
 #include "base/MemoryBudget.h"
 #include "model/Data.h"
 #include "reader/BinaryReader.h"
@@ -62,10 +61,7 @@ void Page::ReadChunk(reader::BinaryReader& reader, std::uint16_t chunkId, std::u
                                  (limits == nullptr || !limits->BeyondSide(width, height));
             if (keep) base::MemoryBudget::Charge(kElementBytes<Layer>);
             auto layer = std::make_unique<Layer>();
-            std::string why;
-            if (!AllocatePixels(layer->pixels, width, height, colorDepth, charged, &why)) {
-                throw base::Error(why);
-            }
+            AllocatePixels(layer->pixels, width, height, colorDepth, charged);
             layer->ReadChunks(reader, size);
             if (keep) layers.push_back(std::move(layer));
             break;

@@ -1,11 +1,10 @@
 #include "model/PixelBuffer.h"
 
 #include <limits>
-#include <new>
 #include <string>
-#include <utility>
 
 #include "base/MemoryBudget.h"
+#include "reader/LoadError.h"
 
 namespace morva {
 
@@ -31,27 +30,26 @@ std::int32_t BytesPerPixel(int colorDepth) {
 
 }  // namespace
 
-bool AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height, int colorDepth,
-                    bool charge, std::string* reason) {
-    const auto refuse = [reason](std::string why) {
-        if (reason != nullptr) *reason = std::move(why);
-        return false;
-    };
+void AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height, int colorDepth,
+                    bool charge) {
     const std::int32_t bytesPerPixel = BytesPerPixel(colorDepth);
     if (bytesPerPixel == 0) {
-        return refuse("unknown colour depth " + std::to_string(colorDepth));
+        throw reader::LoadError(reader::ReadResults::Failed,
+                                "unknown colour depth " + std::to_string(colorDepth));
     }
     buffer.bytesPerPixel = bytesPerPixel;
     if (width <= 0 || height <= 0) {
-        return refuse("a layer on a page of " + std::to_string(width) + " x " +
-                      std::to_string(height) + " pixels");
+        throw reader::LoadError(reader::ReadResults::Failed,
+                                "a layer on a page of " + std::to_string(width) + " x " +
+                                    std::to_string(height) + " pixels");
     }
     // Both factors are below 2^31, so their product fits in 64 bits; the total must also fit
     // the signed 32-bit size that the rest of the program uses for a pixel store.
     const std::int64_t pixelCount = static_cast<std::int64_t>(width) * height;
     if (pixelCount > kMaxPixelBytes / bytesPerPixel) {
-        return refuse("a page of " + std::to_string(width) + " x " + std::to_string(height) +
-                      " pixels is too large for a layer");
+        throw reader::LoadError(reader::ReadResults::Failed,
+                                "a page of " + std::to_string(width) + " x " +
+                                    std::to_string(height) + " pixels is too large for a layer");
     }
     if (charge) {
         base::MemoryBudget::ChargeForConversion(
@@ -60,7 +58,6 @@ bool AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height
     buffer.stored.reset();
     buffer.width = width;
     buffer.height = height;
-    return true;
 }
 
 }  // namespace morva

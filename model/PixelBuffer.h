@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 namespace morva {
 
@@ -31,13 +30,13 @@ struct PixelBuffer {
     }
 };
 
-// Sizes the store for a page of width x height at colorDepth, all bytes 0. False for an
-// unknown depth, an empty page, or a total that does not fit in a signed 32-bit number, with
-// which of them in `reason` when given. The store is charged to the memory budget at its full
-// size as a conversion's cost, although it takes no memory until its pixels are read: a few
-// bytes of a file can ask for stores of gigabytes, each as costly to convert as it is large.
-// A store that will never be converted is not `charge`d.
-bool AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height, int colorDepth,
-                    bool charge = true, std::string* reason = nullptr);
+// Sizes the store for a page of width x height at colorDepth, all bytes 0. Refuses (LoadError
+// with Failed and which of them as the reason) an unknown depth, an empty page, or a total
+// that does not fit in a signed 32-bit number. The store is charged to the memory budget at
+// its full size as a conversion's cost, although it takes no memory until its pixels are
+// read: a few bytes of a file can ask for stores of gigabytes, each as costly to convert as it
+// is large. A store that will never be converted is not `charge`d.
+void AllocatePixels(PixelBuffer& buffer, std::int32_t width, std::int32_t height, int colorDepth,
+                    bool charge = true);
 
 }  // namespace morva

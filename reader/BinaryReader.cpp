@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "base/Error.h"
 #include "base/MemoryBudget.h"
+#include "reader/LoadError.h"
 
 namespace morva::reader {
 
@@ -25,7 +25,7 @@ public:
     void Read(void* buffer, std::uint32_t count) override {
         stream_.read(static_cast<char*>(buffer), static_cast<std::streamsize>(count));
         if (stream_.gcount() != static_cast<std::streamsize>(count)) {
-            throw BinaryReader::Exceptions::ReadFailed;
+            throw LoadError(ReadResults::ReadError);
         }
     }
 
@@ -73,12 +73,12 @@ public:
     }
 
 private:
-    // The next `count` bytes, or ReadFailed with the position unchanged.
+    // The next `count` bytes, or ReadError with the position unchanged.
     const unsigned char* Take(std::uint32_t count) {
         const auto size = static_cast<std::uint64_t>(size_);
         if (position_ < 0 || static_cast<std::uint64_t>(position_) > size ||
             count > size - static_cast<std::uint64_t>(position_)) {
-            throw BinaryReader::Exceptions::ReadFailed;
+            throw LoadError(ReadResults::ReadError);
         }
         const unsigned char* bytes = bytes_ + position_;
         position_ += count;
@@ -157,7 +157,7 @@ std::string BinaryReader::ReadString(std::int32_t length) {
         return std::string();
     }
     if (length < 0) {
-        throw base::Error("negative string length");
+        throw LoadError(ReadResults::Failed, "negative string length");
     }
     // The one allocation of string bytes. It grows with the bytes actually read; all `length`
     // bytes are consumed even when a NUL ends the string early.

@@ -11,12 +11,10 @@
 namespace morva::reader {
 
 // Reads little-endian fields one after the other from a file stream or a byte vector.
-// Every read delivers exactly the bytes asked for or throws Exceptions::ReadFailed;
-// there are no short reads and nothing reads past the end as zero.
+// Every read delivers exactly the bytes asked for or throws LoadError with ReadError; there
+// are no short reads and nothing reads past the end as zero.
 class BinaryReader {
 public:
-    enum class Exceptions : int { ReadFailed = 100 };
-
     class ISource {
     public:
         virtual ~ISource() = default;
@@ -49,7 +47,8 @@ public:
     std::int32_t ReadInt32();
     std::uint32_t ReadUInt32();
     // length -1 reads a 16-bit length first; the result ends at the first NUL byte,
-    // but all length bytes are consumed.
+    // but all length bytes are consumed. Any other negative length is refused (LoadError with
+    // Failed).
     std::string ReadString(std::int32_t length);
 
     std::int64_t Tell();

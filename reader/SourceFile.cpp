@@ -17,6 +17,7 @@
 
 #include "reader/BinaryReader.h"
 #include "reader/BytesLeft.h"
+#include "reader/LoadError.h"
 
 namespace morva::reader {
 
@@ -31,71 +32,62 @@ constexpr std::uint8_t kZlibCompression = 1;
 // before a byte of it is allocated.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 
-ReadResults Refuse(ReadResults result, std::string* reason, std::string text) {
-    if (reason != nullptr) *reason = std::move(text);
-    return result;
-}
-
 }  // namespace
 
 // The file header (12 bytes: "MORVA", u16 version 0, u8 compression 1, u32 payloadSize; the
 // whole layout is drawn in model/DataLoad.cpp), then the zlib stream. The reader keeps no
 // buffer of its own, so the stream stands at offset 12 when inflating starts. A header cut
-// short throws ReadFailed.
-ReadResults ReadSourceStream(std::istream& file, base::LargeBytes& payload,
-                             std::string* reason, const IInflater& inflater) {
+// short is a ReadError, thrown by the reader.
+void ReadSourceStream(std::istream& file, base::LargeBytes& payload, const IInflater& inflater) {
     BinaryReader header(file);
     char signature[sizeof kSignature];
     header.ReadBytes(signature, sizeof signature);
     if (std::memcmp(signature, kSignature, sizeof kSignature) != 0) {
-        return Refuse(ReadResults::BadSignature, reason, "not a MORVA document");
+        throw LoadError(ReadResults::BadSignature);
     }
     const std::uint16_t version = header.ReadUInt16();
     if (version != kSupportedVersion) {
-        return Refuse(ReadResults::UnsupportedVersion, reason,
-                      "unsupported version " + std::to_string(version));
+        throw LoadError(ReadResults::UnsupportedVersion,
+                        "unsupported version " + std::to_string(version));
     }
     const std::uint8_t compression = header.ReadUInt8();
     if (compression != kZlibCompression) {
-        return Refuse(ReadResults::UnsupportedCompression, reason,
-                      "unsupported compression " + std::to_string(compression));
+        throw LoadError(ReadResults::UnsupportedCompression,
+                        "unsupported compression " + std::to_string(compression));
     }
     const std::uint32_t payloadSize = header.ReadUInt32();
     const std::optional<std::uint64_t> compressed = BytesLeft(file);
     if (compressed && payloadSize > *compressed * kMaxInflateRatio) {
-        return Refuse(ReadResults::DecompressionFailed, reason,
-                      "payload size " + std::to_string(payloadSize) + " > what " +
-                          std::to_string(*compressed) + " compressed bytes can inflate to");
+        throw LoadError(ReadResults::DecompressionFailed,
+                        "payload size " + std::to_string(payloadSize) + " > what " +
+                            std::to_string(*compressed) + " compressed bytes can inflate to");
     }
     if (!inflater.Inflate(file, payloadSize, payload)) {
-        return Refuse(ReadResults::DecompressionFailed, reason, "damaged compressed data");
+        throw LoadError(ReadResults::DecompressionFailed);
     }
-    return ReadResults::Success;
 }
 
 // A descriptor becomes a stream through libstdc++'s stdio_filebuf; elsewhere (Windows, the web
 // page's libc++, which never reads a path) the stream opens the path itself.
 #if defined(_WIN32) || !defined(__GLIBCXX__)
-ReadResults ReadSourceFile(const std::string& path, base::LargeBytes& payload,
-                           std::string* reason, const IInflater& inflater) {
+void ReadSourceFile(const std::string& path, base::LargeBytes& payload, const IInflater& inflater) {
     // Some systems open a directory for reading and only fail on the first read; a directory
     // is not a file that could be opened, whatever the system lets through.
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
-        return Refuse(ReadResults::OpenFailed, reason, std::strerror(EISDIR));
+        throw LoadError(ReadResults::OpenFailed, std::strerror(EISDIR));
     }
     errno = 0;
     std::ifstream file(path, std::ios_base::in | std::ios_base::binary);
     if (file.fail()) {
         const int error = errno;
-        return Refuse(ReadResults::OpenFailed, reason,
-                      error != 0 ? std::strerror(error) : "cannot open the file");
+        if (error == 0) throw LoadError(ReadResults::OpenFailed);
+        throw LoadError(ReadResults::OpenFailed, std::strerror(error));
     }
-    return ReadSourceStream(file, payload, reason, inflater);
+    ReadSourceStream(file, payload, inflater);
 }
 #else
-ReadResults ReadSourceFile(const std::string& path, base::LargeBytes& payload,
-                           std::string* reason, const IInflater& inflater) {
+void ReadSourceFile(const std::string& path, base::LargeBytes& payload, const IInflater& inflater) {
     // A FIFO (or a link to a terminal, /dev/stdin) would block a plain open until a writer
     // comes, for ever, and the files after it would never be converted: the open does not
     // wait, and only a regular file is read.
@@ -106,22 +98,22 @@ ReadResults ReadSourceFile(const std::string& path, base::LargeBytes& payload,
         // know is what it is.
         struct stat named {};
         if (openError == ENXIO && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
-            return Refuse(ReadResults::OpenFailed, reason, "not a regular file");
+            throw LoadError(ReadResults::OpenFailed, "not a regular file");
         }
-        return Refuse(ReadResults::OpenFailed, reason, std::strerror(openError));
+        throw LoadError(ReadResults::OpenFailed, std::strerror(openError));
     }
     struct stat info {};
     const int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
     if (error != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return Refuse(ReadResults::OpenFailed, reason,
-                      error != 0 ? std::strerror(error) : "not a regular file");
+        throw LoadError(ReadResults::OpenFailed,
+                        error != 0 ? std::strerror(error) : "not a regular file");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // The buffer owns the descriptor and closes it.
     __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios_base::in | std::ios_base::binary);
     std::istream file(&buffer);
-    return ReadSourceStream(file, payload, reason, inflater);
+    ReadSourceStream(file, payload, inflater);
 }
 #endif
 

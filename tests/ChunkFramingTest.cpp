@@ -12,6 +12,7 @@
 #include "mrvwriter/MrvWriter.h"
 #include "reader/BinaryReader.h"
 #include "reader/IChunkSerializable.h"
+#include "reader/LoadError.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ public:
             child->ReadChunks(reader, size);
         }
         if (id == throwId) {
-            throw morva::Data::ReadResults::Failed;
+            throw morva::reader::LoadError(morva::reader::ReadResults::Failed, "refused");
         }
     }
 
@@ -148,35 +149,34 @@ TEST(ChunkFraming, AHeaderStartingInsideTheListMayReachPastIt) {
     EXPECT_EQ(recorder.calls, (Calls{{9, 3, 6}}));
 }
 
-TEST(ChunkFraming, ReadFailedAndHandlerResultsPassThroughWithoutEndingTheList) {
+TEST(ChunkFraming, ReadErrorsAndRefusalsPassThroughWithoutEndingTheList) {
+    using morva::reader::ReadResults;
     struct Case {
         const char* name;
         Bytes bytes;
         std::uint16_t throwId;
-        bool expectReadFailed;
+        ReadResults expected;
     };
     const std::vector<Case> cases = {
-        {"data ends 3 bytes into a header", ChunkList().U8(1, 1).Raw({2, 0, 9}).bytes(), 0, true},
+        {"data ends 3 bytes into a header", ChunkList().U8(1, 1).Raw({2, 0, 9}).bytes(), 0,
+         ReadResults::ReadError},
         {"data ends inside a body the handler reads",
-         ChunkList().ChunkWithSize(4, 8, {1, 2}).bytes(), 0, true},
-        {"handler refuses its chunk", ChunkList().U8(1, 1).U8(7, 1).U8(1, 1).bytes(), 7, false},
+         ChunkList().ChunkWithSize(4, 8, {1, 2}).bytes(), 0, ReadResults::ReadError},
+        {"handler refuses its chunk", ChunkList().U8(1, 1).U8(7, 1).U8(1, 1).bytes(), 7,
+         ReadResults::Failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Recorder recorder;
         recorder.bytesToRead = {{4, 8}};
         recorder.throwId = c.throwId;
-        bool readFailed = false;
-        bool refused = false;
+        ReadResults result = ReadResults::Success;
         try {
             Walk(recorder, c.bytes, 0, static_cast<std::uint32_t>(c.bytes.size()));
-        } catch (BinaryReader::Exceptions) {
-            readFailed = true;
-        } catch (morva::Data::ReadResults result) {
-            refused = result == morva::Data::ReadResults::Failed;
+        } catch (const morva::reader::LoadError& error) {
+            result = error.Result();
         }
-        EXPECT_EQ(readFailed, c.expectReadFailed);
-        EXPECT_EQ(refused, !c.expectReadFailed);
+        EXPECT_EQ(result, c.expected);
         EXPECT_NE(recorder.log.back(), "end");
     }
 }

@@ -8,19 +8,25 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConvertSupport.h"
 #include "MrvTestSupport.h"
 #include "TestFiles.h"
+#include "convert/ConvertDocument.h"
 #include "convert/DocumentConverter.h"
 #include "convert/DropBatch.h"
+#include "convert/FailureMessage.h"
 #include "convert/IBatchProgress.h"
+#include "convert/IConversionIO.h"
 #include "convert/Messages.h"
 #include "convert/PaletteChoice.h"
 #include "psd/MemorySink.h"
 #include "psd/PSDWriter.h"
+#include "reader/LoadError.h"
 
 namespace {
 
@@ -137,6 +143,58 @@ TEST(ConvertFile, ShowsOneMessagePerFailureAndWritesNothing) {
         std::set<std::string> after = before;
         if (c.written) after.insert("pic.psd");
         EXPECT_EQ(NamesIn(dir.path()), after);
+    }
+}
+
+// A source whose load throws what it is given; nothing may be prepared or written after it.
+class FailingLoad final : public convert::IConversionIO {
+public:
+    explicit FailingLoad(std::function<void()> fail) : fail_(std::move(fail)) {}
+    void Load(morva::Data&) override { fail_(); }
+    void Prepare(const morva::Data&, const char*) override { ADD_FAILURE() << "prepared"; }
+    void Write(psd::IPSDLayerSource&, const psd::PSDWriteOptions&) override {
+        ADD_FAILURE() << "written";
+    }
+
+private:
+    std::function<void()> fail_;
+};
+
+// A document that does not load is told so with the load's reason, whichever outcome it was;
+// a fault of the program on the way is the unexpected failure it is, not a damaged file.
+TEST(ConvertDocument, ALoadFailureIsToldWithItsReasonAndAFaultAsUnexpected) {
+    using morva::reader::LoadError;
+    using morva::reader::ReadResults;
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        const char* text;
+        std::string detail;
+    };
+    const std::vector<Case> cases = {
+        {"ends early", [] { throw LoadError(ReadResults::ReadError); }, convert::kLoadFailed,
+         "the document ends early"},
+        {"does not open", [] { throw LoadError(ReadResults::OpenFailed, "Permission denied"); },
+         convert::kLoadFailed, "Permission denied"},
+        {"refused content",
+         [] { throw LoadError(ReadResults::Failed, "colour count 0 (not 1 to 256)"); },
+         convert::kLoadFailed, "colour count 0 (not 1 to 256)"},
+        {"a broken promise", [] { throw std::logic_error("index 3 of 2"); }, convert::kUnexpected,
+         "index 3 of 2"},
+        {"an unknown type", [] { throw 42; }, convert::kUnexpected, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailingLoad io(c.fail);
+        try {
+            convert::ConvertDocument(io, false);
+            ADD_FAILURE() << "converted";
+        } catch (...) {
+            const convert::FailureMessage failure =
+                convert::DescribeFailure(std::current_exception());
+            EXPECT_STREQ(failure.text, c.text);
+            EXPECT_EQ(failure.detail, c.detail);
+        }
     }
 }
 

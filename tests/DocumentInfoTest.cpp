@@ -7,8 +7,8 @@
 #include "ConvertSupport.h"
 #include "TestFiles.h"
 #include "base/MemoryBudget.h"
-#include "convert/ConversionError.h"
 #include "convert/DocumentInfo.h"
+#include "convert/FailureMessage.h"
 #include "convert/Messages.h"
 
 namespace {
@@ -48,9 +48,10 @@ TEST(DocumentInfo, RefusesWhatAConversionRefuses) {
     try {
         convert::DescribeDocument(path);
         FAIL() << "no error";
-    } catch (const convert::ConversionError& error) {
-        EXPECT_STREQ(error.Message(), convert::kLoadFailed);
-        EXPECT_STRNE(error.what(), "");
+    } catch (...) {
+        const convert::FailureMessage failure = convert::DescribeFailure(std::current_exception());
+        EXPECT_STREQ(failure.text, convert::kLoadFailed);
+        EXPECT_EQ(failure.detail, "the document ends early");
     }
 }
 

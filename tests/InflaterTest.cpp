@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "MrvTestSupport.h"
 #include "base/MemoryBudget.h"
 #include "fuzz/CrashCases.h"
 #include "model/Data.h"
@@ -191,7 +192,8 @@ TEST(Inflater, TheLoaderTakesAPayloadInflatedElsewhere) {
     const auto load = [&](const IInflater* inflater) {
         std::istringstream in(std::string(bytes.begin(), bytes.end()), std::ios_base::binary);
         morva::Data data;
-        const morva::reader::ReadResults result = data.Load(in, nullptr, inflater);
+        const morva::reader::ReadResults result =
+            mrvwriter::ResultOf([&] { data.Load(in, inflater); });
         return std::make_pair(result, static_cast<int>(data.colorDepth));
     };
     EXPECT_EQ(load(nullptr).first, morva::reader::ReadResults::DecompressionFailed);

@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MrvTestSupport.h"
 #include "TestFiles.h"
+#include "base/MemoryBudget.h"
 #include "model/Data.h"
 #include "mrvwriter/MrvWriter.h"
 #include "reader/Decompress.h"
+#include "reader/IInflater.h"
+#include "reader/LoadError.h"
 
 namespace {
 
@@ -214,7 +220,8 @@ TEST(Load, EveryFileGivesItsResultThroughPathAndStream) {
         SCOPED_TRACE(c.name);
         const Bytes file = c.file();
         Data fromPath;
-        EXPECT_EQ(fromPath.Load(dir.Write("case.mrv", file).string()), c.expected);
+        const std::string path = dir.Write("case.mrv", file).string();
+        EXPECT_EQ(mrvwriter::ResultOf([&] { fromPath.Load(path); }), c.expected);
         Data fromStream;
         EXPECT_EQ(mrvwriter::LoadBytes(fromStream, file), c.expected);
     }
@@ -227,14 +234,120 @@ TEST(Load, APathThatCannotBeOpenedGivesOpenFailed) {
          {dir.Path("missing.mrv"), dir.Path("folder.mrv"), dir.Path("no/such/dir/x.mrv")}) {
         SCOPED_TRACE(path.string());
         Data data;
-        EXPECT_EQ(data.Load(path.string()), Result::OpenFailed);
+        EXPECT_EQ(mrvwriter::ResultOf([&] { data.Load(path.string()); }), Result::OpenFailed);
     }
+}
+
+// What the user reads beside the load's message.
+TEST(Load, EachFailureCarriesItsReason) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        Result result;
+        std::string reason;
+    };
+    MrvFile absurd = Valid();
+    absurd.payloadSize = 0xFFFFFFFFu;
+    const std::size_t compressed = absurd.ToBytes().size() - 12;
+    const ChunkList sizedPage =
+        ChunkList().U16(page::kWidth, 2).U16(page::kHeight, 2).List(page::kLayer, ChunkList());
+    const std::vector<Case> cases = {
+        {"cut in the header", Head(Valid().ToBytes(), 11), Result::ReadError,
+         "the document ends early"},
+        {"other signature", Edited([](MrvFile& f) { f.signature = "MORVB"; })(),
+         Result::BadSignature, "not a MORVA document"},
+        {"version 1", Edited([](MrvFile& f) { f.version = 1; })(), Result::UnsupportedVersion,
+         "unsupported version 1"},
+        {"compression 2", Edited([](MrvFile& f) { f.compression = 2; })(),
+         Result::UnsupportedCompression, "unsupported compression 2"},
+        {"payload beyond its stream", absurd.ToBytes(), Result::DecompressionFailed,
+         "payload size 4294967295 > what " + std::to_string(compressed) +
+             " compressed bytes can inflate to"},
+        {"Adler-32 mismatch", Edited([](MrvFile& f) {
+             f.compressed = mrvwriter::Deflate(Payload());
+             f.compressed->back() ^= 0x01;
+         })(),
+         Result::DecompressionFailed, "damaged compressed data"},
+        {"colour count 0",
+         MrvFile(ChunkList().U16(doc::kColorCount, 0).Empty(doc::kPalette)).ToBytes(),
+         Result::Failed, "colour count 0 (not 1 to 256)"},
+        {"layer at depth 5",
+         MrvFile(ChunkList().U8(doc::kColorDepth, 5).List(doc::kPage, sizedPage)).ToBytes(),
+         Result::Failed, "unknown colour depth 5"},
+        {"name with a negative length",
+         MrvFile(ChunkList().List(doc::kPage, ChunkList().ChunkWithSize(page::kName, 0x80000000u,
+                                                                        Bytes(8, 'a'))))
+             .ToBytes(),
+         Result::Failed, "negative string length"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream stream(std::string(c.file.begin(), c.file.end()), std::ios_base::binary);
+        Data data;
+        try {
+            data.Load(stream);
+            ADD_FAILURE() << "loaded";
+        } catch (const morva::reader::LoadError& error) {
+            EXPECT_EQ(error.Result(), c.result);
+            EXPECT_EQ(error.what(), c.reason);
+        }
+    }
+}
+
+// Throws what it is given where the payload would be inflated.
+class FailingInflater final : public morva::reader::IInflater {
+public:
+    explicit FailingInflater(std::function<void()> fail) : fail_(std::move(fail)) {}
+    bool Inflate(std::istream&, std::uint32_t, base::LargeBytes&) const override {
+        fail_();
+        return false;
+    }
+
+private:
+    std::function<void()> fail_;
+};
+
+// A document too large for the machine fails to load like a damaged one, with the reason the
+// user reads. A fault of the program is no damaged document: it passes as it was thrown.
+TEST(Load, OnlyTheMachinesRefusalsBecomeLoadFailures) {
+    const std::string exceeded = base::MemoryBudget::Exceeded(3u << 20, 1u << 20).what();
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "out of memory"},
+        {"past the budget", [] { throw base::MemoryBudget::Exceeded(3u << 20, 1u << 20); },
+         exceeded},
+        {"a size no container holds", [] { throw std::length_error("vector"); },
+         "the document cannot be read"},
+    };
+    const Bytes file = Valid().ToBytes();
+    const auto load = [&file](const morva::reader::IInflater& inflater) {
+        std::istringstream stream(std::string(file.begin(), file.end()), std::ios_base::binary);
+        Data data;
+        data.Load(stream, inflater);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            load(FailingInflater(c.fail));
+            ADD_FAILURE() << "loaded";
+        } catch (const morva::reader::LoadError& error) {
+            EXPECT_EQ(error.Result(), Result::Failed);
+            EXPECT_EQ(error.what(), c.reason);
+        }
+    }
+    EXPECT_THROW(load(FailingInflater([] { throw std::logic_error("a broken promise"); })),
+                 std::logic_error);
+    EXPECT_THROW(load(FailingInflater([] { throw 42; })), int);
 }
 
 TEST(Load, ReadsTheWholeDocument) {
     testfiles::TempDir dir;
     Data data;
-    ASSERT_EQ(data.Load(dir.Write("doc.mrv", Valid().ToBytes()).string()), Result::Success);
+    data.Load(dir.Write("doc.mrv", Valid().ToBytes()).string());
     EXPECT_EQ(Describe(data),
               "depth 8 count 2 fixed 0 paletteIndex 0 back 0\n"
               "palette 3: 0/0/255 255/0/0\n"

@@ -523,7 +523,9 @@ TEST(AllocatePixels, SizesTheStoreFromDepthAndPageSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " depth " << c.depth);
         morva::PixelBuffer buffer;
-        ASSERT_EQ(morva::AllocatePixels(buffer, c.width, c.height, c.depth), c.ok);
+        const Result result =
+            mrvwriter::ResultOf([&] { morva::AllocatePixels(buffer, c.width, c.height, c.depth); });
+        ASSERT_EQ(result, c.ok ? Result::Success : Result::Failed);
         if (c.ok) {
             EXPECT_EQ(buffer.bytesPerPixel, c.bytesPerPixel);
             EXPECT_EQ(buffer.width, c.width);

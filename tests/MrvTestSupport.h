@@ -12,6 +12,7 @@
 #include "mrvwriter/MrvWriter.h"
 #include "reader/BinaryReader.h"
 #include "reader/IChunkSerializable.h"
+#include "reader/LoadError.h"
 
 namespace morva::reader {
 
@@ -24,10 +25,22 @@ inline void PrintTo(ReadResults result, std::ostream* out) {
 
 namespace mrvwriter {
 
+// What `load` (a call of Data::Load) ended in: Success when it returned, else the result its
+// LoadError carries. Anything else it throws passes, as it would past the converter.
+template <typename Load>
+morva::Data::ReadResults ResultOf(Load&& load) {
+    try {
+        load();
+    } catch (const morva::reader::LoadError& error) {
+        return error.Result();
+    }
+    return morva::Data::ReadResults::Success;
+}
+
 // Loads a whole file image through the stream overload of Load.
 inline morva::Data::ReadResults LoadBytes(morva::Data& data, const Bytes& file) {
     std::istringstream stream(std::string(file.begin(), file.end()), std::ios_base::binary);
-    return data.Load(stream);
+    return ResultOf([&] { data.Load(stream); });
 }
 
 // Wraps the payload in a valid file and loads it.

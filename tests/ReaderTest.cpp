@@ -17,19 +17,21 @@
 
 #include "TestFiles.h"
 #include "reader/BinaryReader.h"
+#include "reader/LoadError.h"
 
 namespace {
 
 using morva::reader::BinaryReader;
 using Bytes = std::vector<unsigned char>;
-constexpr auto kReadFailed = BinaryReader::Exceptions::ReadFailed;
 
-// Runs `action` and reports whether it threw ReadFailed (and nothing else).
-bool ThrowsReadFailed(const std::function<void()>& action) {
+// Runs `action` and reports whether it threw the load's ReadError with its reason (and
+// nothing else).
+bool ThrowsReadError(const std::function<void()>& action) {
     try {
         action();
-    } catch (BinaryReader::Exceptions e) {
-        return e == kReadFailed;
+    } catch (const morva::reader::LoadError& error) {
+        return error.Result() == morva::reader::ReadResults::ReadError &&
+               std::string(error.what()) == "the document ends early";
     }
     return false;
 }
@@ -97,7 +99,7 @@ TEST_P(BothSources, TypedReadsAreLittleEndianAndAdvanceByTheirWidth) {
     }
 }
 
-TEST_P(BothSources, EveryReadOneByteShortThrowsReadFailed) {
+TEST_P(BothSources, EveryReadOneByteShortThrowsReadError) {
     struct Case {
         const char* name;
         std::uint32_t needs;  // bytes the read consumes
@@ -122,7 +124,7 @@ TEST_P(BothSources, EveryReadOneByteShortThrowsReadFailed) {
         SCOPED_TRACE(c.name);
         ReaderOver reader(GetParam(), bytes);
         reader->Seek(static_cast<std::int64_t>(bytes.size() - (c.needs - 1)));
-        EXPECT_TRUE(ThrowsReadFailed([&] { c.read(*reader); }));
+        EXPECT_TRUE(ThrowsReadError([&] { c.read(*reader); }));
     }
 }
 
@@ -151,20 +153,26 @@ TEST_P(BothSources, ReadStringFollowsItsLengthRules) {
     }
 }
 
-TEST_P(BothSources, ReadStringLongerThanTheDataThrowsReadFailed) {
+TEST_P(BothSources, ReadStringLongerThanTheDataThrowsReadError) {
     for (const std::int32_t length : {4, 1 << 20, (1 << 20) + 1, INT32_MAX}) {
         SCOPED_TRACE(length);
         ReaderOver reader(GetParam(), {'a', 'b', 'c'});
-        EXPECT_TRUE(ThrowsReadFailed([&] { reader->ReadString(length); }));
+        EXPECT_TRUE(ThrowsReadError([&] { reader->ReadString(length); }));
     }
 }
 
-// The loader turns these into Failed; they must not look like a short read.
-TEST_P(BothSources, ReadStringWithANegativeLengthThrowsAStandardException) {
+// Content the reader refuses, not a short read.
+TEST_P(BothSources, ReadStringWithANegativeLengthIsRefusedAsFailed) {
     for (const std::int32_t length : {-2, -1000, INT32_MIN}) {
         SCOPED_TRACE(length);
         ReaderOver reader(GetParam(), {'a', 'b', 'c'});
-        EXPECT_THROW(reader->ReadString(length), std::exception);
+        try {
+            reader->ReadString(length);
+            ADD_FAILURE() << "no error";
+        } catch (const morva::reader::LoadError& error) {
+            EXPECT_EQ(error.Result(), morva::reader::ReadResults::Failed);
+            EXPECT_STREQ(error.what(), "negative string length");
+        }
     }
 }
 
@@ -203,7 +211,7 @@ TEST_P(BothSources, SeekOutsideTheDataMakesTheNextReadFail) {
         SCOPED_TRACE(position);
         ReaderOver reader(GetParam(), {1, 2, 3, 4});
         reader->Seek(position);
-        EXPECT_TRUE(ThrowsReadFailed([&] { reader->ReadUInt8(); }));
+        EXPECT_TRUE(ThrowsReadError([&] { reader->ReadUInt8(); }));
     }
 }
 
@@ -212,7 +220,7 @@ TEST(BytesSource, AFailedReadChangesNothing) {
     BinaryReader reader(bytes);
     reader.Seek(2);
     unsigned char buffer[3] = {0xEE, 0xEE, 0xEE};
-    EXPECT_TRUE(ThrowsReadFailed([&] { reader.ReadBytes(buffer, 3); }));
+    EXPECT_TRUE(ThrowsReadError([&] { reader.ReadBytes(buffer, 3); }));
     EXPECT_EQ(reader.Tell(), 2);
     EXPECT_EQ(buffer[0], 0xEE);
     EXPECT_EQ(buffer[1], 0xEE);
@@ -220,7 +228,7 @@ TEST(BytesSource, AFailedReadChangesNothing) {
 
     BinaryReader full(bytes);
     EXPECT_EQ(full.ReadUInt32(), 0x04030201u);
-    EXPECT_TRUE(ThrowsReadFailed([&] { full.ReadUInt8(); }));
+    EXPECT_TRUE(ThrowsReadError([&] { full.ReadUInt8(); }));
     EXPECT_EQ(full.Tell(), 4);
 }
 
@@ -232,7 +240,7 @@ TEST(BytesSource, EvenAnEmptyReadFailsOutsideTheVector) {
         reader.Seek(position);
         EXPECT_EQ(reader.Tell(), position);
         unsigned char buffer = 0;
-        EXPECT_TRUE(ThrowsReadFailed([&] { reader.ReadBytes(&buffer, 0); }));
+        EXPECT_TRUE(ThrowsReadError([&] { reader.ReadBytes(&buffer, 0); }));
         EXPECT_EQ(reader.Tell(), position);
     }
 }
@@ -244,7 +252,7 @@ TEST(StreamSource, AShortReadInAFileThrowsAndLeavesTheStreamFailed) {
     BinaryReader reader(file);
     reader.Seek(2);
     unsigned char buffer[5] = {};
-    EXPECT_TRUE(ThrowsReadFailed([&] { reader.ReadBytes(buffer, 5); }));
+    EXPECT_TRUE(ThrowsReadError([&] { reader.ReadBytes(buffer, 5); }));
     // The bytes that were there arrived before the read failed.
     EXPECT_EQ(buffer[0], 3);
     EXPECT_EQ(buffer[2], 5);
@@ -279,7 +287,7 @@ TEST(StreamSource, SeekClearsEndOfFileSoReadingGoesOn) {
 TEST(StreamSource, LeavesTheStreamExceptionMaskAlone) {
     std::istringstream stream(std::string("ab"), std::ios_base::binary);
     BinaryReader reader(stream);
-    EXPECT_TRUE(ThrowsReadFailed([&] { reader.ReadUInt32(); }));
+    EXPECT_TRUE(ThrowsReadError([&] { reader.ReadUInt32(); }));
     EXPECT_EQ(stream.exceptions(), std::ios_base::goodbit);
 }
 
@@ -295,8 +303,8 @@ TEST(StreamSource, LeavesTheStreamExceptionMaskAlone) {
     int code = 1;
     try {
         reader.ReadString(INT32_MAX);
-    } catch (BinaryReader::Exceptions) {
-        code = 0;
+    } catch (const morva::reader::LoadError& error) {
+        code = error.Result() == morva::reader::ReadResults::ReadError ? 0 : 2;
     } catch (...) {
         code = 2;
     }
@@ -324,7 +332,7 @@ TEST(ReadShared, SharesTheVectorItOwnsAndCopiesOtherwise) {
         view = reader.ReadShared(3);
         EXPECT_EQ(view.get(), owned->data() + 1);  // in place, no copy
         EXPECT_EQ(reader.Tell(), 4);
-        EXPECT_TRUE(ThrowsReadFailed([&] { reader.ReadShared(3); }));
+        EXPECT_TRUE(ThrowsReadError([&] { reader.ReadShared(3); }));
         EXPECT_EQ(reader.Tell(), 4);
     }
     EXPECT_EQ(owned.use_count(), 2);  // the view keeps the bytes alive past the reader
@@ -335,7 +343,7 @@ TEST(ReadShared, SharesTheVectorItOwnsAndCopiesOtherwise) {
         const std::shared_ptr<const unsigned char> copy = reader->ReadShared(3);
         EXPECT_NE(copy.get(), owned->data() + 1);
         EXPECT_EQ(Bytes(copy.get(), copy.get() + 3), (Bytes{2, 3, 4}));
-        EXPECT_TRUE(ThrowsReadFailed([&] { reader->ReadShared(3); }));
+        EXPECT_TRUE(ThrowsReadError([&] { reader->ReadShared(3); }));
     }
 }
 

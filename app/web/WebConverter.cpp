@@ -17,6 +17,7 @@
 #include "psd/IPSDLayerSource.h"
 #include "psd/PSDLayout.h"
 #include "psd/PSDWriter.h"
+#include "reader/LoadError.h"
 
 namespace app::web {
 
@@ -109,9 +110,9 @@ public:
           progress_(progress),
           result_(result) {}
 
-    morva::reader::ReadResults Load(morva::Data& data, std::string& reason) override {
+    void Load(morva::Data& data) override {
         std::istringstream stream = FileStream(file_, size_);
-        return data.Load(stream, &reason, inflater_);
+        data.Load(stream, inflater_);
     }
 
     // The swatch files' names follow the output's: the names given in a drop are apart, and
@@ -183,7 +184,12 @@ std::uint32_t WebConverter::PayloadRoom(const unsigned char* file, std::size_t s
     PayloadRoomProbe probe;
     std::istringstream stream = FileStream(file, size);
     morva::Data data;
-    data.Load(stream, nullptr, probe);
+    try {
+        data.Load(stream, probe);
+    } catch (const morva::reader::LoadError&) {
+        // Always: a header the loader refuses leaves no room, and the probe refuses every
+        // payload once it knows its size.
+    }
     payloadRefused_ = account.Refused();
     return probe.Room();
 }
