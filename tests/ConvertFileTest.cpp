@@ -151,7 +151,7 @@ class FailingLoad final : public convert::IConversionIO {
 public:
     explicit FailingLoad(std::function<void()> fail) : fail_(std::move(fail)) {}
     void Load(morva::Data&) override { fail_(); }
-    void Prepare(const morva::Data&, const char*) override { ADD_FAILURE() << "prepared"; }
+    void Prepare(const morva::Data&, const char*, bool) override { ADD_FAILURE() << "prepared"; }
     void Write(psd::IPSDLayerSource&, const psd::PSDWriteOptions&) override {
         ADD_FAILURE() << "written";
     }
@@ -187,7 +187,7 @@ TEST(ConvertDocument, ALoadFailureIsToldWithItsReasonAndAFaultAsUnexpected) {
         SCOPED_TRACE(c.what);
         FailingLoad io(c.fail);
         try {
-            convert::ConvertDocument(io, false);
+            convert::ConvertDocument(io);
             ADD_FAILURE() << "converted";
         } catch (...) {
             const convert::FailureMessage failure =
