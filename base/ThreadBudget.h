@@ -29,8 +29,8 @@ namespace base {
 // On a machine of n processors, then: `-j 1` converting a large document runs the calling
 // thread and min(n, 8) producers (3 threads on 2 cores). `-j N` with N files or more runs the
 // calling thread and N workers; a conversion gets producers only if fewer than n - 1 others
-// are under way when it starts writing (on 2 cores with `-j 2`: only one left alone, which
-// then runs 2 producers).
+// are under way when it starts writing (on 2 cores with `-j 2`: one that starts writing once
+// the other has ended, with 2 producers).
 class ThreadBudget {
 public:
     // Past a few producers, the writer's one thread is what the conversion waits for.

@@ -189,10 +189,12 @@ void PipelinedLayerSource::Start(std::size_t first, PSDCompression compression) 
     next_ = first;
     compression_ = compression;
     started_ = true;
-    // A lane without a layer of its own has nothing to make.
+    // A lane without a layer of its own has nothing to make. Once the system refuses a
+    // thread, the next would fare no better: the lanes left are the caller's.
     for (std::size_t p = 0; p < lanes_.size() && first + p < source_.LayerCount(); ++p) {
         Lane& lane = *lanes_[p];
         lane.producing = producers_.Start([this, &lane, p, first] { Produce(lane, first + p); });
+        if (!lane.producing) break;
     }
 }
 
