@@ -1,7 +1,8 @@
 #include "base/PageFaulter.h"
 
 #include <cstdint>
-#include <system_error>
+
+#include "base/ThreadBudget.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -20,21 +21,18 @@ namespace {
 
 PageFaulter::PageFaulter(void* begin, std::size_t size) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    if (size < kLeastBytes || std::thread::hardware_concurrency() < 2) return;
+    if (size < kLeastBytes || ThreadBudget::Processors() < 2) return;
     const auto first = (reinterpret_cast<std::uintptr_t>(begin) + kStep - 1) & ~(kStep - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(begin) + size) & ~(kStep - 1);
     if (end <= first) return;
-    try {
-        thread_ = std::thread([this, first, end] {
-            for (std::uintptr_t at = end; at > first && !stop_.load(std::memory_order_relaxed);) {
-                at -= kStep;
-                // Refused (an old system, memory short): the filler faults the pages itself.
-                if (::madvise(reinterpret_cast<void*>(at), kStep, MADV_POPULATE_WRITE) != 0) break;
-            }
-        });
-    } catch (const std::system_error&) {
-        // No thread to spare: the filler faults every page itself, as without this.
-    }
+    // Without a thread to spare, the filler faults every page itself, as without this.
+    thread_.Start([this, first, end] {
+        for (std::uintptr_t at = end; at > first && !stop_.load(std::memory_order_relaxed);) {
+            at -= kStep;
+            // Refused (an old system, memory short): the filler faults the pages itself.
+            if (::madvise(reinterpret_cast<void*>(at), kStep, MADV_POPULATE_WRITE) != 0) break;
+        }
+    });
 #else
     (void)begin;
     (void)size;
@@ -43,7 +41,7 @@ PageFaulter::PageFaulter(void* begin, std::size_t size) {
 
 PageFaulter::~PageFaulter() {
     stop_.store(true, std::memory_order_relaxed);
-    if (thread_.joinable()) thread_.join();
+    thread_.Join();
 }
 
 }  // namespace base

@@ -2,7 +2,8 @@
 
 #include <atomic>
 #include <cstddef>
-#include <thread>
+
+#include "base/ThreadGroup.h"
 
 namespace base {
 
@@ -10,7 +11,8 @@ namespace base {
 // calling thread fills it from its start: on a virtual machine the first touch of a page can
 // cost more than filling it, and the two threads then share that cost. Only page tables change
 // (the system's prefault, as if written): the contents are the filler's alone. Where the system
-// has no such prefault, or for a buffer too small to gain, it does nothing.
+// has no such prefault or a single processor, where it gives no thread, or for a buffer too
+// small to gain, it does nothing.
 class PageFaulter {
 public:
     PageFaulter(void* begin, std::size_t size);
@@ -21,7 +23,7 @@ public:
 
 private:
     std::atomic<bool> stop_{false};
-    std::thread thread_;
+    ThreadGroup thread_;  // the second thread, joined once stop_ is set
 };
 
 }  // namespace base

@@ -1,14 +1,13 @@
 #include "convert/ConvertDocument.h"
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/CodePageDecoder.h"
 #include "base/MemoryBudget.h"
+#include "base/ThreadBudget.h"
 #include "convert/CompositeImage.h"
 #include "convert/ConversionError.h"
 #include "convert/DocumentConverter.h"
@@ -25,26 +24,9 @@ namespace convert {
 
 namespace {
 
-// Conversions of this process in progress, on any thread.
-std::atomic<unsigned> running{0};
-
-struct Running {
-    Running() { ++running; }
-    ~Running() { --running; }
-};
-
 // Below this much channel data, starting the producers and handing blocks over from them
 // costs more than the overlap saves.
 constexpr std::uint64_t kPipelinedBytes = std::uint64_t{4} << 20;
-
-// Past a few producers, the writer's one thread is what the conversion waits for.
-constexpr unsigned kMaxProducers = 8;
-
-// The system's count of processors is read from a file: once per process, not per document.
-unsigned Processors() {
-    static const unsigned processors = std::thread::hardware_concurrency();
-    return processors;
-}
 
 // The output is as wide as the widest page and as high as the highest; the format wants 1 to
 // 30000 pixels a side. Checked before the output's place is sought, so that nothing is
@@ -75,7 +57,7 @@ void CheckOutputLimits(const morva::Data& data) {
 }  // namespace
 
 void ConvertDocument(IConversionIO& io, const ConversionOptions& options) {
-    const Running self;
+    const base::ThreadBudget::Busy self;
     const base::MemoryBudget::Scope budget;
     morva::Data data;
     // The load allocates nothing for what the output can never hold.
@@ -123,14 +105,11 @@ void ConvertDocument(IConversionIO& io, const ConversionOptions& options) {
         writeOptions.mergedImage = &*composite;
     }
     // With cores to spare, the palette lookup of the next rows runs while the last ones are
-    // written: together they are most of a large document's time, in about equal parts. Each
-    // core that no other conversion of this process keeps busy, this one's included, gets a
-    // producer making every n-th layer (the writer's thread mostly waits for them). When
-    // conversions of a batch already keep every core busy, more threads would only add their
-    // hand-over to their work; and a small document is written before it would gain.
-    const unsigned others = running.load() - 1;
-    if (others + 1 < Processors() && psd::RawChannelBytes(converter) >= kPipelinedBytes) {
-        const std::size_t producers = std::min(Processors() - others, kMaxProducers);
+    // written: together they are most of a large document's time, in about equal parts (the
+    // budget's producers, base/ThreadBudget.h). A small document is written before it would
+    // gain.
+    const std::size_t producers = base::ThreadBudget::Producers();
+    if (producers > 0 && psd::RawChannelBytes(converter) >= kPipelinedBytes) {
         psd::PipelinedLayerSource pipelined(converter, psd::PipelinedLayerSource::kBlockBytes,
                                             psd::PipelinedLayerSource::kBlocks, producers);
         io.Write(pipelined, writeOptions);

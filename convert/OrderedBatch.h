@@ -23,6 +23,9 @@ class IMessageSink;
 // it would get alone. Such a conversion says so (RetryAlone); it then waits until every other
 // conversion has ended, none starting meanwhile, and runs again alone, its first messages
 // forgotten: the batch converts and tells exactly what a run one after the other does.
+//
+// The workers are threads the system may refuse: the batch runs on those it gets, and with
+// none, one after the other on the calling thread, telling the same.
 class OrderedBatch {
 public:
     enum class Outcome {
@@ -53,6 +56,8 @@ public:
     static std::vector<std::size_t> Chains(const std::vector<std::string>& keys);
 
 private:
+    class Schedule;
+
     int jobs_;
 };
 

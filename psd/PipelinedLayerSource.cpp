@@ -144,9 +144,7 @@ PipelinedLayerSource::PipelinedLayerSource(IPSDLayerSource& source, std::size_t 
 
 PipelinedLayerSource::~PipelinedLayerSource() {
     StopAll();
-    for (const auto& lane : lanes_) {
-        if (lane->thread.joinable()) lane->thread.join();
-    }
+    producers_.Join();
 }
 
 void PipelinedLayerSource::StopAll() {
@@ -160,11 +158,7 @@ void PipelinedLayerSource::Produce(Lane& lane, std::size_t first) {
         for (std::size_t index = first; index < source_.LayerCount(); index += lanes_.size()) {
             sink.BeginLayer();
             Step end(Step::Kind::LayerEnd);
-            if (compression_ == PSDCompression::Raw) {
-                source_.WriteChannelData(index, sink);
-            } else {
-                end.lengths = source_.WriteEncodedChannels(index, compression_, sink);
-            }
+            end.lengths = Make(index, sink);
             sink.Flush();
             lane.Push(std::move(end));
         }
@@ -182,15 +176,25 @@ void PipelinedLayerSource::Produce(Lane& lane, std::size_t first) {
     }
 }
 
+std::vector<std::uint64_t> PipelinedLayerSource::Make(std::size_t index, IPSDSink& sink) {
+    if (compression_ != PSDCompression::Raw) {
+        return source_.WriteEncodedChannels(index, compression_, sink);
+    }
+    source_.WriteChannelData(index, sink);
+    return {};
+}
+
 void PipelinedLayerSource::Start(std::size_t first, PSDCompression compression) {
     first_ = first;
     next_ = first;
     compression_ = compression;
     started_ = true;
-    // A lane without a layer of its own has nothing to make.
+    // A lane without a layer of its own has nothing to make. Once the system refuses a
+    // thread, the next would fare no better: the lanes left are the caller's.
     for (std::size_t p = 0; p < lanes_.size() && first + p < source_.LayerCount(); ++p) {
-        lanes_[p]->thread =
-            std::thread(&PipelinedLayerSource::Produce, this, std::ref(*lanes_[p]), first + p);
+        Lane& lane = *lanes_[p];
+        lane.producing = producers_.Start([this, &lane, p, first] { Produce(lane, first + p); });
+        if (!lane.producing) break;
     }
 }
 
@@ -214,6 +218,13 @@ std::vector<std::uint64_t> PipelinedLayerSource::Consume(std::size_t index,
     try {
         if (!started_) Start(index, compression);
         Lane& lane = *lanes_[(index - first_) % lanes_.size()];
+        if (!lane.producing) {
+            // Its layers are made here; the source allows it beside the other producers, or
+            // there are none.
+            std::vector<std::uint64_t> lengths = Make(index, sink);
+            ++next_;
+            return lengths;
+        }
         const std::uint64_t layerStart = sink.Tell();
         for (;;) {
             Step step;

@@ -7,12 +7,12 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "base/LargeBuffer.h"
 #include "base/MemoryBudget.h"
 #include "base/Pool.h"
+#include "base/ThreadGroup.h"
 #include "psd/IPSDLayerSource.h"
 
 namespace psd {
@@ -27,7 +27,9 @@ namespace psd {
 // and the caller's thread only copies the packed bytes to the sink.
 //
 // More than one producer runs only for a source that supports concurrent layers
-// (IPSDLayerSource::SupportsConcurrentLayers); any other gets one.
+// (IPSDLayerSource::SupportsConcurrentLayers); any other gets one. A producer whose thread the
+// system refuses is done without: the caller's thread makes that producer's layers itself,
+// straight onto the sink, in their turn (with none at all, it is the source written directly).
 //
 // Layers must be asked for in order, each once, and all raw or all with one compression. The
 // source's other members are called from the caller's thread while the producers run
@@ -59,7 +61,7 @@ public:
     std::vector<std::uint64_t> WriteEncodedChannels(std::size_t index, PSDCompression compression,
                                                     IPSDSink& sink) override;
 
-    // The producers this object runs: 1 unless the source supports concurrent layers.
+    // The producers this object plans: 1 unless the source supports concurrent layers.
     std::size_t Producers() const { return lanes_.size(); }
 
 private:
@@ -76,8 +78,8 @@ private:
         std::vector<std::uint64_t> lengths;  // of a layer's encoded channels, at its end
         std::exception_ptr failure;
     };
-    // One producer: its thread, its blocks and the steps of its layers the caller's thread has
-    // yet to replay. Each has its own lock, so that producers never wait for each other.
+    // One producer: its blocks and the steps of its layers the caller's thread has yet to
+    // replay. Each has its own lock, so that producers never wait for each other.
     struct Lane {
         unsigned char* memory = nullptr;  // its blocks, one after the other
         std::mutex mutex;
@@ -85,7 +87,7 @@ private:
         std::deque<Step> steps;
         std::vector<std::size_t> freeBlocks;
         bool stop = false;
-        std::thread thread;
+        bool producing = false;  // its thread started; only the caller's thread uses this
 
         void Push(Step step);
         std::size_t TakeFreeBlock();  // waits; throws Stopped once the consumer has gone
@@ -94,8 +96,12 @@ private:
     };
 
     void Produce(Lane& lane, std::size_t first);
-    // Replays the steps of layer `index` on `sink`, the producers started with `compression`
-    // if they have not been; returns the lengths of its end step.
+    // Has the source write layer `index` on `sink` as the producers were asked to; returns
+    // the lengths of its encoded channels, if any.
+    std::vector<std::uint64_t> Make(std::size_t index, IPSDSink& sink);
+    // Replays the steps of layer `index` on `sink` (or makes the layer there, for a lane
+    // without a thread), the producers started with `compression` if they have not been;
+    // returns the lengths of its end step.
     std::vector<std::uint64_t> Consume(std::size_t index, PSDCompression compression,
                                        IPSDSink& sink);
     void Start(std::size_t first, PSDCompression compression);
@@ -106,6 +112,7 @@ private:
     std::size_t blockBytes_;
     base::Pool<base::LargeBytes>::Lease memory_;  // every lane's blocks
     std::vector<std::unique_ptr<Lane>> lanes_;
+    base::ThreadGroup producers_;  // gone before the lanes they fill
 
     PSDCompression compression_ = PSDCompression::Raw;  // what the producers produce
     bool started_ = false;

@@ -6,6 +6,7 @@
 
 #include "base/LargeBuffer.h"
 #include "base/PageFaulter.h"
+#include "base/ThreadGroup.h"
 
 namespace {
 
@@ -27,10 +28,19 @@ TEST(LargeBuffer, LargeBuffersStartOnAHugePageAndSmallOnesWork) {
     }
 }
 
-// What the filler writes is what the buffer holds, whatever the faulting thread did meanwhile,
-// and the faulter stops when it goes, finished or not.
+// What the filler writes is what the buffer holds, whatever the faulting thread did meanwhile
+// or when no thread was to be had, and the faulter stops when it goes, finished or not.
 TEST(LargeBuffer, AFaultedBufferHoldsWhatItsFillerWrote) {
-    for (const std::size_t size : {std::size_t{40} << 20, (std::size_t{64} << 20) + 777}) {
+    const struct {
+        std::size_t size;
+        bool thread;
+    } cases[] = {{std::size_t{40} << 20, true},
+                 {(std::size_t{64} << 20) + 777, true},
+                 {std::size_t{40} << 20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << (c.thread ? "" : " without a thread"));
+        const base::ThreadGroup::StartOverride threads([&c](std::size_t) { return c.thread; });
+        const std::size_t size = c.size;
         base::LargeBytes bytes;
         base::SizeForFilling(bytes, size);
         {

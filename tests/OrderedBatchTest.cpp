@@ -1,18 +1,21 @@
 // Running a batch on several threads: conversions that could want the same output name fall
 // into one chain and keep their order, and messages come out in the order of the files,
-// whatever order the conversions end in.
+// whatever order the conversions end in and however few of the threads asked for start.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ConvertSupport.h"
+#include "base/ThreadGroup.h"
 #include "convert/OrderedBatch.h"
 
 namespace {
@@ -39,15 +42,40 @@ TEST(OrderedBatch, KeysThatCouldNameTheSameOutputShareAChain) {
     }
 }
 
+// Jobs, and the workers the system lets the batch start: from the `allowed`-th on, a start
+// fails, as under a limit on the processes. With none, the calling thread converts them all.
+struct Threads {
+    int jobs;
+    std::size_t allowed;
+};
+constexpr std::size_t kAll = SIZE_MAX;
+// One after the other; then none, one, some and every worker started; more jobs than chains.
+const Threads kThreads[] = {{1, kAll}, {2, 0}, {2, 1},    {2, kAll}, {4, 0},
+                            {4, 1},    {4, 3}, {4, kAll}, {5, kAll}};
+
+// Conversions ran on the calling thread alone, or on no more workers than the batch got.
+void ExpectRanOn(const std::vector<std::thread::id>& threads, const Threads& t) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::set<std::thread::id> workers(threads.begin(), threads.end());
+    if (t.jobs <= 1 || t.allowed == 0) {
+        EXPECT_EQ(workers, std::set<std::thread::id>{caller});
+    } else {
+        EXPECT_EQ(workers.count(caller), 0u);
+        EXPECT_LE(workers.size(), std::min<std::size_t>(t.allowed, t.jobs));
+    }
+}
+
 TEST(OrderedBatch, MessagesComeInFileOrderAndChainsKeepTheirs) {
     // The first conversions take longest, so later ones end first.
     const std::vector<std::string> keys = {"/a", "/b", "/a", "/c", "/d", "/b"};
     std::vector<int> started(keys.size(), -1);
+    std::vector<std::thread::id> threads(keys.size());
     std::atomic<int> clock{0};
     std::vector<convert::OrderedBatch::Conversion> conversions;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         conversions.push_back([&, i](convert::IMessageSink& sink) {
             started[i] = clock++;
+            threads[i] = std::this_thread::get_id();
             std::this_thread::sleep_for(std::chrono::milliseconds(10 * (keys.size() - i)));
             sink.ShowMessage("first", convert::IMessageSink::Kind::Information, keys[i], "");
             sink.ShowMessage("second", convert::IMessageSink::Kind::Error, keys[i],
@@ -55,12 +83,14 @@ TEST(OrderedBatch, MessagesComeInFileOrderAndChainsKeepTheirs) {
             return i % 2 == 0 ? Outcome::Converted : Outcome::Failed;
         });
     }
-    for (const int jobs : {1, 2, 4}) {
-        SCOPED_TRACE(jobs);
+    for (const Threads& t : kThreads) {
+        SCOPED_TRACE(testing::Message() << "jobs " << t.jobs << " threads " << t.allowed);
+        const base::ThreadGroup::StartOverride limit(
+            [&t](std::size_t start) { return start < t.allowed; });
         clock = 0;
         converttest::RecordingSink sink;
         const std::vector<bool> converted =
-            convert::OrderedBatch(jobs).Run(keys, conversions, sink);
+            convert::OrderedBatch(t.jobs).Run(keys, conversions, sink);
         EXPECT_EQ(converted, (std::vector<bool>{true, false, true, false, true, false}));
         ASSERT_EQ(sink.messages.size(), 2 * keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -72,6 +102,7 @@ TEST(OrderedBatch, MessagesComeInFileOrderAndChainsKeepTheirs) {
         // Within a chain, a conversion starts only once the one before it ended.
         EXPECT_LT(started[0], started[2]);
         EXPECT_LT(started[1], started[5]);
+        ExpectRanOn(threads, t);
     }
 }
 
@@ -83,6 +114,7 @@ TEST(OrderedBatch, AConversionShortOfMemoryBesideOthersRunsAgainAlone) {
     int running = 0;
     std::vector<int> attempts(keys.size(), 0);
     std::vector<int> endedAt(keys.size(), -1);
+    std::vector<std::thread::id> threads(keys.size());
     int clock = 0;
     std::vector<convert::OrderedBatch::Conversion> conversions;
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -91,6 +123,7 @@ TEST(OrderedBatch, AConversionShortOfMemoryBesideOthersRunsAgainAlone) {
                 const std::lock_guard<std::mutex> guard(lock);
                 ++running;
                 ++attempts[i];
+                threads[i] = std::this_thread::get_id();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const std::lock_guard<std::mutex> guard(lock);
@@ -105,12 +138,14 @@ TEST(OrderedBatch, AConversionShortOfMemoryBesideOthersRunsAgainAlone) {
             return Outcome::Converted;
         });
     }
-    for (const int jobs : {1, 3, 5}) {
-        SCOPED_TRACE(jobs);
+    for (const Threads& t : kThreads) {
+        SCOPED_TRACE(testing::Message() << "jobs " << t.jobs << " threads " << t.allowed);
+        const base::ThreadGroup::StartOverride limit(
+            [&t](std::size_t start) { return start < t.allowed; });
         std::fill(attempts.begin(), attempts.end(), 0);
         converttest::RecordingSink sink;
         const std::vector<bool> converted =
-            convert::OrderedBatch(jobs).Run(keys, conversions, sink);
+            convert::OrderedBatch(t.jobs).Run(keys, conversions, sink);
         EXPECT_EQ(converted, std::vector<bool>(keys.size(), true));
         ASSERT_EQ(sink.messages.size(), keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -120,6 +155,7 @@ TEST(OrderedBatch, AConversionShortOfMemoryBesideOthersRunsAgainAlone) {
         EXPECT_LE(attempts[1], 2);
         EXPECT_LE(attempts[3], 2);
         EXPECT_LT(endedAt[3], endedAt[4]);
+        ExpectRanOn(threads, t);
     }
 }
 

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
 #include "PSDTestSupport.h"
 #include "base/Error.h"
 #include "base/SystemError.h"
+#include "base/ThreadGroup.h"
 #include "psd/IPSDLayerSource.h"
 #include "psd/MemorySink.h"
 #include "psd/PSDBigEndian.h"
@@ -141,6 +143,39 @@ TEST(PipelinedLayerSource, WritesTheSourcesBytesForAnyBlockSize) {
     }
 }
 
+// Producers whose threads the system refuses (from the `allowed`-th start on) are done
+// without: the caller's thread makes their layers itself, and the bytes stay the source's
+// own, down to no producer at all.
+TEST(PipelinedLayerSource, TheCallerMakesTheLayersOfProducersThatCouldNotStart) {
+    // Raw with the source's seeks, and packed (a packing source never seeks).
+    for (const psd::PSDCompression compression :
+         {psd::PSDCompression::Raw, psd::PSDCompression::Rle}) {
+        PatternSource source;
+        source.patches = compression == psd::PSDCompression::Raw;
+        source.concurrent = true;
+        psd::PSDWriteOptions options;
+        options.compression = compression;
+        const Bytes expected = Direct(source, options);
+        for (const std::size_t producers : {1, 2, 3}) {
+            for (std::size_t allowed = 0; allowed < producers; ++allowed) {
+                SCOPED_TRACE(testing::Message()
+                             << "compression " << static_cast<int>(compression) << " producers "
+                             << producers << " started " << allowed);
+                std::size_t asked = 0;
+                const base::ThreadGroup::StartOverride limit([&](std::size_t start) {
+                    asked = start + 1;
+                    return start < allowed;
+                });
+                psd::PipelinedLayerSource pipelined(source, 64, 2, producers);
+                psd::MemorySink sink;
+                psd::WritePSD(sink, pipelined, options);
+                EXPECT_EQ(sink.Bytes(), expected);
+                EXPECT_EQ(asked, allowed + 1);  // none asked again once refused
+            }
+        }
+    }
+}
+
 // A source that does not say its layers may be made at the same time gets one producer,
 // however many are asked for.
 TEST(PipelinedLayerSource, OnlyAConcurrentSourceGetsSeveralProducers) {
@@ -160,33 +195,38 @@ TEST(PipelinedLayerSource, TheSourcesFailureReachesTheCallOfItsLayer) {
          {psd::PSDCompression::Raw, psd::PSDCompression::Rle}) {
         for (const std::size_t producers : {1, 2, 3}) {
             for (std::size_t failAt = 0; failAt < 7; ++failAt) {
-                SCOPED_TRACE(testing::Message()
-                             << "compression " << static_cast<int>(compression) << " producers "
-                             << producers << " layer " << failAt);
-                PatternSource source;
-                source.concurrent = true;
-                source.failAt = failAt;
-                const auto write = [compression](psd::IPSDLayerSource& from, std::size_t index,
-                                                 psd::IPSDSink& sink) {
-                    if (compression == psd::PSDCompression::Raw) {
-                        from.WriteChannelData(index, sink);
-                    } else {
-                        from.WriteEncodedChannels(index, compression, sink);
+                // Made by the producers, or by the caller's thread in their place.
+                for (const std::size_t allowed : {std::size_t{0}, std::size_t{1}, SIZE_MAX}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "compression " << static_cast<int>(compression) << " producers "
+                                 << producers << " layer " << failAt << " started " << allowed);
+                    const base::ThreadGroup::StartOverride limit(
+                        [allowed](std::size_t start) { return start < allowed; });
+                    PatternSource source;
+                    source.concurrent = true;
+                    source.failAt = failAt;
+                    const auto write = [compression](psd::IPSDLayerSource& from, std::size_t index,
+                                                     psd::IPSDSink& sink) {
+                        if (compression == psd::PSDCompression::Raw) {
+                            from.WriteChannelData(index, sink);
+                        } else {
+                            from.WriteEncodedChannels(index, compression, sink);
+                        }
+                    };
+                    psd::PipelinedLayerSource pipelined(source, 64, 2, producers);
+                    psd::MemorySink direct;
+                    psd::MemorySink sink;
+                    std::size_t index = 0;
+                    for (; index < source.LayerCount(); ++index) {
+                        if (index == failAt && source.Header(index).rect.Height() > 0) break;
+                        write(source, index, direct);
+                        ASSERT_NO_THROW(write(pipelined, index, sink));
                     }
-                };
-                psd::PipelinedLayerSource pipelined(source, 64, 2, producers);
-                psd::MemorySink direct;
-                psd::MemorySink sink;
-                std::size_t index = 0;
-                for (; index < source.LayerCount(); ++index) {
-                    if (index == failAt && source.Header(index).rect.Height() > 0) break;
-                    write(source, index, direct);
-                    ASSERT_NO_THROW(write(pipelined, index, sink));
+                    EXPECT_EQ(sink.Bytes(), direct.Bytes());
+                    if (index == source.LayerCount()) continue;  // the layer has no rows to fail in
+                    EXPECT_THROW(write(pipelined, index, sink), base::Error);
+                    EXPECT_THROW(write(pipelined, index + 1, sink), std::logic_error);
                 }
-                EXPECT_EQ(sink.Bytes(), direct.Bytes());
-                if (index == source.LayerCount()) continue;  // the layer has no rows to fail in
-                EXPECT_THROW(write(pipelined, index, sink), base::Error);
-                EXPECT_THROW(write(pipelined, index + 1, sink), std::logic_error);
             }
         }
     }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <exception>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/cli/FileList.h"
@@ -15,6 +14,7 @@
 #include "app/common/ProcessSignals.h"
 #include "base/CodePageDecoder.h"
 #include "base/Error.h"
+#include "base/ThreadBudget.h"
 #include "base/Version.h"
 #include "convert/DocumentInfo.h"
 #include "convert/DropBatch.h"
@@ -80,8 +80,7 @@ int ParseJobs(const std::string& text) {
 }
 
 int DefaultJobs() {
-    const unsigned processors = std::thread::hardware_concurrency();
-    return processors == 0 ? 1 : static_cast<int>(std::min<unsigned>(processors, kMaxJobs));
+    return static_cast<int>(std::min<unsigned>(base::ThreadBudget::Processors(), kMaxJobs));
 }
 
 // The program's name as it was started, without folder or ".exe": the name to type again.
