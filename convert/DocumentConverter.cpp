@@ -29,6 +29,16 @@ const std::string& DividerName() {
     return name;
 }
 
+// The channels of a layer without pixels, a group marker's: each is its compression code
+// alone, raw whatever the file's compression (readers expect no byte counts there). Returns
+// their lengths.
+std::vector<std::uint64_t> WriteEmptyChannels(psd::IPSDSink& sink) {
+    for (std::size_t channel = 0; channel < 4; ++channel) {
+        sink.Write(kRawCompression, sizeof kRawCompression);
+    }
+    return std::vector<std::uint64_t>(4, sizeof kRawCompression);
+}
+
 }  // namespace
 
 DocumentConverter::DocumentConverter(const morva::Data& data, const morva::Palette& palette,
@@ -210,7 +220,7 @@ void DocumentConverter::LookUpBands(
 void DocumentConverter::WriteChannelData(std::size_t index, psd::IPSDSink& sink) {
     const PlannedLayer& planned = layers_[index];
     if (planned.source == nullptr) {
-        for (int channel = 0; channel < 4; ++channel) sink.Write(kRawCompression, 2);
+        WriteEmptyChannels(sink);
         return;
     }
     const auto width = static_cast<std::size_t>(planned.header.rect.Width());
@@ -231,9 +241,7 @@ std::vector<std::uint64_t> DocumentConverter::WriteEncodedChannels(std::size_t i
     const PlannedLayer& planned = layers_[index];
     const auto width = static_cast<std::int32_t>(planned.header.rect.Width());
     const auto height = static_cast<std::int32_t>(planned.header.rect.Height());
-    if (planned.source == nullptr || width == 0 || height == 0) {
-        return IPSDLayerSource::WriteEncodedChannels(index, compression, sink);
-    }
+    if (planned.source == nullptr || width == 0 || height == 0) return WriteEmptyChannels(sink);
     const ChannelTables& tables = tables_[planned.tables];
     psd::PSDChannelEncoder encoder(sink, compression, psd::PSDChannelEncoder::Layout::LayerChannels,
                                    static_cast<std::uint32_t>(width),
