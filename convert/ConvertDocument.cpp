@@ -122,7 +122,7 @@ void ConvertDocument(IConversionIO& io, bool transparent, const OutputChoices& c
     if (choices.preview) {
         // What the format refuses is refused before the composite takes its rows.
         psd::CheckPSDLimits(converter, options);
-        composite.emplace(converter);
+        composite.emplace(converter.Width(), converter.ShownLayers());
         options.mergedImage = &*composite;
     }
     // With cores to spare, the palette lookup of the next rows runs while the last ones are
