@@ -82,8 +82,10 @@ public:
     }
 
     void Write(psd::IPSDLayerSource& layers, const psd::PSDWriteOptions& options) override {
-        // A document the format refuses must not first take a buffer of its size.
-        psd::CheckPSDLimits(layers, options);
+        // A document the format refuses must not first take a buffer of its size; the writer
+        // then does not check it again.
+        psd::PSDWriteOptions checked = options;
+        psd::CheckPSDLimits(layers, checked);
         // Raw, the file's length is known from the layer headers; compressed, only at its end,
         // and pixel art packs to a few tenths of raw or less: the buffer then starts small and
         // grows, so that a document the tab cannot hold raw still converts.
@@ -93,7 +95,7 @@ public:
         // In pixels, as the page counts (WebConverter::Progress).
         convert::ProgressLayerSource reporting(layers, psd::LayerPixels, progress_);
         reporting.Report();
-        psd::WritePSD(sink, reporting, options);
+        psd::WritePSD(sink, reporting, checked);
         result_.output.swap(sink.Finish());
         // Offered only with the output they belong to: a file that fails offers nothing.
         for (convert::SwatchFile& file : swatchFiles_) {
