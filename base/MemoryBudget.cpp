@@ -24,23 +24,23 @@ std::string Megabytes(std::uint64_t bytes) {
 }
 
 // What all open accounts share. One lock guards it and every account's total.
-struct Pool {
+struct SharedBudget {
     int open = 0;
     std::optional<std::uint64_t> limit;  // nullopt: the machine did not tell
     std::uint64_t charged = 0;
 };
 
-std::mutex poolLock;
-Pool pool;
+std::mutex sharedLock;
+SharedBudget shared;
 std::optional<std::uint64_t> limitOverride;
 thread_local MemoryBudget::Scope* current = nullptr;
 
-// A quarter of what the machine can give stays for everything the account does not see: the
-// allocator's own overhead, small objects, the front end, and the rest of the system.
 // Half of what the machine can give goes to this process: another program converting at the
 // same moment sees the same free memory.
 constexpr std::uint64_t kProcessShareDivisor = 2;
 
+// Of that share a quarter stays for everything the account does not see: the allocator's own
+// overhead, small objects, the front end, and the rest of the system.
 std::uint64_t LessMargin(std::uint64_t available) {
     return available - available / 4;
 }
@@ -73,7 +73,7 @@ std::optional<std::uint64_t> MemAvailable() {
 // What the machine can give, read again only once a second has passed: a batch of small
 // files would otherwise read /proc/meminfo and the control groups' files for each of them,
 // which costs more than converting one, while what the machine can give changes over seconds.
-// Called with poolLock held.
+// Called with sharedLock held.
 constexpr std::chrono::seconds kMachineReadInterval{1};
 
 std::optional<std::uint64_t> RecentMachineAvailable() {
@@ -91,37 +91,37 @@ std::optional<std::uint64_t> RecentMachineAvailable() {
 
 MemoryBudget::Scope::Scope(Purpose purpose) : purpose_(purpose) {
     if (current != nullptr) return;
-    const std::lock_guard<std::mutex> lock(poolLock);
-    if (pool.open == 0) {
-        pool.charged = 0;
-        pool.limit = limitOverride;
-        if (!pool.limit) {
+    const std::lock_guard<std::mutex> lock(sharedLock);
+    if (shared.open == 0) {
+        shared.charged = 0;
+        shared.limit = limitOverride;
+        if (!shared.limit) {
             const std::optional<std::uint64_t> available = RecentMachineAvailable();
-            if (available) pool.limit = LessMargin(*available / kProcessShareDivisor);
+            if (available) shared.limit = LessMargin(*available / kProcessShareDivisor);
         }
     } else {
         inheritedLimit_ = true;
     }
-    ++pool.open;
+    ++shared.open;
     current = this;
     opened_ = true;
 }
 
 MemoryBudget::Scope::~Scope() {
     if (!opened_) return;
-    const std::lock_guard<std::mutex> lock(poolLock);
-    pool.charged -= std::min(pool.charged, charged_);
-    if (--pool.open == 0) pool = Pool();
+    const std::lock_guard<std::mutex> lock(sharedLock);
+    shared.charged -= std::min(shared.charged, charged_);
+    if (--shared.open == 0) shared = SharedBudget();
     current = nullptr;
 }
 
 bool MemoryBudget::Scope::RefusedInCompany() const {
-    const std::lock_guard<std::mutex> lock(poolLock);
+    const std::lock_guard<std::mutex> lock(sharedLock);
     return refusedInCompany_;
 }
 
 bool MemoryBudget::Scope::Refused() const {
-    const std::lock_guard<std::mutex> lock(poolLock);
+    const std::lock_guard<std::mutex> lock(sharedLock);
     return refused_;
 }
 
@@ -141,31 +141,31 @@ MemoryBudget::Exceeded::Exceeded(std::uint64_t asked, std::uint64_t left)
     : Error("not enough memory: needs " + Megabytes(asked) + ", " + Megabytes(left) + " left") {}
 
 MemoryBudget::LimitOverride::LimitOverride(std::uint64_t bytes) {
-    const std::lock_guard<std::mutex> lock(poolLock);
+    const std::lock_guard<std::mutex> lock(sharedLock);
     previous_ = limitOverride;
     limitOverride = bytes;
 }
 
 MemoryBudget::LimitOverride::~LimitOverride() {
-    const std::lock_guard<std::mutex> lock(poolLock);
+    const std::lock_guard<std::mutex> lock(sharedLock);
     limitOverride = previous_;
 }
 
 void MemoryBudget::Charge(std::uint64_t bytes) {
     Scope* account = current;
     if (account == nullptr) return;
-    const std::lock_guard<std::mutex> lock(poolLock);
-    if (pool.limit) {
+    const std::lock_guard<std::mutex> lock(sharedLock);
+    if (shared.limit) {
         // charged never exceeds the limit, so the subtraction cannot wrap.
-        const std::uint64_t left = *pool.limit - pool.charged;
+        const std::uint64_t left = *shared.limit - shared.charged;
         if (bytes > left) {
             account->refused_ = true;
             account->refusedInCompany_ =
-                account->refusedInCompany_ || pool.open > 1 || account->inheritedLimit_;
+                account->refusedInCompany_ || shared.open > 1 || account->inheritedLimit_;
             throw Exceeded(bytes, left);
         }
     }
-    pool.charged += bytes;
+    shared.charged += bytes;
     account->charged_ += bytes;
 }
 
@@ -176,13 +176,13 @@ void MemoryBudget::ChargeForConversion(std::uint64_t bytes) {
 }
 
 std::uint64_t MemoryBudget::Charged() {
-    const std::lock_guard<std::mutex> lock(poolLock);
+    const std::lock_guard<std::mutex> lock(sharedLock);
     return current != nullptr ? current->charged_ : 0;
 }
 
 std::optional<std::uint64_t> MemoryBudget::Limit() {
-    const std::lock_guard<std::mutex> lock(poolLock);
-    return current != nullptr ? pool.limit : std::nullopt;
+    const std::lock_guard<std::mutex> lock(sharedLock);
+    return current != nullptr ? shared.limit : std::nullopt;
 }
 
 std::optional<std::uint64_t> MemoryBudget::MachineAvailable() {

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     const double pipelinedRle2 = pipelinedWrite(2, rle);
     removeOutput();
     // The merged image alone: the whole file with it, less the file without it.
-    convert::CompositeImage composite(converter);
+    convert::CompositeImage composite(converter.Width(), converter.ShownLayers());
     psd::PSDWriteOptions preview = rle;
     preview.mergedImage = &composite;
     const double withPreview = Time(runs, nothing, [&] {

@@ -1,9 +1,9 @@
 #include "convert/CompositeImage.h"
 
 #include <cstring>
+#include <utility>
 
 #include "base/MemoryBudget.h"
-#include "convert/DocumentConverter.h"
 
 namespace convert {
 
@@ -19,17 +19,30 @@ std::uint8_t Over(std::uint8_t source, std::uint8_t below, unsigned alpha) {
 }
 }  // namespace
 
-CompositeImage::CompositeImage(const DocumentConverter& layers) : layers_(layers) {
-    const auto width = static_cast<std::size_t>(layers.Width());
-    base::MemoryBudget::Charge(std::uint64_t{3} * width);
-    row_.resize(width);
-    values_.resize(width);
-    alpha_.resize(width);
+CompositeImage::CompositeImage(std::int32_t width, std::vector<Layer> layers)
+    : layers_(std::move(layers)) {
+    const auto bytes = static_cast<std::size_t>(width);
+    base::MemoryBudget::Charge(std::uint64_t{3} * bytes);
+    row_.resize(bytes);
+    values_.resize(bytes);
+    alpha_.resize(bytes);
 }
 
 const std::uint8_t* CompositeImage::Row(std::size_t channel, std::int32_t y) {
     std::memset(row_.data(), kWhite, row_.size());
-    layers_.ComposeRow(channel, y, *this);
+    for (const Layer& layer : layers_) {
+        if (y >= layer.height) continue;
+        std::size_t covered = 0;
+        StoredRow(*layer.indices, y, layer.width, covered);
+        if (covered == 0) continue;  // the rest of a row is transparent
+        MapRow(*layer.indices, y, layer.width, (*layer.tables)[channel], values_.data());
+        const std::uint8_t* alpha = nullptr;
+        if (!layer.opaque) {
+            MapRow(*layer.indices, y, layer.width, (*layer.tables)[kAlpha], alpha_.data());
+            alpha = alpha_.data();
+        }
+        BlendRow(values_.data(), alpha, covered);
+    }
     return row_.data();
 }
 

@@ -42,14 +42,9 @@ void CheckOutputLimits(const morva::Data& data) {
     if (width == 0 || height == 0) {
         throw ConversionError(kUnexpected, "the document has no pixels");
     }
-    const auto checkSide = [](const char* side, std::int32_t pixels) {
-        if (pixels > psd::kPSDMaxSide) {
-            throw ConversionError(kUnexpected, std::string(side) + " " + std::to_string(pixels) +
-                                                   " > " + std::to_string(psd::kPSDMaxSide));
-        }
-    };
-    checkSide("page width", width);
-    checkSide("page height", height);
+    // The writer's own rule, told of the pages.
+    psd::CheckPSDSide("page width", width);
+    psd::CheckPSDSide("page height", height);
     const std::string layers = data.limits.LayerReason();
     if (!layers.empty()) throw ConversionError(kUnexpected, layers);
 }
@@ -99,9 +94,10 @@ void ConvertDocument(IConversionIO& io, const ConversionOptions& options) {
     writeOptions.compression = options.rle ? psd::PSDCompression::Rle : psd::PSDCompression::Raw;
     std::optional<CompositeImage> composite;
     if (options.preview) {
-        // What the format refuses is refused before the composite takes its rows.
+        // What the format refuses is refused before the composite takes its rows (and the
+        // writer does not check again).
         psd::CheckPSDLimits(converter, writeOptions);
-        composite.emplace(converter);
+        composite.emplace(converter.Width(), converter.ShownLayers());
         writeOptions.mergedImage = &*composite;
     }
     // With cores to spare, the palette lookup of the next rows runs while the last ones are

@@ -1,13 +1,10 @@
 #include "convert/DocumentConverter.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 #include "base/CodePageDecoder.h"
-#include "base/MapBytes.h"
 #include "base/MemoryBudget.h"
-#include "convert/CompositeImage.h"
 #include "model/Data.h"
 #include "psd/IPSDSink.h"
 #include "psd/PSDChannelEncoder.h"
@@ -21,12 +18,21 @@ constexpr std::size_t kBandBytes = std::size_t{1} << 20;  // raw rows produced p
 // packs to a few per cent; a dithered 2048 x 2048 layer takes about 4 MB); rows past it are
 // packed from their looked-up bytes.
 constexpr std::size_t kCachedPackBytes = std::size_t{32} << 20;
-constexpr std::size_t kRed = 0, kGreen = 1, kBlue = 2, kAlpha = 3;
 constexpr std::uint8_t kRawCompression[2] = {0, 0};
 
 const std::string& DividerName() {
     static const std::string name = "</Layer group>";
     return name;
+}
+
+// The channels of a layer without pixels, a group marker's: each is its compression code
+// alone, raw whatever the file's compression (readers expect no byte counts there). Returns
+// their lengths.
+std::vector<std::uint64_t> WriteEmptyChannels(psd::IPSDSink& sink) {
+    for (std::size_t channel = 0; channel < 4; ++channel) {
+        sink.Write(kRawCompression, sizeof kRawCompression);
+    }
+    return std::vector<std::uint64_t>(4, sizeof kRawCompression);
 }
 
 }  // namespace
@@ -116,29 +122,6 @@ DocumentConverter::DocumentConverter(const morva::Data& data,
     }
 }
 
-const std::uint8_t* DocumentConverter::StoredRow(const morva::Layer& layer, std::int32_t y,
-                                                 std::int32_t width, std::size_t& covered) {
-    const morva::PixelBuffer& store = layer.pixels;
-    covered = 0;
-    if (store.bytesPerPixel != 1 || y >= store.height) return nullptr;
-    covered = static_cast<std::size_t>(std::min(width, store.width));
-    return store.Row(y);
-}
-
-void DocumentConverter::MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
-                               const ChannelTable& table, std::uint8_t* out) {
-    std::size_t covered = 0;
-    const std::uint8_t* source = StoredRow(layer, y, width, covered);
-    if (source == nullptr) {
-        // A store the file left empty: every covered pixel is index 0.
-        std::memset(out, table[0], covered);
-        std::memset(out + covered, 0, static_cast<std::size_t>(width) - covered);
-        return;
-    }
-    base::MapBytes(source, covered, table.data(), out);
-    std::memset(out + covered, 0, static_cast<std::size_t>(width) - covered);
-}
-
 bool DocumentConverter::HidesDocument(const PlannedLayer& layer) const {
     if (transparentIndex_ >= 0 || layer.source == nullptr || !layer.header.visible) return false;
     const psd::PSDRect& rect = layer.header.rect;
@@ -147,25 +130,20 @@ bool DocumentConverter::HidesDocument(const PlannedLayer& layer) const {
            store.width >= width_ && store.height >= height_;
 }
 
-void DocumentConverter::ComposeRow(std::size_t channel, std::int32_t y,
-                                   CompositeImage& composite) const {
+std::vector<CompositeImage::Layer> DocumentConverter::ShownLayers() const {
+    std::vector<CompositeImage::Layer> shown;
     for (std::size_t index = firstShown_; index < layers_.size(); ++index) {
         const PlannedLayer& planned = layers_[index];
         if (planned.source == nullptr || !planned.header.visible) continue;
-        if (y >= planned.header.rect.Height()) continue;
-        const auto width = static_cast<std::int32_t>(planned.header.rect.Width());
-        std::size_t covered = 0;
-        StoredRow(*planned.source, y, width, covered);
-        if (covered == 0) continue;  // the rest of a row is transparent
-        const ChannelTables& tables = tables_[planned.tables];
-        MapRow(*planned.source, y, width, tables[channel], composite.Values());
-        const std::uint8_t* alpha = nullptr;
-        if (transparentIndex_ >= 0) {
-            MapRow(*planned.source, y, width, tables[kAlpha], composite.Alpha());
-            alpha = composite.Alpha();
-        }
-        composite.BlendRow(composite.Values(), alpha, covered);
+        CompositeImage::Layer layer;
+        layer.indices = planned.source;
+        layer.width = static_cast<std::int32_t>(planned.header.rect.Width());
+        layer.height = static_cast<std::int32_t>(planned.header.rect.Height());
+        layer.tables = &tables_[planned.tables];
+        layer.opaque = transparentIndex_ < 0;
+        shown.push_back(layer);
     }
+    return shown;
 }
 
 void DocumentConverter::GrowBand(Scratch& scratch, std::size_t bytes) {
@@ -210,7 +188,7 @@ void DocumentConverter::LookUpBands(
 void DocumentConverter::WriteChannelData(std::size_t index, psd::IPSDSink& sink) {
     const PlannedLayer& planned = layers_[index];
     if (planned.source == nullptr) {
-        for (int channel = 0; channel < 4; ++channel) sink.Write(kRawCompression, 2);
+        WriteEmptyChannels(sink);
         return;
     }
     const auto width = static_cast<std::size_t>(planned.header.rect.Width());
@@ -231,9 +209,7 @@ std::vector<std::uint64_t> DocumentConverter::WriteEncodedChannels(std::size_t i
     const PlannedLayer& planned = layers_[index];
     const auto width = static_cast<std::int32_t>(planned.header.rect.Width());
     const auto height = static_cast<std::int32_t>(planned.header.rect.Height());
-    if (planned.source == nullptr || width == 0 || height == 0) {
-        return IPSDLayerSource::WriteEncodedChannels(index, compression, sink);
-    }
+    if (planned.source == nullptr || width == 0 || height == 0) return WriteEmptyChannels(sink);
     const ChannelTables& tables = tables_[planned.tables];
     psd::PSDChannelEncoder encoder(sink, compression, psd::PSDChannelEncoder::Layout::LayerChannels,
                                    static_cast<std::uint32_t>(width),

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -8,6 +7,8 @@
 #include <vector>
 
 #include "base/Pool.h"
+#include "convert/CompositeImage.h"
+#include "convert/LayerRows.h"
 #include "psd/IPSDLayerSource.h"
 #include "psd/IndexRowPacks.h"
 
@@ -23,8 +24,6 @@ class Palette;
 
 namespace convert {
 
-class CompositeImage;
-
 // Lays a loaded document out as Photoshop layers: bottom-most first, pages from the last to
 // the first, each as a divider, its layers from the last to the first, and a folder named
 // after the page. The output is as wide and as high as the widest and the highest page.
@@ -36,8 +35,8 @@ class CompositeImage;
 //
 // As a layer source it produces each layer's channel planes from the palette indices when the
 // writer asks for them, in bands of rows through one small reused buffer, so the output
-// document never sits in memory. It composes the rows of the merged image (CompositeImage) from
-// the same indices, a row at a time.
+// document never sits in memory. It tells the merged image (CompositeImage) which of its layers
+// show, to be composed from the same indices a row at a time.
 //
 // With a name decoder, every layer also gets its name in UTF-16 (the folders their page's).
 class DocumentConverter : public psd::IPSDLayerSource {
@@ -50,10 +49,10 @@ public:
                       const std::vector<const morva::Palette*>& pagePalettes, bool transparent,
                       const base::CodePageDecoder* nameDecoder = nullptr);
 
-    // Lays row y of one colour channel (0 red, 1 green, 2 blue) of every visible layer that
-    // shows over `composite`'s row, bottom-most first. Touches nothing WriteChannelData
-    // changes.
-    void ComposeRow(std::size_t channel, std::int32_t y, CompositeImage& composite) const;
+    // The visible layers that show in the composite, bottom-most first: those below a layer
+    // that hides the whole document are left out. They point into the document and this
+    // converter, neither of which WriteChannelData changes.
+    std::vector<CompositeImage::Layer> ShownLayers() const;
 
     std::int32_t Width() const override { return width_; }
     std::int32_t Height() const override { return height_; }
@@ -75,17 +74,6 @@ private:
         const morva::Layer* source = nullptr;  // null for group markers
         std::size_t tables = 0;                // its page's palette's in tables_
     };
-    // Per output channel (red, green, blue, alpha), the byte each palette index becomes.
-    using ChannelTable = std::array<std::uint8_t, 256>;
-    using ChannelTables = std::array<ChannelTable, 4>;
-
-    // The palette indices of row y of `layer` that its store holds: `covered` of them, the
-    // rest of the row is transparent.
-    static const std::uint8_t* StoredRow(const morva::Layer& layer, std::int32_t y,
-                                         std::int32_t width, std::size_t& covered);
-    // Row y of `layer` through `table` into `width` bytes at out.
-    static void MapRow(const morva::Layer& layer, std::int32_t y, std::int32_t width,
-                       const ChannelTable& table, std::uint8_t* out);
     // What producing one layer takes, kept for the next: a layer may be produced on each of
     // several threads at once, each with its own.
     struct Scratch {

@@ -6,7 +6,6 @@
 
 #include "base/MemoryBudget.h"
 #include "base/OutputFile.h"
-#include "convert/ByteCountingLayerSource.h"
 #include "convert/ConversionError.h"
 #include "convert/ConvertDocument.h"
 #include "convert/FailureMessage.h"
@@ -15,7 +14,9 @@
 #include "convert/IMessageSink.h"
 #include "convert/Messages.h"
 #include "convert/PaletteSwatches.h"
+#include "convert/ProgressLayerSource.h"
 #include "model/Data.h"
+#include "psd/PSDLayout.h"
 #include "psd/PSDWriter.h"
 
 namespace convert {
@@ -111,7 +112,10 @@ public:
         if (told == nullptr) {
             psd::WritePSDFile(outputPath_, layers, std::move(options), writeOptions);
         } else {
-            ByteCountingLayerSource counted(layers, *told);
+            ProgressLayerSource counted(layers, psd::RawLayerChannelBytes,
+                                        [told](std::uint64_t written, std::uint64_t expected) {
+                                            told->BytesWritten(written, expected);
+                                        });
             psd::WritePSDFile(outputPath_, counted, std::move(options), writeOptions);
         }
         if (!swatchFiles_.empty()) WriteSwatches();

@@ -34,16 +34,14 @@ public:
     virtual std::size_t LayerCount() const = 0;
     virtual LayerHeader Header(std::size_t index) const = 0;
     // Writes the layer's four channel records (ids 0, 1, 2, -1), each the two bytes of
-    // compression 0 followed by its w * h plane. The writer compresses them on the way when
-    // asked to.
+    // compression 0 followed by its w * h plane.
     virtual void WriteChannelData(std::size_t index, IPSDSink& sink) = 0;
     // Writes the layer's four channels as the file holds them with `compression` (not Raw):
-    // compression code, row byte counts and packed rows each. Returns each channel's length in
-    // the file. By default the records of WriteChannelData are packed on their way to `sink`;
-    // a source that knows its rows' runs packs them where it makes them.
+    // compression code, row byte counts and packed rows each, as a PSDChannelEncoder writes
+    // them. Returns each channel's length in the file.
     virtual std::vector<std::uint64_t> WriteEncodedChannels(std::size_t index,
                                                             PSDCompression compression,
-                                                            IPSDSink& sink);
+                                                            IPSDSink& sink) = 0;
     // True when WriteChannelData and WriteEncodedChannels may run at the same time on several
     // threads, each for a different layer and into a sink of its own: each call keeps its work
     // in buffers of its own, and changes nothing another call reads. Then several threads may

@@ -10,8 +10,10 @@ namespace psd {
 
 // Rows of palette indices packed once (PackBits), for the channels they look up to. A channel's
 // row packs as its indices' packed row looked up wherever its table keeps the row's different
-// neighbours apart (see PackBitsMapPacked), which costs a pass over the packed bytes instead of
-// a packing; where the table makes two neighbours equal, it is packed from its looked-up bytes.
+// neighbours apart: the packed bytes go through the table with their header bytes kept as they
+// are (PackBitsEncodeMarked marks them, base::MapBytesExcept keeps them), which costs a pass
+// over the packed bytes instead of a packing. Where the table makes two neighbours equal, the
+// row is packed from its looked-up bytes.
 class IndexRowPacks {
 public:
     // Forgets every row; keeps the memory.

@@ -54,9 +54,13 @@ std::uint64_t LayerRecordBytes(const IPSDLayerSource::LayerHeader& header) {
            (header.kind != PSDLayerKind::Normal ? kSectionDividerBytes : 0);
 }
 
-std::uint64_t RawChannelBytes(const PSDRect& rect) {
+std::uint64_t LayerPixels(const PSDRect& rect) {
     // Each side is below 2^32, so the product fits.
-    return kCompressionBytes + Side(rect.Width()) * Side(rect.Height());
+    return Side(rect.Width()) * Side(rect.Height());
+}
+
+std::uint64_t RawChannelBytes(const PSDRect& rect) {
+    return kCompressionBytes + LayerPixels(rect);
 }
 
 std::uint64_t RawLayerChannelBytes(const PSDRect& rect) {

@@ -27,8 +27,10 @@ std::uint64_t NameFieldBytes(std::size_t nameBytes);
 // The layer's record, Unicode name block and section divider setting included.
 std::uint64_t LayerRecordBytes(const IPSDLayerSource::LayerHeader& header);
 
-// One raw channel of `rect`: its compression code and plane. An inverted rectangle counts as
-// empty (the writer refuses it before this matters).
+// The pixels of `rect`. An inverted rectangle counts as empty (the writer refuses it before
+// this matters).
+std::uint64_t LayerPixels(const PSDRect& rect);
+// One raw channel of `rect`: its compression code and plane.
 std::uint64_t RawChannelBytes(const PSDRect& rect);
 // A layer's four raw channels.
 std::uint64_t RawLayerChannelBytes(const PSDRect& rect);

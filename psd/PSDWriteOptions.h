@@ -13,6 +13,9 @@ struct PSDWriteOptions {
     // Asked for the merged image's rows once every layer is written; without one the merged
     // image is black.
     IPSDMergedImage* mergedImage = nullptr;
+    // Set by CheckPSDLimits once the document passed with these options: the writer does not
+    // check it again.
+    bool limitsChecked = false;
 };
 
 }  // namespace psd

@@ -208,19 +208,11 @@ public:
 private:
     base::OutputFile& file_;
 };
-}  // namespace
 
-void CheckPSDLimits(const IPSDLayerSource& source, const PSDWriteOptions& options) {
-    const std::int32_t width = source.Width();
-    const std::int32_t height = source.Height();
-    const auto checkSide = [](const char* side, std::int32_t pixels) {
-        if (pixels < 0 || pixels > kMaxSide) {
-            throw PSDFormatError(std::string(side) + " " + std::to_string(pixels) +
-                                 (pixels < 0 ? " < 0" : " > " + std::to_string(kMaxSide)));
-        }
-    };
-    checkSide("width", width);
-    checkSide("height", height);
+// CheckPSDLimits, whatever the options say.
+void CheckLimits(const IPSDLayerSource& source, const PSDWriteOptions& options) {
+    CheckPSDSide("width", source.Width());
+    CheckPSDSide("height", source.Height());
     const std::size_t count = source.LayerCount();
     if (count > kMaxLayers) {
         throw PSDFormatError(std::to_string(count) + " layers > " + std::to_string(kMaxLayers));
@@ -249,6 +241,20 @@ void CheckPSDLimits(const IPSDLayerSource& source, const PSDWriteOptions& option
     AddLength(section, 4, "layer and mask section longer than 32 bits");
     AddLength(section, (4 - section % 4) % 4, "layer and mask section longer than 32 bits");
 }
+}  // namespace
+
+void CheckPSDSide(const std::string& side, std::int32_t pixels) {
+    if (pixels < 0 || pixels > kMaxSide) {
+        throw PSDFormatError(side + " " + std::to_string(pixels) +
+                             (pixels < 0 ? " < 0" : " > " + std::to_string(kMaxSide)));
+    }
+}
+
+void CheckPSDLimits(const IPSDLayerSource& source, PSDWriteOptions& options) {
+    if (options.limitsChecked) return;
+    CheckLimits(source, options);
+    options.limitsChecked = true;
+}
 
 // The file:
 //
@@ -271,7 +277,7 @@ void CheckPSDLimits(const IPSDLayerSource& source, const PSDWriteOptions& option
 //                  source's composite; with RLE compression 1, the byte counts of all
 //                  3 * height rows, then the PackBits rows
 void WritePSD(IPSDSink& sink, IPSDLayerSource& source, const PSDWriteOptions& options) {
-    CheckPSDLimits(source, options);
+    if (!options.limitsChecked) CheckLimits(source, options);
     const auto width = static_cast<std::uint32_t>(source.Width());
     const auto height = static_cast<std::uint32_t>(source.Height());
 
@@ -297,11 +303,12 @@ void WritePSD(IPSDSink& sink, IPSDLayerSource& source, const PSDWriteOptions& op
 void WritePSDFile(std::string path, IPSDLayerSource& source, base::OutputFileOptions options,
                   const PSDWriteOptions& writeOptions) {
     // Refuse before a temporary file comes into being.
-    CheckPSDLimits(source, writeOptions);
+    PSDWriteOptions checked = writeOptions;
+    CheckPSDLimits(source, checked);
     base::OutputFile file(std::move(path), base::OutputFile::kDefaultBufferSize,
                           std::move(options));
     FileSink sink(file);
-    WritePSD(sink, source, writeOptions);
+    WritePSD(sink, source, checked);
     file.Commit();
 }
 

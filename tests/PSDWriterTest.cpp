@@ -15,6 +15,7 @@
 #include "psd/IPSDLayerSource.h"
 #include "psd/MemorySink.h"
 #include "psd/PSDBigEndian.h"
+#include "psd/PSDChannelEncoder.h"
 #include "psd/PSDFormatError.h"
 #include "psd/PSDLayout.h"
 #include "psd/PSDLengthField.h"
@@ -131,6 +132,11 @@ public:
     }
     void WriteChannelData(std::size_t index, psd::IPSDSink& sink) override {
         inner_.WriteChannelData(index, sink);
+    }
+    std::vector<std::uint64_t> WriteEncodedChannels(std::size_t index,
+                                                    psd::PSDCompression compression,
+                                                    psd::IPSDSink& sink) override {
+        return inner_.WriteEncodedChannels(index, compression, sink);
     }
 
 private:
@@ -293,7 +299,9 @@ public:
     std::int32_t width = 1;
     std::int32_t height = 1;
     std::vector<LayerHeader> headers;
-    std::int64_t extraBytes = 0;  // written after a layer's data, to fake a broken producer
+    // Written after a layer's raw data, or told wrong in its packed channels' lengths, to fake
+    // a broken producer.
+    std::int64_t extraBytes = 0;
 
     std::int32_t Width() const override { return width; }
     std::int32_t Height() const override { return height; }
@@ -304,6 +312,22 @@ public:
         const std::uint64_t channel =
             2 + static_cast<std::uint64_t>(r.Width()) * static_cast<std::uint64_t>(r.Height());
         psd::PutZeros(sink, 4 * channel + extraBytes);
+    }
+    std::vector<std::uint64_t> WriteEncodedChannels(std::size_t index,
+                                                    psd::PSDCompression compression,
+                                                    psd::IPSDSink& sink) override {
+        const psd::PSDRect& r = headers.at(index).rect;
+        const auto rowBytes = static_cast<std::uint32_t>(r.Width());
+        const auto rows = static_cast<std::uint32_t>(r.Height());
+        psd::PSDChannelEncoder encoder(
+            sink, compression, psd::PSDChannelEncoder::Layout::LayerChannels, rowBytes, rows, 4);
+        const std::vector<std::uint8_t> zeros(rowBytes);
+        for (std::uint64_t row = 0; row < std::uint64_t{4} * rows; ++row) {
+            encoder.WriteRows(zeros.data(), 1);
+        }
+        std::vector<std::uint64_t> lengths = encoder.Finish();
+        lengths.back() -= static_cast<std::uint64_t>(extraBytes);
+        return lengths;
     }
 };
 

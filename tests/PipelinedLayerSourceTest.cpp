@@ -18,6 +18,7 @@
 #include "psd/IPSDLayerSource.h"
 #include "psd/MemorySink.h"
 #include "psd/PSDBigEndian.h"
+#include "psd/PSDChannelEncoder.h"
 #include "psd/PSDWriter.h"
 #include "psd/PipelinedLayerSource.h"
 
@@ -56,14 +57,7 @@ public:
     bool SupportsConcurrentLayers() const override { return concurrent; }
 
     void WriteChannelData(std::size_t index, psd::IPSDSink& sink) override {
-        const int atOnce = ++inFlight_;
-        struct Leave {
-            std::atomic<int>& inFlight;
-            ~Leave() { --inFlight; }
-        } leave{inFlight_};
-        int most = mostAtOnce.load();
-        while (atOnce > most && !mostAtOnce.compare_exchange_weak(most, atOnce)) {
-        }
+        const InFlight counted(*this);
         const psd::PSDRect& r = headers_.at(index).rect;
         const auto width = static_cast<std::size_t>(r.Width());
         const auto height = static_cast<std::size_t>(r.Height());
@@ -72,12 +66,7 @@ public:
             psd::PutU16(sink, 0);
             const std::uint64_t firstRow = sink.Tell();
             for (std::size_t y = 0; y < height; ++y) {
-                if (index == failAt && channel == 2 && y == height / 2) {
-                    throw base::Error("source failed");
-                }
-                for (std::size_t x = 0; x < width; ++x) {
-                    row[x] = static_cast<unsigned char>(index * 31 + channel * 7 + y * 3 + x);
-                }
+                Fill(index, channel, y, row);
                 if (patches && y == 0) {
                     const std::vector<unsigned char> wrong(width, 0xEE);
                     sink.Write(wrong.data(), width);
@@ -87,9 +76,7 @@ public:
             }
             if (patches && height > 0) {
                 const std::uint64_t end = sink.Tell();
-                for (std::size_t x = 0; x < width; ++x) {
-                    row[x] = static_cast<unsigned char>(index * 31 + channel * 7 + x);
-                }
+                Fill(index, channel, 0, row);
                 sink.Seek(firstRow);
                 sink.Write(row.data(), width);
                 sink.Seek(end);
@@ -97,7 +84,55 @@ public:
         }
     }
 
+    std::vector<std::uint64_t> WriteEncodedChannels(std::size_t index,
+                                                    psd::PSDCompression compression,
+                                                    psd::IPSDSink& sink) override {
+        const InFlight counted(*this);
+        const psd::PSDRect& r = headers_.at(index).rect;
+        const auto width = static_cast<std::uint32_t>(r.Width());
+        const auto height = static_cast<std::uint32_t>(r.Height());
+        psd::PSDChannelEncoder encoder(
+            sink, compression, psd::PSDChannelEncoder::Layout::LayerChannels, width, height, 4);
+        std::vector<unsigned char> row(width);
+        for (std::size_t channel = 0; channel < 4; ++channel) {
+            for (std::size_t y = 0; y < height; ++y) {
+                Fill(index, channel, y, row);
+                encoder.WriteRows(row.data(), 1);
+            }
+        }
+        return encoder.Finish();
+    }
+
 private:
+    // Counts a layer being made while it lives, and keeps the most made at once.
+    class InFlight {
+    public:
+        explicit InFlight(PatternSource& source) : source_(source) {
+            const int atOnce = ++source.inFlight_;
+            int most = source.mostAtOnce.load();
+            while (atOnce > most && !source.mostAtOnce.compare_exchange_weak(most, atOnce)) {
+            }
+        }
+        ~InFlight() { --source_.inFlight_; }
+        InFlight(const InFlight&) = delete;
+        InFlight& operator=(const InFlight&) = delete;
+
+    private:
+        PatternSource& source_;
+    };
+
+    // Row y of a channel of layer `index`; throws halfway through the failing layer's third.
+    void Fill(std::size_t index, std::size_t channel, std::size_t y,
+              std::vector<unsigned char>& row) const {
+        if (index == failAt && channel == 2 &&
+            y == static_cast<std::size_t>(headers_.at(index).rect.Height()) / 2) {
+            throw base::Error("source failed");
+        }
+        for (std::size_t x = 0; x < row.size(); ++x) {
+            row[x] = static_cast<unsigned char>(index * 31 + channel * 7 + y * 3 + x);
+        }
+    }
+
     std::atomic<int> inFlight_{0};
     std::string name_ = "layer";
     std::vector<LayerHeader> headers_;

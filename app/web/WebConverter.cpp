@@ -1,6 +1,5 @@
 #include "app/web/WebConverter.h"
 
-#include <algorithm>
 #include <sstream>
 #include <utility>
 
@@ -13,6 +12,7 @@
 #include "convert/Messages.h"
 #include "convert/OutputPath.h"
 #include "convert/PaletteSwatches.h"
+#include "convert/ProgressLayerSource.h"
 #include "model/Data.h"
 #include "psd/IPSDLayerSource.h"
 #include "psd/PSDLayout.h"
@@ -30,53 +30,8 @@ std::istringstream FileStream(const unsigned char* file, std::size_t size) {
                               std::ios_base::in | std::ios_base::binary);
 }
 
-// The pixels of a layer: its channels' length, and what the write's progress counts.
-std::uint64_t LayerArea(const psd::IPSDLayerSource& layers, std::size_t index) {
-    const psd::PSDRect rect = layers.Header(index).rect;
-    return static_cast<std::uint64_t>(std::max<std::int64_t>(rect.Width(), 0)) *
-           static_cast<std::uint64_t>(std::max<std::int64_t>(rect.Height(), 0));
-}
-
 // What a compressed file's buffer starts at, as a share of the raw file's length.
 constexpr std::uint64_t kPackedShare = 8;
-
-// Hands the writer the layers of `layers` and tells the page how far it has come, in pixels.
-class PixelCountingLayerSource final : public psd::IPSDLayerSource {
-public:
-    PixelCountingLayerSource(psd::IPSDLayerSource& layers, const WebConverter::Progress& progress)
-        : layers_(layers), progress_(progress) {
-        for (std::size_t i = 0; i < layers.LayerCount(); ++i) total_ += LayerArea(layers, i);
-    }
-
-    std::int32_t Width() const override { return layers_.Width(); }
-    std::int32_t Height() const override { return layers_.Height(); }
-    std::size_t LayerCount() const override { return layers_.LayerCount(); }
-    LayerHeader Header(std::size_t index) const override { return layers_.Header(index); }
-
-    void WriteChannelData(std::size_t index, psd::IPSDSink& sink) override {
-        Report();
-        layers_.WriteChannelData(index, sink);
-        done_ += LayerArea(layers_, index);
-    }
-    std::vector<std::uint64_t> WriteEncodedChannels(std::size_t index,
-                                                    psd::PSDCompression compression,
-                                                    psd::IPSDSink& sink) override {
-        Report();
-        std::vector<std::uint64_t> lengths = layers_.WriteEncodedChannels(index, compression, sink);
-        done_ += LayerArea(layers_, index);
-        return lengths;
-    }
-
-    void Report() const {
-        if (progress_) progress_(done_, total_);
-    }
-
-private:
-    psd::IPSDLayerSource& layers_;
-    const WebConverter::Progress& progress_;
-    std::uint64_t total_ = 0;
-    std::uint64_t done_ = 0;
-};
 
 // Stands in for the inflater to learn what the loader would ask of it: the declared size,
 // once the header has passed and the budget has let the payload in. Refuses every payload.
@@ -130,16 +85,20 @@ public:
     }
 
     void Write(psd::IPSDLayerSource& layers, const psd::PSDWriteOptions& options) override {
-        // A document the format refuses must not first take a buffer of its size.
-        psd::CheckPSDLimits(layers, options);
+        // A document the format refuses must not first take a buffer of its size; the writer
+        // then does not check it again.
+        psd::PSDWriteOptions checked = options;
+        psd::CheckPSDLimits(layers, checked);
         // Raw, the file's length is known from the layer headers; compressed, only at its end,
         // and pixel art packs to a few tenths of raw or less: the buffer then starts small and
         // grows, so that a document the tab cannot hold raw still converts.
         const std::uint64_t rawLength = psd::RawFileLength(layers);
         WebOutputSink sink(
             options.compression == psd::PSDCompression::Raw ? rawLength : rawLength / kPackedShare);
-        PixelCountingLayerSource reporting(layers, progress_);
-        psd::WritePSD(sink, reporting, options);
+        // In pixels, as the page counts (WebConverter::Progress).
+        convert::ProgressLayerSource reporting(layers, psd::LayerPixels, progress_);
+        reporting.Report();
+        psd::WritePSD(sink, reporting, checked);
         result_.output.swap(sink.Finish());
         // Offered only with the output they belong to: a file that fails offers nothing.
         for (convert::SwatchFile& file : swatchFiles_) {

@@ -45,8 +45,8 @@ public:
     };
 
     // Told how far the output's write has come: the pixels of the layers written so far and
-    // of them all, before each layer and once more at the end. (Bytes would not tell: with
-    // compression the file's length is known only at its end.)
+    // of them all, as the write starts, each time the count moves, and once more at the end.
+    // (Bytes would not tell: with compression the file's length is known only at its end.)
     using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
     explicit WebConverter(Progress progress) : progress_(std::move(progress)) {}

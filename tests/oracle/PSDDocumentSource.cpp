@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "oracle/CPSDDocument.h"
 #include "psd/IPSDSink.h"
+#include "psd/PSDChannelEncoder.h"
 
 namespace {
 CPSDLayer& LayerAt(const CPSDDocument& document, std::size_t index) {
@@ -42,4 +43,18 @@ void PSDDocumentSource::WriteChannelData(std::size_t index, psd::IPSDSink& sink)
     for (const auto& channel : layer.channels) {
         sink.Write(channel->data.data(), channel->data.size());
     }
+}
+
+std::vector<std::uint64_t> PSDDocumentSource::WriteEncodedChannels(std::size_t index,
+                                                                   psd::PSDCompression compression,
+                                                                   psd::IPSDSink& sink) {
+    CPSDLayer& layer = LayerAt(document_, index);
+    layer.BuildChannels();
+    const auto width = static_cast<std::uint32_t>(layer.rect.Width());
+    const auto height = static_cast<std::uint32_t>(layer.rect.Height());
+    psd::PSDChannelEncoder encoder(sink, compression, psd::PSDChannelEncoder::Layout::LayerChannels,
+                                   width, height, layer.channels.size());
+    // Each record is the raw compression code, then the plane.
+    for (const auto& channel : layer.channels) encoder.WriteRows(channel->data.data() + 2, height);
+    return encoder.Finish();
 }
