@@ -42,8 +42,8 @@ if [ "$job" = windows ]; then
 fi
 if [ "$job" = web ]; then
   # The page: emscripten builds it, chromium runs its tests (driven by puppeteer-core from npm),
-  # python3 serves it, the Japanese font draws its screenshot.
-  pkgs+=(emscripten chromium python3 fonts-noto-cjk)
+  # python3 serves it, the Japanese font draws its screenshot, rsvg-convert its app icons.
+  pkgs+=(emscripten chromium python3 fonts-noto-cjk librsvg2-bin)
   command -v node >/dev/null || pkgs+=(nodejs)
   command -v npm >/dev/null || pkgs+=(npm)
 fi

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <utility>
 
+#include "app/web/WebFileSink.h"
 #include "app/web/WebOutputSink.h"
 #include "base/MemoryBudget.h"
 #include "convert/ConversionError.h"
@@ -56,13 +57,15 @@ class WebConversion final : public convert::IConversionIO {
 public:
     WebConversion(const std::string& name, const unsigned char* file, std::size_t size,
                   const BrowserInflater& inflater, const std::set<std::string>& givenNames,
-                  const WebConverter::Progress& progress, WebConverter::Result& result)
+                  const WebConverter::Progress& progress, WebOutputFile* outputFile,
+                  WebConverter::Result& result)
         : name_(name),
           file_(file),
           size_(size),
           inflater_(inflater),
           givenNames_(givenNames),
           progress_(progress),
+          outputFile_(outputFile),
           result_(result) {}
 
     void Load(morva::Data& data) override {
@@ -89,17 +92,24 @@ public:
         // then does not check it again.
         psd::PSDWriteOptions checked = options;
         psd::CheckPSDLimits(layers, checked);
-        // Raw, the file's length is known from the layer headers; compressed, only at its end,
-        // and pixel art packs to a few tenths of raw or less: the buffer then starts small and
-        // grows, so that a document the tab cannot hold raw still converts.
-        const std::uint64_t rawLength = psd::RawFileLength(layers);
-        WebOutputSink sink(
-            options.compression == psd::PSDCompression::Raw ? rawLength : rawLength / kPackedShare);
         // In pixels, as the page counts (WebConverter::Progress).
         convert::ProgressLayerSource reporting(layers, psd::LayerPixels, progress_);
         reporting.Report();
-        psd::WritePSD(sink, reporting, checked);
-        result_.output.swap(sink.Finish());
+        if (outputFile_ != nullptr) {
+            WebFileSink sink(*outputFile_);
+            psd::WritePSD(sink, reporting, checked);
+            result_.fileLength = sink.Length();
+        } else {
+            // Raw, the file's length is known from the layer headers; compressed, only at its
+            // end, and pixel art packs to a few tenths of raw or less: the buffer then starts
+            // small and grows, so that a document the tab cannot hold raw still converts.
+            const std::uint64_t rawLength = psd::RawFileLength(layers);
+            WebOutputSink sink(options.compression == psd::PSDCompression::Raw
+                                   ? rawLength
+                                   : rawLength / kPackedShare);
+            psd::WritePSD(sink, reporting, checked);
+            result_.output.swap(sink.Finish());
+        }
         // Offered only with the output they belong to: a file that fails offers nothing.
         for (convert::SwatchFile& file : swatchFiles_) {
             result_.companions.push_back(
@@ -126,6 +136,7 @@ private:
     const BrowserInflater& inflater_;
     const std::set<std::string>& givenNames_;
     const WebConverter::Progress& progress_;
+    WebOutputFile* outputFile_;
     WebConverter::Result& result_;
     std::vector<convert::SwatchFile> swatchFiles_;
 };
@@ -154,12 +165,14 @@ std::uint32_t WebConverter::PayloadRoom(const unsigned char* file, std::size_t s
 }
 
 bool WebConverter::Convert(const std::string& name, const unsigned char* file, std::size_t size,
-                           double inflated, const convert::ConversionOptions& options) {
+                           double inflated, const convert::ConversionOptions& options,
+                           WebOutputFile* outputFile) {
     last_ = Result();
     inflater_.Delivered(inflated);
     const base::MemoryBudget::LimitOverride limit(budgetBytes_);
     const base::MemoryBudget::Scope account;  // the conversion's, to learn of a refusal
-    WebConversion conversion(name, file, size, inflater_, givenNames_, progress_, last_);
+    WebConversion conversion(name, file, size, inflater_, givenNames_, progress_, outputFile,
+                             last_);
     bool converted = false;
     try {
         convert::ConvertDocument(conversion, options);
@@ -175,6 +188,7 @@ bool WebConverter::Convert(const std::string& name, const unsigned char* file, s
         } else if (account.Refused()) {
             last_.shortage =
                 last_.message == convert::kLoadFailed ? Shortage::Document : Shortage::Output;
+            if (last_.shortage == Shortage::Output) last_.message = kOutputTooLarge;
         }
     }
     payloadRefused_ = false;

@@ -9,10 +9,16 @@
 #include <vector>
 
 #include "app/web/BrowserInflater.h"
+#include "app/web/WebOutputFile.h"
 #include "app/web/WebPreview.h"
 #include "convert/ConversionOptions.h"
 
 namespace app::web {
+
+// The page's own words for an output that outgrew the tab's memory: a limit of the browser,
+// expected and told as such, where the desktop programs would have run out of the machine's.
+inline constexpr char kOutputTooLarge[] =
+    "変換後のファイルがブラウザのタブのメモリに収まりませんでした。";
 
 // The converter as the page's worker drives it: one drop at a time, one file after the other,
 // each read by the worker, inflated by the browser and converted here into memory. Converts
@@ -38,7 +44,8 @@ public:
         std::string message;     // the failure's message; empty when converted
         std::string detail;      // what was wrong, in a few English words; may be empty
         std::string notice;      // a message the user must read even when converted
-        std::vector<unsigned char> output;  // the Photoshop file
+        std::vector<unsigned char> output;  // the Photoshop file, when written into memory
+        std::uint64_t fileLength = 0;       // its length, when written into a WebOutputFile
         std::vector<Companion> companions;  // its swatch files, when asked for; once converted
         WebPreview preview;                 // the merged image, when the file carries the composite
         Shortage shortage = Shortage::None;  // a failure for want of memory
@@ -65,10 +72,12 @@ public:
 
     // Converts the file `name` whose bytes are `file`, with the payload the browser
     // inflated into PayloadBuffer: `inflated` bytes of it, or negative when it refused the
-    // stream. `options` as the desktop's. True when converted; either way Last() tells the
-    // rest.
+    // stream. `options` as the desktop's. The output goes into `outputFile` when there is
+    // one, else into memory within the budget. True when converted; either way Last() tells
+    // the rest.
     bool Convert(const std::string& name, const unsigned char* file, std::size_t size,
-                 double inflated, const convert::ConversionOptions& options = {});
+                 double inflated, const convert::ConversionOptions& options = {},
+                 WebOutputFile* outputFile = nullptr);
 
     const Result& Last() const { return last_; }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/web/BrowserOutputFile.h"
 #include "app/web/WebConverter.h"
 #include "convert/ConversionOptions.h"
 #include "convert/Messages.h"
@@ -49,7 +50,8 @@ EMSCRIPTEN_KEEPALIVE unsigned char* mrv2psd_payload_buffer(double size) {
 }
 
 // `words`: the check boxes' states in the command line's words, separated by blanks, each a
-// box's value ("rle") or its "no-" form; what is not named is off, as with --plain.
+// box's value ("rle") or its "no-" form; what is not named is off, as with --plain. The output
+// goes into the file the worker opened for it, when it could open one, else into memory.
 EMSCRIPTEN_KEEPALIVE int mrv2psd_convert(const char* name, const unsigned char* file,
                                          std::size_t size, double inflated, const char* words) {
     convert::ConversionOptions options;
@@ -61,7 +63,12 @@ EMSCRIPTEN_KEEPALIVE int mrv2psd_convert(const char* name, const unsigned char* 
         if (!word.empty() && !convert::ApplyOptionWord(options, word)) return -1;
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
-    return app::web::converter.Convert(name, file, size, inflated, options) ? 1 : 0;
+    app::web::BrowserOutputFile outputFile;
+    return app::web::converter.Convert(
+               name, file, size, inflated, options,
+               app::web::BrowserOutputFile::Opened() ? &outputFile : nullptr)
+               ? 1
+               : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* mrv2psd_output_name() {
@@ -92,6 +99,11 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* mrv2psd_output_data() {
 
 EMSCRIPTEN_KEEPALIVE double mrv2psd_output_size() {
     return static_cast<double>(app::web::converter.Last().output.size());
+}
+
+// The output's length when it went into the worker's file; 0 when it is in memory.
+EMSCRIPTEN_KEEPALIVE double mrv2psd_file_length() {
+    return static_cast<double>(app::web::converter.Last().fileLength);
 }
 
 // The files offered beside the output (its swatch files), each with its name.

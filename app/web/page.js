@@ -11,6 +11,7 @@ const kStoragePrefix = 'mrv2psd.';
 const worker = new Worker('worker.js');
 const results = document.getElementById('results');
 const summary = document.getElementById('summary');
+const failures = document.getElementById('failures');
 const all = document.getElementById('all');
 const zipLink = document.getElementById('zip');
 const optionBoxes = Array.from(document.querySelectorAll('[data-option]'));
@@ -21,6 +22,8 @@ let busy = false;
 let lines = new Map();      // file index of the running drop -> its line
 let dropOptions = {};       // the options of the running drop
 let urls = [];              // object URLs to revoke when their lines go
+let failed = [];            // names of the running drop's files that did not convert
+let skipped = [];           // and of those passed over, not being .mrv
 
 // Check boxes keep their state between visits; on a first visit they are as the page ticks
 // them (the file for editors).
@@ -68,6 +71,9 @@ function nextDrop() {
   lines = new Map();
   results.replaceChildren();
   summary.textContent = '';
+  failures.textContent = '';
+  failed = [];
+  skipped = [];
   all.hidden = true;
   // The options are read once per drop: every file of it gets the same ones.
   dropOptions = readOptions();
@@ -88,6 +94,7 @@ function onStart(message) {
 
 // A file that is not .mrv gets its line too, so that nothing picked goes without a word.
 function onSkipped(message) {
+  skipped.push(message.name);
   const line = element('li', 'skipped');
   line.dataset.file = message.name;
   line.append(element('span', 'name', message.name),
@@ -99,13 +106,14 @@ function onSkipped(message) {
 // smaller while it is written, when the output was what did not fit, and the desktop programs,
 // which have the machine's memory.
 const kDesktop = 'デスクトップ版 (mrv2psd、mrv2psd-gui、MRV2PSD.exe) ならパソコンのメモリの許す限り変換できます。';
+// (The output's own message already says that it did not fit.)
 function shortageHint(shortage, options) {
   if (shortage === 1) return `この文書はブラウザのタブのメモリに収まりません。${kDesktop}`;
   const choices = [];
   if (!options.rle) choices.push('「RLE圧縮する」をオンにする');
   if (options.preview) choices.push('「プレビュー画像を書き込む」をオフにする');
   const help = choices.length > 0 ? `${choices.join('か、')}と収まることがあります。` : '';
-  return `変換後のファイルがブラウザのタブのメモリに収まりません。${help}${kDesktop}`;
+  return `${help}${kDesktop}`;
 }
 
 function onProgress(message) {
@@ -134,8 +142,9 @@ function onResult(message) {
       swatches.download = companion.name;
       line.append(swatches);
     }
-    if (message.preview) line.append(previewCanvas(message.preview));
+    if (message.preview) line.append(previewCanvas(message.preview, message.outputName));
   } else {
+    failed.push(line.dataset.file);
     line.classList.add('failed');
     const text = element('span', 'message', message.message);
     if (message.detail) text.append(' ', element('span', 'detail', `(${message.detail})`));
@@ -148,8 +157,11 @@ function onResult(message) {
 // The converted document as the file's merged image shows it. Pixel art is small: it is drawn
 // enlarged by a whole factor, with square pixels, up to about kPreviewSide pixels.
 const kPreviewSide = 256;
-function previewCanvas(preview) {
+function previewCanvas(preview, outputName) {
   const canvas = element('canvas', 'preview');
+  // A picture to a screen reader too, named after the file it shows.
+  canvas.setAttribute('role', 'img');
+  canvas.setAttribute('aria-label', `${outputName} のプレビュー (${preview.width}×${preview.height})`);
   canvas.width = preview.width;
   canvas.height = preview.height;
   canvas.getContext('2d').putImageData(
@@ -159,8 +171,23 @@ function previewCanvas(preview) {
   return canvas;
 }
 
+// The files of a drop that came to nothing, by name, for the status that is read out: a line
+// with a red edge is no news to someone who cannot see it.
+function failureText() {
+  const parts = [];
+  if (failed.length > 0) {
+    parts.push(`${failed.length}個のファイルは変換できませんでした: ${failed.join('、')}。`);
+  }
+  if (skipped.length > 0) {
+    parts.push(`${skipped.length}個のファイルは.mrvファイルではないため変換しませんでした: ${
+      skipped.join('、')}。`);
+  }
+  return parts.join(' ');
+}
+
 function onDone(message) {
   summary.textContent = message.text;
+  failures.textContent = failureText();
   if (message.zip) {
     zipLink.href = objectUrl(message.zip);
     all.hidden = false;
@@ -198,6 +225,13 @@ document.addEventListener('drop', (event) => {
   event.preventDefault();
   drop.classList.remove('over');
   startDrop(Array.from(event.dataTransfer.files));
+});
+// The drop area is the chooser's button: a click, Enter or Space on it opens the chooser.
+drop.addEventListener('click', () => picker.click());
+drop.addEventListener('keydown', (event) => {
+  if (event.key !== 'Enter' && event.key !== ' ') return;
+  event.preventDefault();  // Space would scroll the page
+  picker.click();
 });
 picker.addEventListener('change', () => {
   startDrop(Array.from(picker.files));

@@ -6,7 +6,8 @@
 const kCache = 'mrv2psd-site';
 // Everything the page, its worker and the converter load: all of the site.
 const kFiles = ['index.html', 'style.css', 'page.js', 'worker.js', 'inflate.js', 'fflate.js',
-                'mrv2psd-core.js', 'mrv2psd-core.wasm', 'icon.svg', 'manifest.webmanifest'];
+                'mrv2psd-core.js', 'mrv2psd-core.wasm', 'icon.svg', 'icon-192.png',
+                'icon-512.png', 'icon-maskable.png', 'manifest.webmanifest'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {

@@ -7,6 +7,8 @@
 //   {type: 'result', index, ok, outputName, psd, companions, message, detail, notice, preview,
 //    shortage}                                        companions: [{name, blob}], the swatch
 //                                                     files beside the output when asked for;
+//                                                     psd: a Blob, or a File of the
+//                                                     origin-private file system;
 //                                                     preview: {width, height, rgba} when the
 //                                                     file carries the composite, else null;
 //                                                     shortage: 0, or a failure for want of
@@ -45,10 +47,58 @@ async function withBytes(core, bytes, use) {
   }
 }
 
-async function convertFile(core, file, options, progress) {
+// Outputs are written to disk as they are made where the browser lets a worker write a file
+// without waiting (the origin-private file system's synchronous access handle, in Chromium and
+// Firefox and Safari of 2023 on), so that an output larger than the tab's memory converts;
+// elsewhere they are made in memory, within the budget. Each drop's files replace the last's.
+const kOutputFolder = 'outputs';
+let outputFolder = null;
+
+async function openOutputFolder() {
+  if (!self.FileSystemFileHandle?.prototype.createSyncAccessHandle) return null;
+  try {
+    const root = await navigator.storage.getDirectory();
+    await root.removeEntry(kOutputFolder, { recursive: true }).catch(() => {});
+    return await root.getDirectoryHandle(kOutputFolder, { create: true });
+  } catch {
+    return null;  // no storage for this page (a private window, a policy): memory it is
+  }
+}
+
+// Runs `convert` with the file the converter writes the output into open, when there is a
+// folder for it; the output is then that file, closed, for the page to offer.
+async function withOutputFile(index, convert) {
+  if (!outputFolder) return convert();
+  const name = `${index}.psd`;
+  let handle;
+  let access;
+  try {
+    handle = await outputFolder.getFileHandle(name, { create: true });
+    access = await handle.createSyncAccessHandle();
+  } catch {
+    return convert();
+  }
+  let result;
+  try {
+    self.mrv2psdOutputFile = access;
+    result = await convert();
+    access.flush();
+  } finally {
+    self.mrv2psdOutputFile = null;
+    access.close();
+  }
+  if (result.ok && result.psd === null) {
+    result.psd = await handle.getFile();
+  } else {
+    await outputFolder.removeEntry(name).catch(() => {});
+  }
+  return result;
+}
+
+async function convertFile(core, file, index, options, progress) {
   const bytes = new Uint8Array(await file.arrayBuffer());
-  return withBytes(core, bytes, (pointer) => convertBytes(core, file.name, bytes, pointer,
-                                                          options, progress));
+  return withBytes(core, bytes, (pointer) => withOutputFile(index, () =>
+    convertBytes(core, file.name, bytes, pointer, options, progress)));
 }
 
 // `pointer`: where a copy of `bytes` stands in the converter's memory.
@@ -84,11 +134,14 @@ async function convertBytes(core, name, bytes, pointer, options, progress) {
     companions: [],
     preview: null,
   };
-  if (result.ok) {
+  // Written into the output file, the output is picked up there once the file is closed.
+  if (result.ok && core._mrv2psd_file_length() === 0) {
     const data = core._mrv2psd_output_data();
     const size = core._mrv2psd_output_size();
     result.psd = new Blob([core.HEAPU8.subarray(data, data + size)],
                           { type: 'image/vnd.adobe.photoshop' });
+  }
+  if (result.ok) {
     const count = core._mrv2psd_companion_count();
     for (let companion = 0; companion < count; ++companion) {
       const at = core._mrv2psd_companion_data(companion);
@@ -114,13 +167,21 @@ async function convertBytes(core, name, bytes, pointer, options, progress) {
 
 // The files of a drop (the outputs and their swatch files) in one archive, under the names
 // of their own download links (which the converter keeps apart within a drop). Photoshop files
-// of pixel art shrink well.
+// of pixel art shrink well. The archive is made in memory: outputs larger together than a tab
+// can hold twice get none (each keeps its own link).
+const kZipLimitBytes = 256 * 1024 * 1024;
 async function zipOutputs(outputs) {
   const names = Object.keys(outputs);
   if (names.length < 2) return null;
-  const entries = {};
-  for (const name of names) entries[name] = new Uint8Array(await outputs[name].arrayBuffer());
-  return new Blob([fflate.zipSync(entries, { level: 6 })], { type: 'application/zip' });
+  const total = names.reduce((sum, name) => sum + outputs[name].size, 0);
+  if (total > kZipLimitBytes) return null;
+  try {
+    const entries = {};
+    for (const name of names) entries[name] = new Uint8Array(await outputs[name].arrayBuffer());
+    return new Blob([fflate.zipSync(entries, { level: 6 })], { type: 'application/zip' });
+  } catch {
+    return null;
+  }
 }
 
 self.onmessage = async (event) => {
@@ -133,6 +194,7 @@ self.onmessage = async (event) => {
   }
   const { files, options, budget } = event.data;
   core._mrv2psd_begin_drop(budget);
+  outputFolder = await openOutputFolder();
   let converted = 0;
   const outputs = {};
   for (let index = 0; index < files.length; ++index) {
@@ -145,7 +207,7 @@ self.onmessage = async (event) => {
     self.postMessage({ type: 'start', index, name: file.name });
     let result;
     try {
-      result = await convertFile(core, file, options, (phase, fraction) =>
+      result = await convertFile(core, file, index, options, (phase, fraction) =>
         self.postMessage({ type: 'progress', index, phase, fraction }));
     } catch (error) {
       // The file could not be read (removed after the drop, or a permission refused), or the

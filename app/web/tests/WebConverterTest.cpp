@@ -87,7 +87,8 @@ DesktopResult Desktop(const Bytes& file, bool transparent,
 // `payload`, or the browser's refusal when negative), then the conversion.
 bool ConvertAsThePage(app::web::WebConverter& converter, const std::string& name, const Bytes& file,
                       const Bytes& payload, double delivered, bool transparent,
-                      const convert::ConversionOptions& choices = {}) {
+                      const convert::ConversionOptions& choices = {},
+                      app::web::WebOutputFile* outputFile = nullptr) {
     const std::uint32_t room = converter.PayloadRoom(file.data(), file.size());
     if (room > 0 && delivered >= 0) {
         unsigned char* buffer = converter.PayloadBuffer(room);
@@ -98,7 +99,8 @@ bool ConvertAsThePage(app::web::WebConverter& converter, const std::string& name
     }
     convert::ConversionOptions options = choices;
     options.transparent = transparent;
-    return converter.Convert(name, file.data(), file.size(), room > 0 ? delivered : -1, options);
+    return converter.Convert(name, file.data(), file.size(), room > 0 ? delivered : -1, options,
+                             outputFile);
 }
 
 convert::ConversionOptions Choices(bool unicodeNames, bool preview, bool rle,
@@ -270,7 +272,8 @@ TEST(WebConverter, ASmallBudgetRefusesBeforeAllocating) {
     converter.BeginDrop(std::uint64_t{2} << 20);
     EXPECT_FALSE(ConvertAsThePage(converter, "doc.mrv", file.ToBytes(), file.payload,
                                   static_cast<double>(file.payload.size()), false));
-    EXPECT_STREQ(converter.Last().message.c_str(), convert::kUnexpected);
+    // A limit of the tab, said as such, not as an unexpected error.
+    EXPECT_STREQ(converter.Last().message.c_str(), app::web::kOutputTooLarge);
     EXPECT_EQ(converter.Last().shortage, app::web::WebConverter::Shortage::Output);
     // The pixels past the budget, the payload within it: the document's own want.
     converter.BeginDrop(file.payload.size() + 4096);
@@ -286,6 +289,39 @@ TEST(WebConverter, ASmallBudgetRefusesBeforeAllocating) {
                                   static_cast<double>(file.payload.size()), false));
     EXPECT_STREQ(converter.Last().message.c_str(), convert::kLoadFailed);
     EXPECT_EQ(converter.Last().shortage, app::web::WebConverter::Shortage::Document);
+}
+
+// The browser's file as the worker opens it, here in memory.
+class OutputFile final : public app::web::WebOutputFile {
+public:
+    void Write(const void* data, std::size_t size, std::uint64_t position) override {
+        if (bytes.size() < position + size) bytes.resize(position + size);
+        std::memcpy(bytes.data() + position, data, size);
+    }
+
+    Bytes bytes;
+};
+
+TEST(WebConverter, WritesAnOutputLargerThanTheBudgetIntoAFile) {
+    // The 600 x 600 page whose output does not fit 2 MiB of memory (above): written into a
+    // file, raw and packed (whose lengths are written after the rows, going back), it is the
+    // desktop's file.
+    const MrvFile mrv(Document(600, 600));
+    const Bytes file = mrv.ToBytes();
+    app::web::WebConverter converter(nullptr);
+    for (const bool rle : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "rle " << rle);
+        const convert::ConversionOptions choices = Choices(false, false, rle);
+        converter.BeginDrop(std::uint64_t{2} << 20);
+        OutputFile output;
+        ASSERT_TRUE(ConvertAsThePage(converter, "doc.mrv", file, mrv.payload,
+                                     static_cast<double>(mrv.payload.size()), false, choices,
+                                     &output))
+            << converter.Last().message;
+        EXPECT_EQ(output.bytes, Desktop(file, false, choices).psd);
+        EXPECT_EQ(converter.Last().fileLength, output.bytes.size());
+        EXPECT_TRUE(converter.Last().output.empty());
+    }
 }
 
 }  // namespace

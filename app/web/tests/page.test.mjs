@@ -11,11 +11,15 @@
 //   MRV2PSD_MAKE_NAMES  tools/mrvwriter/make_names_doc, a document of every code page 932 name
 //                       byte and pair
 //   MRV2PSD_SCREENSHOT  optional: where to save a picture of the page after a drop
+//
+// The large output's test also prints the tab's peak memory (its renderer's peak resident set).
 
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
+import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -38,6 +42,13 @@ const kHeaderBytes = 12;
 const kHugeName = 'huge.mrv';
 const kTooLargeName = 'too-large.mrv';
 const kTimeoutMs = 60000;
+const kFailedFormat = (names) => `${names.length}個のファイルは変換できませんでした: ${names.join('、')}。`;
+const kSkippedFormat = (names) =>
+  `${names.length}個のファイルは.mrvファイルではないため変換しませんでした: ${names.join('、')}。`;
+// axe-core's rules for WCAG 2.1 A and AA, and its best practices.
+const kAxeTags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'];
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'),
+                                  'utf8');
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'mrv2psd-web-'));
 const inputs = path.join(work, 'inputs');
@@ -241,6 +252,10 @@ function startProxy(port) {
   });
 }
 
+const kBrowserArgs = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
+                      '--no-first-run', '--disable-background-networking',
+                      '--disable-component-update', '--disable-sync'];
+
 before(async () => {
   server = await startServer();
   origin = `http://127.0.0.1:${server.port}`;
@@ -249,8 +264,7 @@ before(async () => {
     executablePath: '/usr/bin/chromium',
     headless: true,
     userDataDir: path.join(work, 'profile'),
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    args: [...kBrowserArgs,
            `--proxy-server=http://127.0.0.1:${proxy.address().port}`,
            // Loopback too goes through the proxy, so that it sees the page's own requests.
            '--proxy-bypass-list=<-loopback>'],
@@ -422,6 +436,11 @@ async function convertAndCompare(options, files = inputFiles()) {
   }
   assert.equal(await page.$eval('#summary', (node) => node.textContent),
                `${converted}個のファイルを変換しました。`);
+  // What did not convert is read out too, by name, in the order of the lines.
+  const failedNames = every.filter((l) => l.failed).map((l) => l.file);
+  assert.equal(await page.$eval('#failures', (node) => node.textContent),
+               [...(failedNames.length > 0 ? [kFailedFormat(failedNames)] : []),
+                kSkippedFormat(['notes.txt'])].join(' '));
   return { files, lines, converted };
 }
 
@@ -568,6 +587,116 @@ describe('the page', () => {
     if (screenshot) await page.screenshot({ path: screenshot, fullPage: true });
   });
 
+  // A person without a mouse: Tab to the chooser (its ring showing), Enter or Space opens it,
+  // the files convert, and Tab reaches every box and then every download, each with its ring.
+  test('works with the keyboard alone', async () => {
+    await setOptions({ ...kNoOptions, swatches: true });
+    await page.reload({ waitUntil: 'load' });
+    const focused = () => page.evaluate(() => {
+      const node = document.activeElement;
+      const style = getComputedStyle(node);
+      return { id: node.id, tag: node.localName, text: node.textContent.trim(),
+               outline: style.outlineStyle, width: parseFloat(style.outlineWidth) };
+    });
+    const names = ['sprites.mrv', 'landscape.mrv'];
+    for (const name of fs.readdirSync(inputs)) fs.rmSync(path.join(inputs, name));
+    for (const name of names) fs.writeFileSync(path.join(inputs, name), exampleBytes(name));
+    const paths = names.map((name) => path.join(inputs, name));
+    for (const key of ['Enter', ' ']) {
+      await page.reload({ waitUntil: 'load' });  // the Tab order from the page's start
+      await page.keyboard.press('Tab');
+      const first = await focused();
+      assert.equal(first.id, 'drop', 'the chooser is the first Tab stop');
+      assert.notEqual(first.outline, 'none', 'the chooser shows where the keyboard is');
+      assert.ok(first.width >= 2, `a ring of ${first.width} px`);
+      await page.evaluate(() => { document.body.dataset.state = 'picking'; });
+      const opened = page.waitForFileChooser({ timeout: kTimeoutMs });
+      // puppeteer turns on its catching of choosers without waiting for the browser to agree
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await page.keyboard.press(key);
+      const chooser = await opened;
+      assert.ok(chooser.isMultiple());
+      await chooser.accept(paths);
+      await waitForDrop();
+      assert.deepEqual((await resultLines()).map((line) => line.ok), [true, true]);
+    }
+    // Every control after the chooser, in the order of the page, each with its ring.
+    const expected = [...Object.keys(kOptionFlags), 'zip', 'sprites.psd', 'sprites.aco',
+                      'sprites.gpl', 'landscape.psd', 'landscape.aco', 'landscape.gpl'];
+    const reached = [];
+    for (let step = 0; step < expected.length; ++step) {
+      await page.keyboard.press('Tab');
+      const node = await focused();
+      reached.push(node.tag === 'a' && node.id !== 'zip' ? node.text : node.id);
+      assert.notEqual(node.outline, 'none', `${reached.at(-1)} shows no focus`);
+    }
+    assert.deepEqual(reached, expected);
+    // A download taken with Enter is the command line's file.
+    await page.evaluate(() => { document.activeElement.blur(); });
+    const saved = path.join(downloads, 'sprites.psd');
+    fs.rmSync(saved, { force: true });
+    await page.focus('#results li:nth-child(1) a.download');
+    await page.keyboard.press('Enter');
+    const deadline = Date.now() + kTimeoutMs;
+    while (!fs.existsSync(saved) || fs.existsSync(`${saved}.crdownload`)) {
+      assert.ok(Date.now() < deadline, 'no download with Enter');
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const { psd } = cliResult('sprites.mrv', exampleBytes('sprites.mrv'),
+                              { ...kNoOptions, swatches: true });
+    assert.ok(fs.readFileSync(saved).equals(psd));
+  });
+
+  // A person who cannot see the page: every control has a name in the accessibility tree
+  // (Chromium's, as screen readers get it), the previews are named pictures, and axe-core
+  // finds nothing against WCAG 2.1 AA, on the page as it opens and after a drop with
+  // previews, swatch files, a failure and a file passed over.
+  test('names every control to screen readers and passes axe-core', async () => {
+    await setOptions({ ...kNoOptions, preview: true, swatches: true });
+    await page.reload({ waitUntil: 'load' });
+    const axe = async (when) => {
+      if (!(await page.evaluate(() => typeof window.axe === 'object'))) {
+        await page.evaluate(axeSource);  // as the debugger runs it: the page's policy allows
+      }                                  // no script of another's
+      const found = await page.evaluate(async (tags) => {
+        const outcome = await window.axe.run(document, { runOnly: { type: 'tag', values: tags },
+                                                          resultTypes: ['violations'] });
+        return outcome.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`);
+      }, kAxeTags);
+      assert.deepEqual(found, [], `axe-core, ${when}`);
+    };
+    await axe('on opening');
+    const damaged = exampleBytes('sprites.mrv').subarray(0, 40);
+    await pick({ 'sprites.mrv': exampleBytes('sprites.mrv'), 'damaged.mrv': damaged,
+                 'notes.txt': Buffer.from('not converted') });
+    assert.equal(await page.$eval('#failures', (node) => node.textContent),
+                 `${kFailedFormat(['damaged.mrv'])} ${kSkippedFormat(['notes.txt'])}`);
+    await axe('after a drop');
+
+    const tree = await page.accessibility.snapshot({ interestingOnly: true });
+    const nodes = [];
+    const walk = (node) => { nodes.push(node); for (const child of node.children ?? []) walk(child); };
+    walk(tree);
+    const named = (role) => nodes.filter((node) => node.role === role).map((node) => node.name);
+    for (const role of ['button', 'checkbox', 'link', 'image']) {
+      for (const name of named(role)) assert.ok(name?.trim(), `a ${role} without a name`);
+    }
+    assert.deepEqual(named('button'), ['ファイルを選択…']);
+    const labels = await page.$$eval('[data-option]', (boxes) =>
+      boxes.map((box) => box.closest('label').textContent.replace(/\s+/g, ' ').trim()));
+    assert.deepEqual(named('checkbox'), labels);
+    // The boxes' group, which the tree of what a reader announces leaves out of its outline.
+    const group = await page.accessibility.snapshot({ root: await page.$('#options'),
+                                                      interestingOnly: false });
+    assert.equal(group.role, 'group');
+    assert.match(group.name ?? '', /^変換の設定/);
+    assert.deepEqual(named('link'),
+                     ['すべてダウンロード (.zip)', 'sprites.psd', 'sprites.aco', 'sprites.gpl']);
+    assert.deepEqual(named('image'), [`sprites.psd のプレビュー (${
+      (await canvasPixels(0)).width}×${(await canvasPixels(0)).height})`]);
+  });
+
   test('installs as an app that opens .mrv files', async () => {
     const manifestUrl = `${origin}/manifest.webmanifest`;
     assert.equal(await page.$eval('link[rel="manifest"]', (link) => link.href), manifestUrl);
@@ -576,7 +705,21 @@ describe('the page', () => {
     assert.deepEqual(errors, [], 'chromium reads the manifest without an error');
     const manifest = JSON.parse(data);
     assert.equal(manifest.display, 'standalone');
-    assert.ok(manifest.icons.length > 0);
+    // Icons for install prompts and splash screens (192 and 512 pixels), and one for launchers
+    // that cut their own shape out of it; each is served.
+    const icons = manifest.icons.map((icon) => `${icon.sizes} ${icon.type} ${icon.purpose}`);
+    for (const icon of ['192x192 image/png any', '512x512 image/png any',
+                        '512x512 image/png maskable']) {
+      assert.ok(icons.includes(icon), `no icon ${icon}`);
+    }
+    for (const icon of manifest.icons) {
+      const answer = await page.evaluate(async (url) => {
+        const response = await fetch(url);
+        return { ok: response.ok, type: response.headers.get('content-type') };
+      }, icon.src);
+      assert.ok(answer.ok, icon.src);
+      assert.equal(answer.type, icon.type, icon.src);
+    }
     assert.deepEqual(manifest.file_handlers.map((handler) => handler.accept),
                      [{ 'application/x-mrv': ['.mrv'] }]);
     // The service worker runs on the page's server (http://127.0.0.1 is a secure context).
@@ -652,5 +795,102 @@ describe('the page', () => {
     for (const { url } of fromContent) assert.ok(files.has(url), `a request left the page: ${url}`);
     assert.ok(fromContent.some(({ url }) => url === `${origin}/mrv2psd-core.wasm`),
               'the page\'s requests went through the proxy');
+  });
+});
+
+// The benchmark's large document (4 pages of 16 layers, 2048 pixels square) with every box
+// clear: a 1.09 GB file, more than the page's memory budget. The page writes it to disk as it
+// is made and offers it from there; the download must be the command line's file. A browser of
+// its own, so that its tab's peak memory is this conversion's.
+describe('an output larger than the tab\'s memory', () => {
+  const kLargeTimeoutMs = 900000;
+  const sha256 = (file) => new Promise((resolve, reject) => {
+    const hash = crypto.createHash('sha256');
+    fs.createReadStream(file).on('data', (data) => hash.update(data)).on('error', reject)
+      .on('end', () => resolve(hash.digest('hex')));
+  });
+  // The peak resident memory of the browser's renderers (the tab with its worker), from /proc:
+  // the largest among the processes under the browser's that run as renderers.
+  const rendererPeakBytes = (browserPid) => {
+    const processes = new Map();  // pid -> { parent, status, command }
+    for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+      try {
+        const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+        const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+        processes.set(Number(pid), { parent: Number(/^PPid:\s+(\d+)/m.exec(status)[1]), status,
+                                     command });
+      } catch {
+        // a process that ended meanwhile
+      }
+    }
+    const under = (pid) => {
+      for (let at = processes.get(pid); at; at = processes.get(at.parent)) {
+        if (at.parent === browserPid) return true;
+      }
+      return false;
+    };
+    let peak = 0;
+    for (const [pid, { status, command }] of processes) {
+      if (!command.includes('--type=renderer') || !under(pid)) continue;
+      peak = Math.max(peak, Number(/^VmHWM:\s+(\d+) kB/m.exec(status)[1]) * 1024);
+    }
+    return peak;
+  };
+
+  test('converts it like the command line, to disk', { timeout: kLargeTimeoutMs }, async (t) => {
+    const dir = fs.mkdtempSync(path.join(work, 'large-'));
+    const source = path.join(dir, 'large.mrv');
+    execFileSync(makeDoc, ['4', '16', '2048', source]);
+    execFileSync(cli, ['--plain', source]);
+    const cliOutput = path.join(dir, 'large.psd');
+    const cliLength = fs.statSync(cliOutput).size;
+    assert.ok(cliLength > 1024 * 1024 * 1024, `the output is ${cliLength} bytes`);
+    const cliHash = await sha256(cliOutput);
+    fs.rmSync(cliOutput);
+
+    const saved = path.join(dir, 'downloads');
+    fs.mkdirSync(saved);
+    const large = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true,
+                                           userDataDir: path.join(dir, 'profile'),
+                                           args: kBrowserArgs });
+    try {
+      const tab = await large.newPage();
+      const session = await tab.createCDPSession();
+      await session.send('Browser.setDownloadBehavior',
+                         { behavior: 'allow', downloadPath: saved, eventsEnabled: true });
+      await tab.goto(`${origin}/index.html`, { waitUntil: 'load' });
+      await tab.evaluate(() => {
+        for (const box of document.querySelectorAll('[data-option]')) {
+          if (box.checked) box.click();
+        }
+        document.body.dataset.state = 'picking';
+      });
+      await (await tab.$('#files')).uploadFile(source);
+      await tab.waitForFunction(() => document.body.dataset.state === 'idle',
+                                { timeout: kLargeTimeoutMs, polling: 500 });
+      const line = await tab.$eval('#results li', (item) => ({
+        ok: item.classList.contains('ok'), text: item.textContent }));
+      assert.ok(line.ok, line.text);
+      await tab.click('#results li a.download');
+      const file = path.join(saved, 'large.psd');
+      const deadline = Date.now() + kLargeTimeoutMs;
+      while (!fs.existsSync(file) || fs.existsSync(`${file}.crdownload`) ||
+             fs.statSync(file).size < cliLength) {
+        assert.ok(Date.now() < deadline, 'no download of large.psd');
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+      const peak = rendererPeakBytes(large.process().pid);
+      const mib = (bytes) => `${(bytes / 1048576).toFixed(0)} MiB`;
+      t.diagnostic(`output ${cliLength} bytes (${mib(cliLength)}), the tab's peak memory ${
+        mib(peak)}`);
+      console.log(`large output: ${cliLength} bytes, sha256 ${cliHash}; the tab's peak ` +
+                  `resident memory ${peak} bytes (${mib(peak)})`);
+      assert.equal(fs.statSync(file).size, cliLength);
+      assert.equal(await sha256(file), cliHash, 'the download differs from the command line\'s');
+      assert.ok(peak > 0 && peak < cliLength, `the tab held ${mib(peak)}`);
+    } finally {
+      await large.close();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
   });
 });
