@@ -226,13 +226,9 @@ document.addEventListener('drop', (event) => {
   drop.classList.remove('over');
   startDrop(Array.from(event.dataTransfer.files));
 });
-// The drop area is the chooser's button: a click, Enter or Space on it opens the chooser.
+// A click anywhere in the drop area opens the chooser, as does its button (whose Enter and
+// Space are clicks).
 drop.addEventListener('click', () => picker.click());
-drop.addEventListener('keydown', (event) => {
-  if (event.key !== 'Enter' && event.key !== ' ') return;
-  event.preventDefault();  // Space would scroll the page
-  picker.click();
-});
 picker.addEventListener('change', () => {
   startDrop(Array.from(picker.files));
   picker.value = '';

@@ -587,8 +587,9 @@ describe('the page', () => {
     if (screenshot) await page.screenshot({ path: screenshot, fullPage: true });
   });
 
-  // A person without a mouse: Tab to the chooser (its ring showing), Enter or Space opens it,
-  // the files convert, and Tab reaches every box and then every download, each with its ring.
+  // A person without a mouse: Tab to the chooser's button in the drop area (its ring showing),
+  // Enter or Space opens the chooser, the files convert, and Tab reaches every box and then
+  // every download, each with its ring. (With a mouse, anywhere in the area opens it.)
   test('works with the keyboard alone', async () => {
     await setOptions({ ...kNoOptions, swatches: true });
     await page.reload({ waitUntil: 'load' });
@@ -606,7 +607,7 @@ describe('the page', () => {
       await page.reload({ waitUntil: 'load' });  // the Tab order from the page's start
       await page.keyboard.press('Tab');
       const first = await focused();
-      assert.equal(first.id, 'drop', 'the chooser is the first Tab stop');
+      assert.equal(first.id, 'choose', 'the chooser is the first Tab stop');
       assert.notEqual(first.outline, 'none', 'the chooser shows where the keyboard is');
       assert.ok(first.width >= 2, `a ring of ${first.width} px`);
       await page.evaluate(() => { document.body.dataset.state = 'picking'; });
@@ -620,6 +621,11 @@ describe('the page', () => {
       await waitForDrop();
       assert.deepEqual((await resultLines()).map((line) => line.ok), [true, true]);
     }
+    const clicked = page.waitForFileChooser({ timeout: kTimeoutMs });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    await page.click('#dropText');
+    await (await clicked).cancel();
+    await page.focus('#choose');
     // Every control after the chooser, in the order of the page, each with its ring.
     const expected = [...Object.keys(kOptionFlags), 'zip', 'sprites.psd', 'sprites.aco',
                       'sprites.gpl', 'landscape.psd', 'landscape.aco', 'landscape.gpl'];
@@ -837,7 +843,7 @@ describe('an output larger than the tab\'s memory', () => {
     return peak;
   };
 
-  test('converts it like the command line, to disk', { timeout: kLargeTimeoutMs }, async (t) => {
+  test('converts it like the command line, to disk', { timeout: kLargeTimeoutMs }, async () => {
     const dir = fs.mkdtempSync(path.join(work, 'large-'));
     const source = path.join(dir, 'large.mrv');
     execFileSync(makeDoc, ['4', '16', '2048', source]);
@@ -881,8 +887,6 @@ describe('an output larger than the tab\'s memory', () => {
       }
       const peak = rendererPeakBytes(large.process().pid);
       const mib = (bytes) => `${(bytes / 1048576).toFixed(0)} MiB`;
-      t.diagnostic(`output ${cliLength} bytes (${mib(cliLength)}), the tab's peak memory ${
-        mib(peak)}`);
       console.log(`large output: ${cliLength} bytes, sha256 ${cliHash}; the tab's peak ` +
                   `resident memory ${peak} bytes (${mib(peak)})`);
       assert.equal(fs.statSync(file).size, cliLength);
