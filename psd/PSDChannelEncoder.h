@@ -18,6 +18,13 @@ class IPSDSink;
 // a buffer of a few hundred kilobytes (pixel art packs small); past that the table is written
 // as a placeholder and patched once the rows it covers are written.
 //
+// Packing never makes data larger than raw: each table carries its own compression code, so
+// one whose packed form would be larger is written raw instead (small, narrow or noisy
+// planes). Gathered rows are compared exactly. Rows that outgrow the buffer are streamed packed
+// only once the rows still to come cannot make them larger than raw, even if none of them
+// packs; they are written raw from there on when the rows so far saved nothing, or when they
+// outgrow a larger buffer still undecided.
+//
 // Two layouts: a layer's channels each start with their own compression code and table; the
 // merged image has one compression code and one table for the rows of all its channels. A
 // channel without pixels is the two bytes of compression 0 alone, as readers expect of the
@@ -58,6 +65,14 @@ private:
     std::uint8_t* PackedRoom();
     void EndPackedRow(std::size_t size);
     void EndRow();
+    // What to do with gathered rows that fill the buffer: stream them packed, go on raw, or
+    // gather more.
+    void DecideFullBuffer(std::size_t bound);
+    // Writes the compression code of raw data and the gathered rows unpacked; later rows of the
+    // table go out raw.
+    void SwitchToRaw();
+    // Unpacks `rows` gathered rows from `packed` to the sink.
+    void WriteUnpacked(const std::uint8_t* packed, std::size_t firstRow, std::size_t rows);
 
     IPSDSink& sink_;
     PSDCompression compression_;
@@ -71,10 +86,12 @@ private:
     std::uint32_t row_ = 0;            // its next row
     std::uint64_t channelStart_ = 0;   // file position of the compression code
     bool tableWritten_ = false;        // the table's placeholder and rows are in the sink
+    bool raw_ = false;                 // the table's rows go out raw: packing would grow them
     std::vector<std::uint8_t> table_;  // big-endian row byte counts, as written
     std::size_t tableRow_ = 0;         // next entry of table_
     base::LargeBytes packed_;          // PackBits rows waiting for the sink
     std::size_t packedUsed_ = 0;
+    std::vector<std::uint8_t> unpacked_;  // rows on their way out raw
     std::vector<std::uint64_t> lengths_;
     bool finished_ = false;
 };

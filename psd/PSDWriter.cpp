@@ -16,6 +16,7 @@
 #include "psd/PSDFormatError.h"
 #include "psd/PSDLayout.h"
 #include "psd/PSDLengthField.h"
+#include "psd/PSDThumbnail.h"
 #include "psd/PSDUnicodeName.h"
 #include "psd/PackBits.h"
 
@@ -267,7 +268,8 @@ void CheckPSDLimits(const IPSDLayerSource& source, PSDWriteOptions& options) {
 //         22   2   depth: 8
 //         24   2   colour mode: 3 (RGB)
 //         26   4   colour mode data length: 0
-//         30   4   image resources length: 0
+//         30   4   image resources length: 0, or with the source's composite the thumbnail
+//                  resource's (see PSDThumbnail.cpp)
 //         34   4   L: length of the layer and mask section
 //         38   ..  layer info block (see WriteLayerInfo)
 //              4   global layer mask info length: 0
@@ -290,7 +292,15 @@ void WritePSD(IPSDSink& sink, IPSDLayerSource& source, const PSDWriteOptions& op
     PutU16(sink, 8);
     PutU16(sink, 3);
     PutU32(sink, 0);
-    PutU32(sink, 0);
+    if (options.mergedImage != nullptr) {
+        // File dialogs show the thumbnail, not the merged image: it is made first, from a few
+        // of the merged image's rows.
+        PSDLengthField resources(sink, 2);
+        PSDThumbnail(*options.mergedImage, width, height).WriteResource(sink);
+        resources.Finish();
+    } else {
+        PutU32(sink, 0);
+    }
 
     PSDLengthField layerAndMask(sink, 4);
     WriteLayerInfo(sink, source, options.compression);

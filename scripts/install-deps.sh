@@ -6,7 +6,8 @@
 case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 job=${1:-build}
-pkgs=(cmake ninja-build g++ make zlib1g-dev libdeflate-dev)
+# libstb-dev: the thumbnail's JPEG encoder (a header), for the native and the cross builds alike.
+pkgs=(cmake ninja-build g++ make zlib1g-dev libdeflate-dev libstb-dev)
 if [ "$job" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3 python3-psd-tools imagemagick
          qt6-base-dev xvfb xauth xdotool fonts-noto-cjk)

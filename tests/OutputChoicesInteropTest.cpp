@@ -197,7 +197,7 @@ std::string MagickRgba(const std::string& path) {
 }
 
 // Every reader reads an RLE file as the raw one, pixel for pixel; it is smaller unless the rows
-// are too short to pack.
+// are too short to pack (its channels then raw as well).
 void ExpectRleReadsAsRaw(ConvertedCombinations& outputs, bool smaller = true) {
     for (const Combination& c : AllCombinations()) {
         if (c.rle) continue;
@@ -209,7 +209,8 @@ void ExpectRleReadsAsRaw(ConvertedCombinations& outputs, bool smaller = true) {
         EXPECT_EQ(RunCommand(frames + "'" + rawPath + "'"),
                   RunCommand(frames + "'" + rlePath + "'"));
         EXPECT_EQ(MagickRgba(rawPath), MagickRgba(rlePath)) << c.Name();
-        if (smaller) {
+        // The thumbnail, the same in both, weighs as much as a small document's channels.
+        if (smaller && !c.preview) {
             EXPECT_GT(testfiles::ReadBytes(rawPath).size(),
                       testfiles::ReadBytes(rlePath).size() * 2);
         }
@@ -223,10 +224,14 @@ void ExpectPreviewIsTheComposite(ConvertedCombinations& outputs) {
         const std::string& psdTools = outputs.PsdTools(c);
         if (!c.preview) {
             EXPECT_EQ(Field(psdTools, "black"), "1") << c.Name();
+            EXPECT_EQ(Field(psdTools, "thumbnail"), "none") << c.Name();
             continue;
         }
         EXPECT_EQ(Field(psdTools, "black"), "0") << c.Name();
         EXPECT_EQ(Field(psdTools, "composite-diff"), "0") << c.Name();
+        // The thumbnail resource: the merged image, scaled to fit 160 pixels, through JPEG.
+        EXPECT_NE(Field(psdTools, "thumbnail"), "none") << c.Name();
+        EXPECT_LE(std::stoi(Field(psdTools, "thumbnail-diff")), 4) << c.Name();
         const std::string merged = RunCommand("/usr/bin/convert '" + outputs.Psd(c) +
                                               "[0]' -depth 8 rgb:- | sha256sum | cut -c1-16");
         EXPECT_EQ(merged, Field(psdTools, "merged rgb") + "\n") << c.Name();
@@ -318,6 +323,77 @@ TEST_F(OutputChoicesInterop, GimpShowsTheUnicodeNamesAndComposesThePreview) {
             EXPECT_EQ(rgb(psd + ".gimp.png"), rgb(psd + "[0]")) << c.Name();
         }
     }
+}
+
+// GIMP's File > Open preview (its thumbnail loader, tests/gimp_thumb.sh) shows the thumbnail of
+// every file with the preview, as psd-tools reads it.
+TEST_F(OutputChoicesInterop, GimpPreviewsTheThumbnail) {
+    std::string files;
+    for (const Combination& c : AllCombinations()) {
+        if (c.preview) files += " '" + outputs_->Psd(c) + "'";
+    }
+    const std::map<std::string, std::string> gimp =
+        ByFile(RunCommand(MRV2PSD_SOURCE_DIR "/tests/gimp_thumb.sh" + files));
+    for (const Combination& c : AllCombinations()) {
+        if (!c.preview) continue;
+        const std::string psd = outputs_->Psd(c);
+        EXPECT_EQ(gimp.at(psd), "thumbnail 40 8\n") << c.Name();
+        EXPECT_EQ(Field(outputs_->PsdTools(c), "thumbnail"), "40x8") << c.Name();
+    }
+}
+
+// The channels of a file's layers that hold pixels, by compression code: "0" raw, "1" RLE.
+std::string PixelChannelCompressions(const std::string& path) {
+    return RunCommand(
+        "/usr/bin/python3 -c \"import sys\n"
+        "from psd_tools.psd import PSD\n"
+        "psd = PSD.read(open(sys.argv[1], 'rb'))\n"
+        "data = psd.layer_and_mask_information.layer_info.channel_image_data\n"
+        "print(*sorted({int(c.compression) for layer in data for c in layer if c.data}))\" '" +
+        path + "'");
+}
+
+// A page larger than the thumbnail: 400 x 100 of colour blocks 50 wide, scaled to 160 x 40.
+TEST(OutputThumbnail, ScaledToFitAndReadByGimpAndPsdTools) {
+    using mrvwriter::Color;
+    mrvwriter::MrvDocument document;
+    document.palettes.push_back({0,
+                                 {Color::Rgb(0, 0, 0), Color::Rgb(0xC0, 0xC0, 0xC0),
+                                  Color::Rgb(0xE0, 0x20, 0x20), Color::Rgb(0x20, 0x20, 0xE0)},
+                                 {}});
+    mrvwriter::MrvPage page;
+    page.name = kPage1;
+    page.width = 400;
+    page.height = 100;
+    mrvwriter::Bytes blocks;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            blocks.push_back(static_cast<unsigned char>((x / 50 + y / 50) % 4));
+        }
+    }
+    page.layers = {{kTop, true, blocks, {}}};
+    document.pages = {page};
+    testfiles::TempDir dir("mrv2psd-thumbnail");
+    dir.Write("blocks.mrv", mrvwriter::MrvFile(document).ToBytes());
+    converttest::RecordingSink messages;
+    convert::ConversionOptions options;  // the file for editors, as the front ends write it
+    options.unicodeNames = options.preview = options.rle = true;
+    convert::DropBatch batch(messages);
+    ASSERT_EQ(batch.OnDropFiles({dir.Path("blocks.mrv").string()}, options).converted, 1);
+    const std::string psd = dir.Path("blocks.psd").string();
+
+    const std::string psdTools =
+        RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_choices.py '" + psd + "'");
+    EXPECT_EQ(Field(psdTools, "thumbnail"), "160x40");
+    EXPECT_LE(std::stoi(Field(psdTools, "thumbnail-diff")), 3);
+    EXPECT_EQ(RunCommand(MRV2PSD_SOURCE_DIR "/tests/gimp_thumb.sh '" + psd + "'"),
+              "file " + psd + "\nthumbnail 160 40\n");
+    // GIMP's thumbnail against the merged image scaled by ImageMagick: the root mean square
+    // difference, as a fraction of full scale.
+    const std::string rmse =
+        RunCommand("/usr/bin/convert '" + psd + ".gimp-thumb.png' \\( '" + psd +
+                   "[0]' -scale 160x40 \\) -metric RMSE -compare -format '%[distortion]' info:");
+    EXPECT_LT(std::stod(rmse), 0.03) << rmse;
 }
 
 TEST_F(OutputChoicesInterop, TransparentBackgroundUnderThePreviewIsWhite) {
@@ -412,6 +488,31 @@ private:
 TEST(OutputChoicesEdgePages, ThirtyThousandPixelsWide) {
     const RoomyMagickPolicy policy;
     ExpectEveryChoiceReadsBack(EdgePage(30000, 3), true);
+}
+
+// A page of one pixel beside a wide one: with RLE, the tiny page's channels are raw (packed they
+// would grow) and the wide page's packed, each channel with its own compression code. Every
+// reader, GIMP too, reads the file as the raw one.
+TEST(OutputChoicesEdgePages, TinyAndWidePagesMixRawAndPackedChannels) {
+    mrvwriter::MrvDocument document = EdgePage(64, 4);
+    mrvwriter::MrvPage tiny = document.pages[0];
+    tiny.width = tiny.height = 1;
+    for (mrvwriter::MrvLayer& layer : tiny.layers) layer.pixels.resize(1);
+    document.pages.push_back(tiny);
+    ConvertedCombinations outputs(document);
+    ExpectRleReadsAsRaw(outputs, false);
+    const std::map<std::string, std::string> gimp =
+        ByFile(RunCommand(MRV2PSD_SOURCE_DIR "/tests/gimp_dump.sh" + outputs.Files()));
+    const auto rgb = [](const std::string& image) {
+        return RunCommand("/usr/bin/convert '" + image + "' -depth 8 rgb:- | sha256sum");
+    };
+    for (const Combination& c : AllCombinations()) {
+        EXPECT_EQ(PixelChannelCompressions(outputs.Psd(c)), c.rle ? "0 1\n" : "0\n") << c.Name();
+        if (!c.rle) continue;
+        const std::string raw = outputs.Psd(WithRle(c, false));
+        EXPECT_EQ(gimp.at(outputs.Psd(c)), gimp.at(raw)) << c.Name();
+        EXPECT_EQ(rgb(outputs.Psd(c) + ".gimp.png"), rgb(raw + ".gimp.png")) << c.Name();
+    }
 }
 
 }  // namespace

@@ -249,8 +249,9 @@ Bytes Encode(psd::PSDCompression compression, psd::PSDChannelEncoder::Layout lay
 }
 
 TEST(PSDChannelEncoder, LayerChannelsEachCarryCompressionAndTable) {
-    // Two planes of 3 x 2: a run row and a literal row each.
-    const Bytes rows = {5, 5, 5, 1, 2, 3, 0, 0, 0, 9, 8, 7};
+    // Two planes of 6 x 2: the first packs smaller than raw (a run row, then a literal and a
+    // run), the second would grow (a run row, then a literal row) and is raw in both files.
+    const Bytes rows = {5, 5, 5, 5, 5, 5, 1, 2, 3, 3, 3, 3, 0, 0, 0, 0, 0, 0, 9, 8, 7, 6, 5, 4};
     struct Case {
         psd::PSDCompression compression;
         const char* hex;
@@ -259,25 +260,22 @@ TEST(PSDChannelEncoder, LayerChannelsEachCarryCompressionAndTable) {
     const Case cases[] = {{psd::PSDCompression::Rle,
                            "0001"
                            "0002"
-                           "0004"
-                           "fe05"
-                           "02010203"
-                           "0001"
-                           "0002"
-                           "0004"
-                           "fe00"
-                           "02090807",
-                           {12, 12}},
+                           "0005"
+                           "fb05"
+                           "010102fd03"
+                           "0000"
+                           "000000000000090807060504",
+                           {13, 14}},
                           {psd::PSDCompression::Raw,
                            "0000"
-                           "050505010203"
+                           "050505050505010203030303"
                            "0000"
-                           "000000090807",
-                           {8, 8}}};
+                           "000000000000090807060504",
+                           {14, 14}}};
     for (std::size_t band : {1, 2, 4}) {
         for (const Case& c : cases) {
             std::vector<std::uint64_t> lengths;
-            EXPECT_EQ(Hex(Encode(c.compression, psd::PSDChannelEncoder::Layout::LayerChannels, 3, 2,
+            EXPECT_EQ(Hex(Encode(c.compression, psd::PSDChannelEncoder::Layout::LayerChannels, 6, 2,
                                  2, rows, band, &lengths)),
                       c.hex)
                 << band;
@@ -287,19 +285,26 @@ TEST(PSDChannelEncoder, LayerChannelsEachCarryCompressionAndTable) {
 }
 
 TEST(PSDChannelEncoder, MergedImageSharesOneCodeAndOneTable) {
-    const Bytes rows = {5, 5, 1, 2, 7, 7};  // three planes of 2 x 1
+    // Three planes of 8 x 1 that pack; three of 2 x 1 that would grow, written raw.
+    const Bytes rows = {5, 5, 5, 5, 5, 5, 5, 5, 1, 2, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
     std::vector<std::uint64_t> lengths;
     const Bytes rle = Encode(psd::PSDCompression::Rle, psd::PSDChannelEncoder::Layout::MergedImage,
-                             2, 1, 3, rows, 2, &lengths);
+                             8, 1, 3, rows, 2, &lengths);
     EXPECT_EQ(Hex(rle),
               "0001"
               "0002"
-              "0003"
+              "0005"
               "0002"
-              "ff05"
-              "010102"
-              "ff07");
+              "f905"
+              "010102fb07"
+              "f907");
     EXPECT_EQ(lengths, (std::vector<std::uint64_t>{rle.size()}));
+    const Bytes small = {5, 5, 1, 2, 7, 7};
+    EXPECT_EQ(Hex(Encode(psd::PSDCompression::Rle, psd::PSDChannelEncoder::Layout::MergedImage, 2,
+                         1, 3, small, 2, &lengths)),
+              "0000"
+              "050501020707");
+    EXPECT_EQ(lengths, (std::vector<std::uint64_t>{8}));
 }
 
 TEST(PSDChannelEncoder, ChannelsWithoutPixelsAreTheRawCodeAlone) {
@@ -320,41 +325,88 @@ TEST(PSDChannelEncoder, ChannelsWithoutPixelsAreTheRawCodeAlone) {
     }
 }
 
-// Rows that do not pack: each grows, and a channel of them outgrows the encoder's buffer (its
-// table then written ahead and patched).
-TEST(PSDChannelEncoder, IncompressibleRowsGrowAndKeepTheirCounts) {
-    struct Size {
+// The rows of one channel of `data` from `at`, raw or packed; `at` moves past the channel.
+Bytes DecodeChannel(const Bytes& data, std::size_t& at, std::uint32_t width, std::uint32_t height,
+                    std::uint16_t& compression) {
+    compression = psdtest::U16At(data, at);
+    at += 2;
+    if (compression == 0) {
+        at += std::size_t{width} * height;
+        return Bytes(data.begin() + at - std::size_t{width} * height, data.begin() + at);
+    }
+    std::size_t packed = at + 2 * height;
+    Bytes rows;
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::size_t count = psdtest::U16At(data, at + 2 * y);
+        const Bytes row = Unpack(Bytes(data.begin() + packed, data.begin() + packed + count));
+        rows.insert(rows.end(), row.begin(), row.end());
+        packed += count;
+    }
+    at = packed;
+    return rows;
+}
+
+// Channels past the encoder's buffer: packed only while they cannot end larger than raw,
+// otherwise raw from the start, never larger than raw either way, and every row as given.
+TEST(PSDChannelEncoder, ChannelsNeverGrowWhateverTheirSize) {
+    enum class Rows { Noise, Runs, RunsThenNoise, NoiseThenRuns, SlightRuns };
+    struct Case {
+        const char* what;
         std::uint32_t width, height;
+        Rows rows;
+        std::uint16_t compression;  // of both channels
     };
-    for (const Size size : {Size{30000, 1}, Size{4000, 200}}) {
-        const std::uint32_t width = size.width, height = size.height;
+    const Case cases[] = {
+        {"noise, buffered whole", 30000, 1, Rows::Noise, 0},
+        {"noise past the buffer", 4000, 200, Rows::Noise, 0},
+        {"runs", 4000, 200, Rows::Runs, 1},
+        {"half runs, packed past the buffer", 4000, 600, Rows::RunsThenNoise, 1},
+        {"noise first: raw, decided at the buffer's end", 4000, 600, Rows::NoiseThenRuns, 0},
+        {"rows that pack a little: gathered further", 4000, 600, Rows::SlightRuns, 1},
+    };
+    for (const Case& c : cases) {
         Bytes rows;
-        for (std::uint32_t i = 0; i < width * height * 2; ++i)
-            rows.push_back(static_cast<unsigned char>(i * 7 + i / 3));
+        for (std::uint32_t i = 0; i < c.width * c.height * 2; ++i) {
+            const std::uint32_t x = i % c.width, y = i / c.width % c.height;
+            const auto noise = static_cast<unsigned char>(i * 7 + i / 3);
+            bool run = false;
+            switch (c.rows) {
+                case Rows::Noise:
+                    run = false;
+                    break;
+                case Rows::Runs:
+                    run = true;
+                    break;
+                case Rows::RunsThenNoise:
+                    run = x < c.width / 2;
+                    break;
+                case Rows::NoiseThenRuns:
+                    run = y >= c.height / 2;
+                    break;
+                case Rows::SlightRuns:
+                    run = x < 100;
+                    break;
+            }
+            rows.push_back(run ? 0x44 : noise);
+        }
         std::vector<std::uint64_t> lengths;
-        const Bytes rle =
-            Encode(psd::PSDCompression::Rle, psd::PSDChannelEncoder::Layout::LayerChannels, width,
-                   height, 2, rows, 7, &lengths);
+        const Bytes out =
+            Encode(psd::PSDCompression::Rle, psd::PSDChannelEncoder::Layout::LayerChannels, c.width,
+                   c.height, 2, rows, 7, &lengths);
         std::size_t at = 0;
+        const std::size_t plane = std::size_t{c.width} * c.height;
         for (std::size_t channel = 0; channel < 2; ++channel) {
             const std::size_t start = at;
-            ASSERT_EQ(psdtest::U16At(rle, at), 1);
-            std::size_t data = at + 2 + 2 * height;
-            for (std::size_t y = 0; y < height; ++y) {
-                const std::size_t count = psdtest::U16At(rle, at + 2 + 2 * y);
-                EXPECT_GT(count, width);
-                EXPECT_LE(count, psd::PackBitsBound(width));
-                const Bytes packed(rle.begin() + data, rle.begin() + data + count);
-                const std::size_t row = channel * height + y;
-                ASSERT_EQ(Unpack(packed),
-                          Bytes(rows.begin() + row * width, rows.begin() + (row + 1) * width))
-                    << width << " " << y;
-                data += count;
-            }
-            at = data;
-            EXPECT_EQ(lengths.at(channel), at - start);
+            std::uint16_t compression = 0;
+            const Bytes decoded = DecodeChannel(out, at, c.width, c.height, compression);
+            EXPECT_EQ(compression, c.compression) << c.what;
+            EXPECT_TRUE(decoded ==
+                        Bytes(rows.begin() + channel * plane, rows.begin() + (channel + 1) * plane))
+                << c.what;
+            EXPECT_EQ(lengths.at(channel), at - start) << c.what;
+            EXPECT_LE(at - start, 2 + plane) << c.what;
         }
-        EXPECT_EQ(at, rle.size());
+        EXPECT_EQ(at, out.size()) << c.what;
     }
 }
 

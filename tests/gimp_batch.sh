@@ -1,4 +1,4 @@
-# Sourced by tests/gimp_dump.sh and tests/gimp_palettes.sh, not run.
+# Sourced by tests/gimp_dump.sh, tests/gimp_thumb.sh and tests/gimp_palettes.sh, not run.
 #
 #     gimp_batch WORK OUT BATCH [GIMP OPTION...]
 #
@@ -21,4 +21,21 @@ gimp_batch() {
     cat "$work/log" >&2
     exit 1
   fi
+}
+
+# Sets `work` to a fresh temporary folder, removed when the calling script exits, and `files` to
+# the full paths of FILE..., each a Script-Fu string after a space.
+#
+#     gimp_files FILE...
+gimp_files() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/mrv2psd-gimp.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  files=
+  local file
+  for file in "$@"; do
+    case "$file" in
+      *\"*|*\\*) echo "$(basename "$0"): unsupported file name: $file" >&2; exit 2 ;;
+    esac
+    files+=" \"$(realpath "$file")\""
+  done
 }

@@ -13,13 +13,7 @@ case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; es
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gimp_batch.sh"
-work=$(mktemp -d "${TMPDIR:-/tmp}/mrv2psd-gimp.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-files=
-for file in "$@"; do
-  case "$file" in *\"*|*\\*) echo "gimp_dump.sh: unsupported file name: $file" >&2; exit 2 ;; esac
-  files+=" \"$(realpath "$file")\""
-done
+gimp_files "$@"
 out=$work/out.txt
 # -d: no brushes, patterns or palettes; only the files are loaded.
 gimp_batch "$work" "$out" "$(cat "$here/gimp_dump.scm") (mrv2psd-dump \"$out\" (list$files))" -d

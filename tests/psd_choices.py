@@ -9,19 +9,22 @@ For each FILE:
     file FILE
     group NAME visible=0|1                 (its layers follow, indented by two spaces)
     pixel NAME visible=0|1 bbox=L,T,R,B rgba=DIGEST
-    merged rgb=DIGEST black=0|1 composite-diff=N
+    merged rgb=DIGEST black=0|1 composite-diff=N thumbnail=WxH|none thumbnail-diff=M
 
 NAME is the hex of the name's UTF-8 bytes (a surrogate pair joined into its character). The
 merged image is psd-tools' topil() of the stored merged image; composite-diff is the largest
 difference, over all pixels and channels, from a composite computed here from the layers:
 the visible pixel layers inside visible groups, bottom to top, "over" with straight alpha,
-then matted on white.
+then matted on white. The thumbnail is the image resource's (psd-tools' thumbnail()), and M
+the mean difference, over all its pixels and channels and rounded up, from the merged image
+scaled to its size by box averages.
 """
 import hashlib
 import logging
 import sys
 
 import numpy
+from PIL import Image
 from psd_tools import PSDImage
 
 
@@ -64,8 +67,16 @@ def main():
         merged = numpy.asarray(psd.topil().convert('RGB'), dtype=numpy.float64)
         black = int(not merged.any())
         diff = int(numpy.abs(merged - numpy.round(composite)).max()) if merged.size else 0
+        thumbnail = psd.thumbnail()
+        if thumbnail is None:
+            thumb = 'thumbnail=none'
+        else:
+            scaled = psd.topil().convert('RGB').resize(thumbnail.size, Image.BOX)
+            mean = numpy.abs(numpy.asarray(thumbnail.convert('RGB'), dtype=numpy.float64) -
+                             numpy.asarray(scaled, dtype=numpy.float64)).mean()
+            thumb = f'thumbnail={thumbnail.width}x{thumbnail.height} thumbnail-diff={int(numpy.ceil(mean))}'
         out.append(f'merged rgb={digest(merged.astype(numpy.uint8).tobytes())} black={black} '
-                   f'composite-diff={diff}')
+                   f'composite-diff={diff} {thumb}')
     print('\n'.join(out))
 
 
