@@ -5,7 +5,7 @@
 #include "base/ByteWords.h"
 #include "base/VectorLevel.h"
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
+#if MRV2PSD_HAVE_X86_VECTORS
 #include <immintrin.h>
 #endif
 
@@ -13,8 +13,8 @@ namespace base {
 
 namespace {
 
-void MapBytesPortable(const std::uint8_t* in, std::size_t count, const std::uint8_t* table,
-                      std::uint8_t* out) {
+void MapPortable(const std::uint8_t* in, std::size_t count, const std::uint8_t* table,
+                 const std::uint64_t* keep, std::uint8_t* out) {
     std::size_t x = 0;
     // Eight lookups gathered into one store.
     for (; x + 8 <= count; x += 8) {
@@ -26,11 +26,7 @@ void MapBytesPortable(const std::uint8_t* in, std::size_t count, const std::uint
         std::memcpy(out + x, &bytes, 8);
     }
     for (; x < count; ++x) out[x] = table[in[x]];
-}
-
-void MapBytesExceptPortable(const std::uint8_t* in, std::size_t count, const std::uint8_t* table,
-                            const std::uint64_t* keep, std::uint8_t* out) {
-    MapBytesPortable(in, count, table, out);
+    if (keep == nullptr) return;
     // Kept bytes are few here (a packed row's headers): each is put back.
     for (std::size_t word = 0; word < (count + 63) / 64; ++word) {
         for (std::uint64_t bits = keep[word]; bits != 0; bits &= bits - 1) {
@@ -53,105 +49,205 @@ unsigned KeepingApartPortable(const std::uint8_t* in, std::size_t count,
     return apart;
 }
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi,bmi2")
-
-// The table sits in four registers; each of two two-register permutes looks 64 bytes up in
-// one half (an index's low seven bits), and the index's top bit picks the half.
-class Avx512Table {
-public:
-    Avx512Table() = default;
-    explicit Avx512Table(const std::uint8_t* table)
-        : t0_(_mm512_loadu_si512(table)),
-          t1_(_mm512_loadu_si512(table + 64)),
-          t2_(_mm512_loadu_si512(table + 128)),
-          t3_(_mm512_loadu_si512(table + 192)) {}
-
-    __m512i Map(__m512i indices) const {
-        const __m512i low = _mm512_permutex2var_epi8(t0_, indices, t1_);
-        const __m512i high = _mm512_permutex2var_epi8(t2_, indices, t3_);
-        return _mm512_mask_blend_epi8(_mm512_movepi8_mask(indices), low, high);
-    }
-
-private:
-    __m512i t0_, t1_, t2_, t3_;
-};
-
-__mmask64 First(std::size_t count) {
-    return _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(count < 64 ? count : 64));
-}
-
-void MapBytesAvx512(const std::uint8_t* in, std::size_t count, const std::uint8_t* table,
+// The vector bodies, written once over a level's vector of `Vector::kWidth` bytes (a divisor
+// of 64). Vector values stay inside the level's own functions: MapAt looks one vector up,
+// keeping the bytes whose bits are set in `keep`; Merged clears bit t of `apart` where table t
+// makes one of the vector's differing neighbour pairs equal.
+template <typename Vector>
+inline void MapWide(const std::uint8_t* in, std::size_t count, const std::uint8_t* table,
                     const std::uint64_t* keep, std::uint8_t* out) {
-    const Avx512Table lookup(table);
-    const auto map = [&](__m512i indices, std::size_t x) {
-        const __m512i mapped = lookup.Map(indices);
-        return keep != nullptr ? _mm512_mask_blend_epi8(keep[x / 64], mapped, indices) : mapped;
+    constexpr std::size_t kWidth = Vector::kWidth;
+    const typename Vector::Table lookup(table);
+    const auto kept = [keep](std::size_t x) {
+        return keep == nullptr ? 0 : keep[x / 64] >> (x % 64);
     };
     std::size_t x = 0;
-    for (; x + 64 <= count; x += 64) {
-        _mm512_storeu_si512(out + x, map(_mm512_loadu_si512(in + x), x));
-    }
+    for (; x + kWidth <= count; x += kWidth) Vector::MapAt(lookup, in + x, kept(x), out + x);
     if (x < count) {
-        const __mmask64 rest = First(count - x);
-        _mm512_mask_storeu_epi8(out + x, rest, map(_mm512_maskz_loadu_epi8(rest, in + x), x));
+        // The last bytes through a vector on the stack: never read or written past the row.
+        std::uint8_t rest[kWidth] = {};
+        std::memcpy(rest, in + x, count - x);
+        Vector::MapAt(lookup, rest, kept(x), rest);
+        std::memcpy(out + x, rest, count - x);
     }
 }
 
-// 64 neighbour pairs at a time: those that differ before a lookup and not after.
-unsigned KeepingApartAvx512(const std::uint8_t* in, std::size_t count,
-                            const std::uint8_t* const* tables, std::size_t tableCount) {
-    Avx512Table lookups[kMostTables];
-    for (std::size_t t = 0; t < tableCount; ++t) lookups[t] = Avx512Table(tables[t]);
+template <typename Vector>
+inline unsigned KeepingApartWide(const std::uint8_t* in, std::size_t count,
+                                 const std::uint8_t* const* tables, std::size_t tableCount) {
+    constexpr std::size_t kWidth = Vector::kWidth;
+    typename Vector::Table lookups[kMostTables];
+    for (std::size_t t = 0; t < tableCount; ++t) lookups[t] = typename Vector::Table(tables[t]);
     unsigned apart = (1u << tableCount) - 1;
-    for (std::size_t x = 0; x + 1 < count && apart != 0; x += 64) {
-        const __mmask64 pairs = First(count - x - 1);
-        const __m512i left = _mm512_maskz_loadu_epi8(pairs, in + x);
-        const __m512i right = _mm512_maskz_loadu_epi8(pairs, in + x + 1);
-        const __mmask64 differ = _mm512_mask_cmpneq_epi8_mask(pairs, left, right);
-        if (differ == 0) continue;
+    std::size_t x = 0;
+    for (; x + kWidth + 1 <= count && apart != 0; x += kWidth) {
+        apart = Vector::Merged(lookups, tableCount, in + x, apart);
+    }
+    // The pairs from x on.
+    if (apart != 0 && x < count)
+        apart &= KeepingApartPortable(in + x, count - x, tables, tableCount);
+    return apart;
+}
+
+#if MRV2PSD_HAVE_X86_VECTORS
+
+// 32 bytes; the table as sixteen rows of sixteen, each looked up by an index's low four bits
+// and taken where its high four bits name the row.
+struct Avx2Vector {
+    static constexpr std::size_t kWidth = 32;
+
+    class Table {
+    public:
+        Table() = default;
+        MRV2PSD_TARGET_AVX2 explicit Table(const std::uint8_t* table) {
+            for (int row = 0; row < 16; ++row) {
+                rows_[row] = _mm256_broadcastsi128_si256(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * row)));
+            }
+        }
+        MRV2PSD_TARGET_AVX2 __m256i Map(__m256i indices) const {
+            const __m256i nibble = _mm256_set1_epi8(0x0F);
+            const __m256i low = _mm256_and_si256(indices, nibble);
+            const __m256i high = _mm256_and_si256(_mm256_srli_epi16(indices, 4), nibble);
+            __m256i mapped = _mm256_shuffle_epi8(rows_[0], low);
+            for (int row = 1; row < 16; ++row) {
+                const __m256i here =
+                    _mm256_cmpeq_epi8(high, _mm256_set1_epi8(static_cast<char>(row)));
+                mapped = _mm256_blendv_epi8(mapped, _mm256_shuffle_epi8(rows_[row], low), here);
+            }
+            return mapped;
+        }
+
+    private:
+        __m256i rows_[16];
+    };
+
+    MRV2PSD_TARGET_AVX2 static void MapAt(const Table& lookup, const std::uint8_t* in,
+                                          std::uint64_t keep, std::uint8_t* out) {
+        const __m256i indices = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        __m256i mapped = lookup.Map(indices);
+        if (static_cast<std::uint32_t>(keep) != 0) {
+            // Byte k gets byte k / 8 of the bits, then is set where its own bit of it is.
+            const __m256i word =
+                _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(keep)));
+            const __m256i spread = _mm256_shuffle_epi8(
+                word,
+                _mm256_setr_epi64x(0, 0x0101010101010101, 0x0202020202020202, 0x0303030303030303));
+            const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
+            const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
+            mapped = _mm256_blendv_epi8(mapped, indices, set);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), mapped);
+    }
+    MRV2PSD_TARGET_AVX2 static unsigned Merged(const Table* lookups, std::size_t tableCount,
+                                               const std::uint8_t* in, unsigned apart) {
+        const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
+        const __m256i differ =
+            _mm256_xor_si256(_mm256_cmpeq_epi8(left, right), _mm256_set1_epi8(-1));
+        if (_mm256_testz_si256(differ, differ)) return apart;
+        for (std::size_t t = 0; t < tableCount; ++t) {
+            const __m256i merged = _mm256_and_si256(
+                differ, _mm256_cmpeq_epi8(lookups[t].Map(left), lookups[t].Map(right)));
+            if ((apart >> t & 1) != 0 && !_mm256_testz_si256(merged, merged)) apart &= ~(1u << t);
+        }
+        return apart;
+    }
+};
+
+// 64 bytes; the table sits in four registers; each of two two-register permutes looks 64 bytes
+// up in one half (an index's low seven bits), and the index's top bit picks the half.
+struct Avx512Vector {
+    static constexpr std::size_t kWidth = 64;
+
+    class Table {
+    public:
+        Table() = default;
+        MRV2PSD_TARGET_AVX512 explicit Table(const std::uint8_t* table)
+            : t0_(_mm512_loadu_si512(table)),
+              t1_(_mm512_loadu_si512(table + 64)),
+              t2_(_mm512_loadu_si512(table + 128)),
+              t3_(_mm512_loadu_si512(table + 192)) {}
+        MRV2PSD_TARGET_AVX512 __m512i Map(__m512i indices) const {
+            const __m512i low = _mm512_permutex2var_epi8(t0_, indices, t1_);
+            const __m512i high = _mm512_permutex2var_epi8(t2_, indices, t3_);
+            return _mm512_mask_blend_epi8(_mm512_movepi8_mask(indices), low, high);
+        }
+
+    private:
+        __m512i t0_, t1_, t2_, t3_;
+    };
+
+    MRV2PSD_TARGET_AVX512 static void MapAt(const Table& lookup, const std::uint8_t* in,
+                                            std::uint64_t keep, std::uint8_t* out) {
+        const __m512i indices = _mm512_loadu_si512(in);
+        _mm512_storeu_si512(out, _mm512_mask_blend_epi8(keep, lookup.Map(indices), indices));
+    }
+    MRV2PSD_TARGET_AVX512 static unsigned Merged(const Table* lookups, std::size_t tableCount,
+                                                 const std::uint8_t* in, unsigned apart) {
+        const __m512i left = _mm512_loadu_si512(in);
+        const __m512i right = _mm512_loadu_si512(in + 1);
+        const __mmask64 differ = _mm512_cmpneq_epi8_mask(left, right);
+        if (differ == 0) return apart;
         for (std::size_t t = 0; t < tableCount; ++t) {
             if ((apart >> t & 1) != 0 && _mm512_mask_cmpeq_epi8_mask(differ, lookups[t].Map(left),
                                                                      lookups[t].Map(right)) != 0) {
                 apart &= ~(1u << t);
             }
         }
+        return apart;
     }
-    return apart;
+};
+
+// Flattened so that each level's vector functions are inlined where they run.
+__attribute__((flatten)) MRV2PSD_TARGET_AVX2 void MapAvx2(const std::uint8_t* in, std::size_t count,
+                                                          const std::uint8_t* table,
+                                                          const std::uint64_t* keep,
+                                                          std::uint8_t* out) {
+    MapWide<Avx2Vector>(in, count, table, keep, out);
+}
+__attribute__((flatten)) MRV2PSD_TARGET_AVX512 void MapAvx512(const std::uint8_t* in,
+                                                              std::size_t count,
+                                                              const std::uint8_t* table,
+                                                              const std::uint64_t* keep,
+                                                              std::uint8_t* out) {
+    MapWide<Avx512Vector>(in, count, table, keep, out);
+}
+__attribute__((flatten)) MRV2PSD_TARGET_AVX2 unsigned KeepingApartAvx2(
+    const std::uint8_t* in, std::size_t count, const std::uint8_t* const* tables,
+    std::size_t tableCount) {
+    return KeepingApartWide<Avx2Vector>(in, count, tables, tableCount);
+}
+__attribute__((flatten)) MRV2PSD_TARGET_AVX512 unsigned KeepingApartAvx512(
+    const std::uint8_t* in, std::size_t count, const std::uint8_t* const* tables,
+    std::size_t tableCount) {
+    return KeepingApartWide<Avx512Vector>(in, count, tables, tableCount);
 }
 
-#pragma GCC pop_options
+constexpr LevelKernel<decltype(&MapPortable)> kMap{MapPortable, MapAvx2, MapAvx512};
+constexpr LevelKernel<decltype(&KeepingApartPortable)> kKeepingApart{
+    KeepingApartPortable, KeepingApartAvx2, KeepingApartAvx512};
+#else
+constexpr LevelKernel<decltype(&MapPortable)> kMap{MapPortable, MapPortable, MapPortable};
+constexpr LevelKernel<decltype(&KeepingApartPortable)> kKeepingApart{
+    KeepingApartPortable, KeepingApartPortable, KeepingApartPortable};
 #endif
 
 }  // namespace
 
 void MapBytes(const std::uint8_t* in, std::size_t count, const std::uint8_t* table,
               std::uint8_t* out) {
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
-    if (ActiveVectorLevel() == VectorLevel::Avx512)
-        return MapBytesAvx512(in, count, table, nullptr, out);
-#endif
-    MapBytesPortable(in, count, table, out);
+    (*kMap)(in, count, table, nullptr, out);
 }
 
 void MapBytesExcept(const std::uint8_t* in, std::size_t count, const std::uint8_t* table,
                     const std::uint64_t* keep, std::uint8_t* out) {
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
-    if (ActiveVectorLevel() == VectorLevel::Avx512)
-        return MapBytesAvx512(in, count, table, keep, out);
-#endif
-    MapBytesExceptPortable(in, count, table, keep, out);
+    (*kMap)(in, count, table, keep, out);
 }
 
 unsigned MapsKeepingNeighboursApart(const std::uint8_t* in, std::size_t count,
                                     const std::uint8_t* const* tables, std::size_t tableCount) {
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
-    if (ActiveVectorLevel() == VectorLevel::Avx512) {
-        return KeepingApartAvx512(in, count, tables, tableCount);
-    }
-#endif
-    return KeepingApartPortable(in, count, tables, tableCount);
+    return (*kKeepingApart)(in, count, tables, tableCount);
 }
 
 }  // namespace base

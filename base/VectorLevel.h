@@ -1,18 +1,49 @@
 #pragma once
 
+#include <cstddef>
+
+// Whether this build has the x86-64 vector loops: every compiler that takes per-function target
+// attributes (GCC, clang, mingw) builds every level; the processor picks one when the program
+// runs. The kernels include <immintrin.h> and mark each wide function with the target below.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define MRV2PSD_HAVE_X86_VECTORS 1
+#define MRV2PSD_TARGET_SSSE3 __attribute__((target("ssse3")))
+#define MRV2PSD_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2")))
+#define MRV2PSD_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi,bmi2")))
+#else
+#define MRV2PSD_HAVE_X86_VECTORS 0
+#endif
+
 namespace base {
 
-// The widest vector instructions the byte loops (palette lookup, PackBits) may use. The build
-// always has the portable loops; on x86-64 built by GCC it also has AVX-512 ones, taken when
-// the processor and the system support them. Every level gives the same bytes. Not on Windows:
-// GCC there cannot align the stack for the wide registers it spills.
-enum class VectorLevel { Portable, Avx512 };
+// The widest vector instructions the byte loops (palette lookup, PackBits, the composite's
+// blend) may use. Every level gives the same bytes.
+enum class VectorLevel { Portable, Avx2, Avx512 };
+constexpr std::size_t kVectorLevels = 3;
 
-// What this processor offers, found once, lowered to the ceiling LimitVectorLevel set.
+// The environment variable that caps the level ("portable", "avx2" or "avx512"), read once:
+// tests and benchmarks run the loops at each level the processor has.
+constexpr const char* kVectorLevelVariable = "MRV2PSD_VECTOR_LEVEL";
+
+// What this processor and its system offer, found once per process, lowered to the cap of
+// kVectorLevelVariable and LimitVectorLevel.
 VectorLevel ActiveVectorLevel();
 
-// Caps ActiveVectorLevel at `ceiling` (Avx512: no cap). Tests and benchmarks run the loops at
-// each level and compare; the program never calls it.
+// Caps ActiveVectorLevel at `ceiling` (Avx512: no cap beyond the variable's). Tests compare the
+// levels in one process with it; the program never calls it.
 void LimitVectorLevel(VectorLevel ceiling);
+
+// One kernel's versions, one a level (the portable one standing in for levels the build lacks);
+// the one called is the active level's.
+template <typename Function>
+class LevelKernel {
+public:
+    constexpr LevelKernel(Function portable, Function avx2, Function avx512)
+        : versions_{portable, avx2, avx512} {}
+    Function operator*() const { return versions_[static_cast<std::size_t>(ActiveVectorLevel())]; }
+
+private:
+    Function versions_[kVectorLevels];
+};
 
 }  // namespace base

@@ -15,7 +15,7 @@
 #   - the phases of one conversion (read, inflate, load, lookup, write) from bench/phases.cpp;
 #   - with YARDSTICK=DIR (a copy of an external near-limit yardstick with its run.sh), the
 #     converter's ratio to it on both documents, the default file and the plain one, measured by
-#     it in the same interleaved run.
+#     it in the same interleaved run, at each vector level (MRV2PSD_VECTOR_LEVEL caps it).
 # Usage: bench/run.sh [RUNS_MEDIUM] [RUNS_LARGE]    (defaults 7 and 3); OUT_DIR=... to choose
 # where documents and outputs go (default: a fresh folder under /tmp).
 case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
@@ -141,14 +141,18 @@ for doc in medium large; do
 done
 
 if [ -n "${YARDSTICK:-}" ]; then
+  # Each vector level the processor has, capped by the variable ("best" is the uncapped run).
   for doc in medium large; do
     for options in default --plain; do
-      converter="$program {mrv}"; [ "$options" = default ] || converter="$program $options {mrv}"
-      echo
-      echo "yardstick, $doc, $options:"
-      (cd "$YARDSTICK" && ./run.sh --size "$doc" --no-peers \
-         --limits limit-stream,limit-libdeflate-stream-thp --converter "$converter") |
-        grep -E '^(limit|converter|CONVERTER|  converter)'
+      for level in best avx2 portable; do
+        converter="env MRV2PSD_VECTOR_LEVEL=$level $program {mrv}"
+        [ "$options" = default ] || converter="env MRV2PSD_VECTOR_LEVEL=$level $program $options {mrv}"
+        echo
+        echo "yardstick, $doc, $options, vector level $level (load $(cut -d' ' -f1 /proc/loadavg)):"
+        (cd "$YARDSTICK" && ./run.sh --size "$doc" --no-peers \
+           --limits limit-stream,limit-libdeflate-stream-thp --converter "$converter") |
+          grep -E '^(limit|converter|CONVERTER|  converter)'
+      done
     done
   done
 fi

@@ -21,6 +21,11 @@ set(ZLIB_USE_STATIC_LIBS ON)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
+# GCC for Windows keeps the stack 16-byte aligned but spills the 32- and 64-byte registers of the
+# vector loops with aligned moves; the assembler makes every such move an unaligned one.
+set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+
 find_program(MRV2PSD_WINE NAMES wine wine64)
 if(MRV2PSD_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${MRV2PSD_WINE})

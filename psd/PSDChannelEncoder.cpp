@@ -178,11 +178,14 @@ void PSDChannelEncoder::EndRow() {
     if (++row_ == height_) EndPlane();
 }
 
-void PSDChannelEncoder::WritePackedRow(const std::function<std::size_t(std::uint8_t*)>& pack) {
+std::uint8_t* PSDChannelEncoder::BeginPackedRow() {
     if (!Packed()) throw base::Error("a packed row given for rows that are not packed");
     if (channel_ >= channels_) throw base::Error("more rows than the channels hold");
     if (row_ == 0) BeginPlane();
-    const std::size_t size = pack(PackedRoom());
+    return PackedRoom();
+}
+
+void PSDChannelEncoder::EndPackedRowChecked(std::size_t size) {
     if (size > PackBitsBound(width_)) throw base::Error("a packed row longer than its bound");
     EndPackedRow(size);
     EndRow();

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "base/LargeBuffer.h"
@@ -49,7 +48,10 @@ public:
     // The next row, packed by `pack` into the room it is given (PackBitsBound(width) bytes),
     // which returns the bytes it wrote: with PackBits compression and rows of at least one byte
     // only. For rows whose packing is known without laying them out.
-    void WritePackedRow(const std::function<std::size_t(std::uint8_t*)>& pack);
+    template <typename Pack>
+    void WritePackedRow(Pack&& pack) {
+        EndPackedRowChecked(pack(BeginPackedRow()));
+    }
 
     // Completes the data; throws base::Error unless every row was written. Returns each
     // channel's length in the file (its compression code included, for a layer's channels).
@@ -64,6 +66,9 @@ private:
     // Room for one more packed row; writes out what the buffer holds when it is full.
     std::uint8_t* PackedRoom();
     void EndPackedRow(std::size_t size);
+    // WritePackedRow's halves: the room for the row, and its end with the row's size checked.
+    std::uint8_t* BeginPackedRow();
+    void EndPackedRowChecked(std::size_t size);
     void EndRow();
     // What to do with gathered rows that fill the buffer: stream them packed, go on raw, or
     // gather more.

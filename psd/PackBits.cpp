@@ -6,7 +6,7 @@
 #include "base/ByteWords.h"
 #include "base/VectorLevel.h"
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
+#if MRV2PSD_HAVE_X86_VECTORS
 #include <immintrin.h>
 #endif
 
@@ -86,16 +86,35 @@ struct WordLoops {
     }
 };
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,bmi,bmi2")
+#if MRV2PSD_HAVE_X86_VECTORS
+
+// The same 32 bytes at a time, the row's last ones a word at a time.
+struct Avx2Loops {
+    // Bit k set where in[k] equals in[k + 1], for 32 bytes.
+    MRV2PSD_TARGET_AVX2 static std::uint64_t Equal32(const std::uint8_t* in) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, next)));
+    }
+    MRV2PSD_TARGET_AVX2 static void EqualNeighbours(const std::uint8_t* in, std::size_t size,
+                                                    std::uint64_t* bits) {
+        std::size_t at = 0;
+        for (; at + 65 <= size; at += 64)
+            bits[at / 64] = Equal32(in + at) | Equal32(in + at + 32) << 32;
+        if (at < size) WordLoops::EqualNeighbours(in + at, size - at, bits + at / 64);
+    }
+    static void Copy(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+        std::memcpy(out, in, count);
+    }
+};
 
 // The same 64 bytes at a time; a row's last bytes are read through a mask, never past its end.
 struct Avx512Loops {
-    static __mmask64 First(std::size_t count) {
+    MRV2PSD_TARGET_AVX512 static __mmask64 First(std::size_t count) {
         return _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(count < 64 ? count : 64));
     }
-    static void EqualNeighbours(const std::uint8_t* in, std::size_t size, std::uint64_t* bits) {
+    MRV2PSD_TARGET_AVX512 static void EqualNeighbours(const std::uint8_t* in, std::size_t size,
+                                                      std::uint64_t* bits) {
         std::size_t at = 0;
         for (; at + 65 <= size; at += 64) {
             bits[at / 64] = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(in + at),
@@ -109,7 +128,8 @@ struct Avx512Loops {
                                             _mm512_maskz_loadu_epi8(pairs, in + at + 1));
         }
     }
-    static void Copy(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+    MRV2PSD_TARGET_AVX512 static void Copy(const std::uint8_t* in, std::size_t count,
+                                           std::uint8_t* out) {
         const __mmask64 low = First(count);
         _mm512_mask_storeu_epi8(out, low, _mm512_maskz_loadu_epi8(low, in));
         if (count > 64) {
@@ -119,7 +139,6 @@ struct Avx512Loops {
     }
 };
 
-#pragma GCC pop_options
 #endif
 
 // Sets bit `at` of `headers`, when there are any.
@@ -192,15 +211,30 @@ std::size_t Encode(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
     return PutLiterals<Loops>(in + literal, at - literal, out, written, headers);
 }
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,bmi,bmi2")
+std::size_t EncodePortable(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                           std::uint64_t* headers) {
+    return Encode<WordLoops>(in, size, out, headers);
+}
+
+#if MRV2PSD_HAVE_X86_VECTORS
 // Flattened so that the wide loops are inlined where they run.
-__attribute__((flatten)) std::size_t EncodeAvx512(const std::uint8_t* in, std::size_t size,
-                                                  std::uint8_t* out, std::uint64_t* headers) {
+__attribute__((flatten)) MRV2PSD_TARGET_AVX2 std::size_t EncodeAvx2(const std::uint8_t* in,
+                                                                    std::size_t size,
+                                                                    std::uint8_t* out,
+                                                                    std::uint64_t* headers) {
+    return Encode<Avx2Loops>(in, size, out, headers);
+}
+__attribute__((flatten)) MRV2PSD_TARGET_AVX512 std::size_t EncodeAvx512(const std::uint8_t* in,
+                                                                        std::size_t size,
+                                                                        std::uint8_t* out,
+                                                                        std::uint64_t* headers) {
     return Encode<Avx512Loops>(in, size, out, headers);
 }
-#pragma GCC pop_options
+constexpr base::LevelKernel<decltype(&EncodePortable)> kEncode{EncodePortable, EncodeAvx2,
+                                                               EncodeAvx512};
+#else
+constexpr base::LevelKernel<decltype(&EncodePortable)> kEncode{EncodePortable, EncodePortable,
+                                                               EncodePortable};
 #endif
 
 }  // namespace
@@ -211,12 +245,7 @@ std::size_t PackBitsEncode(const std::uint8_t* in, std::size_t size, std::uint8_
 
 std::size_t PackBitsEncodeMarked(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
                                  std::uint64_t* headers) {
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
-    if (base::ActiveVectorLevel() == base::VectorLevel::Avx512) {
-        return EncodeAvx512(in, size, out, headers);
-    }
-#endif
-    return Encode<WordLoops>(in, size, out, headers);
+    return (*kEncode)(in, size, out, headers);
 }
 
 }  // namespace psd

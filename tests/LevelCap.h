@@ -4,7 +4,8 @@
 
 namespace testlevels {
 
-constexpr base::VectorLevel kLevels[] = {base::VectorLevel::Portable, base::VectorLevel::Avx512};
+constexpr base::VectorLevel kLevels[] = {base::VectorLevel::Portable, base::VectorLevel::Avx2,
+                                         base::VectorLevel::Avx512};
 
 // Runs the byte loops at most at one level while it lives (a level the processor lacks runs
 // the best it has), so that a test compares the portable loops with the vector ones.
