@@ -33,6 +33,8 @@
 
 #include "ConvertSupport.h"
 #include "TestFiles.h"
+#include "base/OutputFile.h"
+#include "convert/DropBatch.h"
 #include "convert/Messages.h"
 #include "fuzz/CrashCases.h"
 #include "mrvwriter/MrvWriter.h"
@@ -291,6 +293,55 @@ TEST(ProcessSafety, AFailedSwatchFileTakesItsOutputWithIt) {
     EXPECT_EQ(run.err, Error("pic.mrv", convert::kUnexpected, "File too large"));
     EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"pic.mrv", "small.mrv", "small.psd",
                                                           "small.aco", "small.gpl"}));
+}
+
+// A signal between the output's name and its last swatch file's: the three files appear all or
+// none. A child process converts with a hook that signals it right after the n-th name given
+// (the output, its .aco, its .gpl), in the converting thread or to the process from another;
+// the file converted before it keeps all three.
+TEST(ProcessSafety, ASignalAmongTheSwatchFilesLeavesNoneOfThatFile) {
+    const std::set<std::string> before = {"a.mrv", "b.mrv", "a.psd", "a.aco", "a.gpl"};
+    for (const bool fromOtherThread : {false, true}) {
+        for (const int stopAt : {1, 2, 3}) {
+            for (const int signal : {SIGTERM, SIGINT}) {
+                SCOPED_TRACE(testing::Message()
+                             << strsignal(signal) << " after name " << stopAt
+                             << (fromOtherThread ? ", from another thread" : ""));
+                testfiles::TempDir dir;
+                MrvFile(converttest::TwoPageDocument()).WriteTo(dir.Path("a.mrv").string());
+                MrvFile(converttest::TwoPageDocument()).WriteTo(dir.Path("b.mrv").string());
+                const pid_t pid = ::fork();
+                if (pid == 0) {
+                    sigset_t none;
+                    sigemptyset(&none);
+                    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+                    ::signal(signal, SIG_DFL);
+                    int named = 0;
+                    const base::OutputFile::AfterCommit hook([&](const std::string& path) {
+                        if (path.find("b.") == std::string::npos || ++named != stopAt) return;
+                        if (!fromOtherThread) {
+                            ::raise(signal);
+                        } else {
+                            std::thread([signal] { ::kill(::getpid(), signal); }).join();
+                        }
+                        // The handler may run on another thread: the process ends meanwhile.
+                        for (;;) ::pause();
+                    });
+                    converttest::RecordingSink messages;
+                    convert::DropBatch batch(messages);
+                    convert::ConversionOptions options;
+                    options.swatches = true;
+                    batch.OnDropFiles({dir.Path("a.mrv").string(), dir.Path("b.mrv").string()},
+                                      options);
+                    ::_exit(0);  // not stopped: the test fails
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+                EXPECT_EQ(NamesIn(dir.path()), before);
+            }
+        }
+    }
 }
 
 // A control group of the test's own for one controller ("memory", "pids"), made below the
