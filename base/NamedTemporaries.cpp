@@ -41,7 +41,7 @@ std::array<Slot, NamedTemporaries::kSlots> slots;
 std::array<std::atomic<bool>, NamedTemporaries::kSlots> kept{};
 
 // Async-signal-safe: what the handlers do for one listed entry.
-void DeleteFile(const Slot& slot) {
+void RemoveEntryFile(const Slot& slot) {
     if (slot.committed && kept[slot.leader].load()) return;
 #ifdef _WIN32
     ::DeleteFileA(slot.name.data());
@@ -202,7 +202,7 @@ void NamedTemporaries::CheckEnding(int slot) {
     if (slot >= 0 && slot < kSlots && ending.load()) {
         // The handler may have gone through the list before this entry was in it, or before
         // its name was given; the process ends as soon as it returns.
-        DeleteFile(slots[slot]);
+        RemoveEntryFile(slots[slot]);
         for (;;) ::pause();
     }
 #else
@@ -216,23 +216,25 @@ void NamedTemporaries::Keep(int leader) {
 
 void NamedTemporaries::RemoveListed(int slot) {
     if (slot < 0 || slot >= kSlots) return;
-    if (slots[slot].state.load() == kListed) DeleteFile(slots[slot]);
+    if (slots[slot].state.load() == kListed) RemoveEntryFile(slots[slot]);
     Remove(slot);
 }
 
 void NamedTemporaries::Remove(int slot) {
     if (slot < 0 || slot >= kSlots || slots[slot].state.load() != kListed) return;
     Slot& entry = slots[slot];
+#ifndef _WIN32
     const int folderFd = entry.ownsFolder ? entry.folderFd : -1;
     entry.state.store(kFree);
-#ifndef _WIN32
     if (folderFd >= 0) ::close(folderFd);
+#else
+    entry.state.store(kFree);
 #endif
 }
 
 void NamedTemporaries::DeleteListedFiles() noexcept {
     for (Slot& slot : slots) {
-        if (slot.state.load() == kListed) DeleteFile(slot);
+        if (slot.state.load() == kListed) RemoveEntryFile(slot);
     }
 }
 
