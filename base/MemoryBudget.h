@@ -18,16 +18,26 @@ namespace base {
 // The total of an account only grows: nearly everything a load allocates lives until its
 // conversion ends, and counting the few freed temporaries again errs on the safe side.
 // Conversions may run at once on several threads: each has its own account, and all accounts
-// open at a time share one limit, set when the first of them opens: half of what the machine
-// can give then, less a margin, since another program converting at the same moment sees the
-// same free memory. What the machine can give is read again at most once a second.
+// open at a time share one limit, set when the first of them opens from what the machine can
+// give then (SharedLimit). What the machine can give is read again at most once a second.
 class MemoryBudget {
 public:
+    // What the machine can give: the system's available memory, and the room that the memory
+    // limits of the process's control groups leave; either may be unknown.
+    struct Machine {
+        std::optional<std::uint64_t> systemAvailable;
+        std::optional<std::uint64_t> groupRoom;
+    };
+
     // Thrown by Charge past the limit: a load fails with Failed, a conversion's output with
-    // the unexpected-error message, each with what() as the reason.
+    // the unexpected-error message, each with what() as the reason. The reason says what the
+    // charge asked for and what was left, what the account had taken with it (a floor of what
+    // the file needs), the shared limit, and what the machine gave that limit (`machine`: null
+    // for a limit that an override set), so that a user can size a container.
     class Exceeded : public Error {
     public:
-        Exceeded(std::uint64_t asked, std::uint64_t left);
+        Exceeded(std::uint64_t asked, std::uint64_t left, std::uint64_t taken, std::uint64_t limit,
+                 const Machine* machine);
     };
 
     // What an account pays for: a conversion also pays ahead for what converting the loaded
@@ -104,13 +114,22 @@ public:
     static std::uint64_t Charged();
     static std::optional<std::uint64_t> Limit();
 
-    // The memory the system can still give this process (available physical memory, within
-    // the container's limit where there is one); nullopt when the system does not tell.
-    static std::optional<std::uint64_t> MachineAvailable();
+    // What the machine can give this process now: the system's available physical memory, and
+    // the room under its control groups' limits where they set any.
+    static Machine MachineAvailable();
+
+    // The limit that the accounts open at once share, given what the machine can give: 3/8 of
+    // the system's available memory (half, since another program converting at the same moment
+    // sees the same, less a quarter for what the accounts do not see), or 7/8 of the room a
+    // control group's limit leaves (the limit was set for what runs inside it), whichever is
+    // less. nullopt when the machine tells neither.
+    static std::optional<std::uint64_t> SharedLimit(const Machine& machine);
 
     // The room left under the memory limits of the control group named in `procSelfCgroup`
     // (the text of /proc/self/cgroup) and of every group above it, version 1 or 2, with the
-    // groups' files under `cgroupRoot` (/sys/fs/cgroup); nullopt when none sets a limit.
+    // groups' files under `cgroupRoot` (/sys/fs/cgroup); nullopt when none sets a limit. The
+    // page cache counts as room: the group's usage includes the files it read and wrote, which
+    // the kernel reclaims when the group needs the memory.
     static std::optional<std::uint64_t> ControlGroupRoom(const std::string& procSelfCgroup,
                                                          const std::string& cgroupRoot);
 };

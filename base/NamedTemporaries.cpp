@@ -10,6 +10,7 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -26,9 +27,36 @@ struct Slot {
     std::atomic<int> state{kFree};
     int folderFd = -1;
     std::array<char, kNameBytes> name{};
+    // A complete file (AddCommitted): removed only while the name is still this file, and not
+    // once its set is kept; the folder's handle is its own.
+    bool committed = false;
+    bool ownsFolder = false;
+    int leader = -1;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
 };
 
 std::array<Slot, NamedTemporaries::kSlots> slots;
+// Set for a set's first slot once the set is complete: one store keeps all its files.
+std::array<std::atomic<bool>, NamedTemporaries::kSlots> kept{};
+
+// Async-signal-safe: what the handlers do for one listed entry.
+void RemoveEntryFile(const Slot& slot) {
+    if (slot.committed && kept[slot.leader].load()) return;
+#ifdef _WIN32
+    ::DeleteFileA(slot.name.data());
+#else
+    if (slot.committed) {
+        struct stat info {};
+        if (::fstatat(slot.folderFd, slot.name.data(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            static_cast<unsigned long long>(info.st_dev) != slot.device ||
+            static_cast<unsigned long long>(info.st_ino) != slot.inode) {
+            return;
+        }
+    }
+    ::unlinkat(slot.folderFd, slot.name.data(), 0);
+#endif
+}
 std::once_flag handlersInstalled;
 
 #ifdef _WIN32
@@ -113,40 +141,100 @@ void NamedTemporaries::InstallHandlers() {
     Install();
 }
 
-int NamedTemporaries::Add(int folderFd, const std::string& name) {
+namespace {
+
+// Fills a free slot with `fill` and lists it; kNoSlot when none is free.
+template <typename Fill>
+int List(const std::string& name, Fill fill) {
     std::call_once(handlersInstalled, &Install);
-    if (name.size() >= kNameBytes) return kNoSlot;
-    for (int i = 0; i < kSlots; ++i) {
+    if (name.size() >= kNameBytes) return NamedTemporaries::kNoSlot;
+    for (int i = 0; i < NamedTemporaries::kSlots; ++i) {
         int expected = kFree;
         if (!slots[i].state.compare_exchange_strong(expected, kFilling)) continue;
-        slots[i].folderFd = folderFd;
-        std::memcpy(slots[i].name.data(), name.c_str(), name.size() + 1);
-        slots[i].state.store(kListed);
-#ifndef _WIN32
-        if (ending.load()) {
-            // The handler may have gone through the list before this entry was in it; the
-            // process ends as soon as it returns.
-            ::unlinkat(folderFd, slots[i].name.data(), 0);
-            for (;;) ::pause();
+        Slot& slot = slots[i];
+        slot.committed = false;
+        slot.ownsFolder = false;
+        slot.leader = i;
+        std::memcpy(slot.name.data(), name.c_str(), name.size() + 1);
+        if (!fill(slot, i)) {
+            slot.state.store(kFree);
+            return NamedTemporaries::kNoSlot;
         }
-#endif
+        slot.state.store(kListed);
+        NamedTemporaries::CheckEnding(i);
         return i;
     }
-    return kNoSlot;
+    return NamedTemporaries::kNoSlot;
+}
+
+}  // namespace
+
+int NamedTemporaries::Add(int folderFd, const std::string& name) {
+    return List(name, [folderFd](Slot& slot, int) {
+        slot.folderFd = folderFd;
+        return true;
+    });
+}
+
+int NamedTemporaries::AddCommitted(int folderFd, const std::string& name, int fd, int leader) {
+    return List(name, [&](Slot& slot, int self) {
+#ifdef _WIN32
+        (void)folderFd;
+        (void)fd;
+#else
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) return false;
+        slot.device = static_cast<unsigned long long>(info.st_dev);
+        slot.inode = static_cast<unsigned long long>(info.st_ino);
+        slot.folderFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+        if (slot.folderFd < 0) return false;
+        slot.ownsFolder = true;
+#endif
+        slot.committed = true;
+        slot.leader = leader >= 0 && leader < kSlots ? leader : self;
+        if (slot.leader == self) kept[self].store(false);
+        return true;
+    });
+}
+
+void NamedTemporaries::CheckEnding(int slot) {
+#ifndef _WIN32
+    if (slot >= 0 && slot < kSlots && ending.load()) {
+        // The handler may have gone through the list before this entry was in it, or before
+        // its name was given; the process ends as soon as it returns.
+        RemoveEntryFile(slots[slot]);
+        for (;;) ::pause();
+    }
+#else
+    (void)slot;
+#endif
+}
+
+void NamedTemporaries::Keep(int leader) {
+    if (leader >= 0 && leader < kSlots) kept[leader].store(true);
+}
+
+void NamedTemporaries::RemoveListed(int slot) {
+    if (slot < 0 || slot >= kSlots) return;
+    if (slots[slot].state.load() == kListed) RemoveEntryFile(slots[slot]);
+    Remove(slot);
 }
 
 void NamedTemporaries::Remove(int slot) {
-    if (slot >= 0 && slot < kSlots) slots[slot].state.store(kFree);
+    if (slot < 0 || slot >= kSlots || slots[slot].state.load() != kListed) return;
+    Slot& entry = slots[slot];
+#ifndef _WIN32
+    const int folderFd = entry.ownsFolder ? entry.folderFd : -1;
+    entry.state.store(kFree);
+    if (folderFd >= 0) ::close(folderFd);
+#else
+    entry.state.store(kFree);
+#endif
 }
 
 void NamedTemporaries::DeleteListedFiles() noexcept {
     for (Slot& slot : slots) {
-        if (slot.state.load() != kListed) continue;
-#ifdef _WIN32
-        ::DeleteFileA(slot.name.data());
-#else
-        ::unlinkat(slot.folderFd, slot.name.data(), 0);
-#endif
+        if (slot.state.load() == kListed) RemoveEntryFile(slot);
     }
 }
 

@@ -28,6 +28,20 @@ public:
     // Installs the handlers for the signals that the process neither ignores nor already
     // hands to them. Add does so once; a process that changes its signals later calls it.
     static void InstallHandlers();
+    // Lists a complete file that has companions yet to come (an output and its swatch files
+    // appear all or none): `name` inside `folderFd` (duplicated: the caller may close it), or
+    // the full name on Windows, listed just before it takes that name. The handlers remove it
+    // only while that name is still the file open as `fd` (POSIX: the same device and inode),
+    // never a file another process gave the name meanwhile. `leader` is the slot of the first
+    // file of its set (kNoSlot: this file is the first); the set is kept at once by Keep.
+    static int AddCommitted(int folderFd, const std::string& name, int fd, int leader);
+    // After the name was given: when a signal is ending the process and its handler may have
+    // gone through the list before, removes the file itself and waits for the end.
+    static void CheckEnding(int slot);
+    // The set led by `leader` is complete: no handler removes any of it from now on.
+    static void Keep(int leader);
+    // Removes the listed file from the disk as a handler would, then takes it off the list.
+    static void RemoveListed(int slot);
     // Takes the entry off the list; the file itself is left alone.
     static void Remove(int slot);
     // Removes every listed file from the disk, as the handlers do. Async-signal-safe.

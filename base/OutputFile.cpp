@@ -15,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/CompanionFiles.h"
 #include "base/NamedTemporaries.h"
 #include "base/SystemError.h"
 #ifdef _WIN32
@@ -32,6 +33,8 @@ constexpr int kCreateAttempts = 100;
 constexpr std::size_t kMaxNameInTemporary = 64;
 constexpr std::size_t kMaxWriteCall = std::size_t{1} << 30;
 constexpr char kRandomChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";  // case-blind file systems
+
+std::atomic<OutputFile::AfterCommit*> afterCommit{nullptr};
 
 [[noreturn]] void ThrowErrno(int error, const std::string& what) {
     throw base::SystemError(error, what);
@@ -345,20 +348,56 @@ void OutputFile::Commit() {
             Fail(errno, "cannot sync");
         }
     }
+    // A file of a set is listed for the signals before it takes each name it tries (the next
+    // names stay in its folder), by what it is: a handle kept open for it.
+    int listed = -1;
+    int identity = -1;
+#ifndef _WIN32
+    if (options_.companions != nullptr) identity = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+#endif
+    struct CloseIdentity {
+        int& fd;
+        ~CloseIdentity() {
+            if (fd >= 0) CloseFile(fd);
+        }
+    } closeIdentity{identity};
+    const auto list = [this, &listed, identity] {
+        if (options_.companions == nullptr) return;
+#ifdef _WIN32
+        listed = options_.companions->Add(folderFd_, path_, path_, identity);
+#else
+        listed =
+            options_.companions->Add(folderFd_, path_.substr(FolderEnd(path_)), path_, identity);
+#endif
+    };
+    const auto forget = [this, &listed] {
+        if (options_.companions != nullptr) options_.companions->Forget(listed);
+        listed = -1;
+    };
+    list();
     if (procPath_.empty()) {
         // Delayed write errors (a full disk on a network share, a quota) may only show here.
         if (CloseFile(std::exchange(fd_, -1)) != 0) {
+            forget();
             Fail(errno, "cannot close");
         }
     }
-    while (!TryGiveName(path_)) {
-        std::string next = options_.nextPath ? options_.nextPath() : std::string();
-        if (next.empty()) {
-            error_ = EEXIST;
-            ThrowErrno(EEXIST, "cannot move into place " + path_);
+    try {
+        while (!TryGiveName(path_)) {
+            forget();
+            std::string next = options_.nextPath ? options_.nextPath() : std::string();
+            if (next.empty()) {
+                error_ = EEXIST;
+                ThrowErrno(EEXIST, "cannot move into place " + path_);
+            }
+            path_ = std::move(next);
+            list();
         }
-        path_ = std::move(next);
+    } catch (...) {
+        forget();
+        throw;
     }
+    if (options_.companions != nullptr && listed >= 0) options_.companions->Named();
     committed_ = true;
     if (fd_ >= 0 && CloseFile(std::exchange(fd_, -1)) != 0) {
         // The name was given a moment ago, to this very file: it goes again with the failure.
@@ -367,6 +406,14 @@ void OutputFile::Commit() {
         ::unlink(path_.c_str());
         Fail(error, "cannot close");
     }
+    if (AfterCommit* hook = afterCommit.load()) hook->named_(path_);
+}
+
+OutputFile::AfterCommit::AfterCommit(std::function<void(const std::string&)> named)
+    : named_(std::move(named)), previous_(afterCommit.exchange(this)) {}
+
+OutputFile::AfterCommit::~AfterCommit() {
+    afterCommit.store(previous_);
 }
 
 // False when `path` is taken; any other failure throws.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,21 @@ public:
     // Gives `from` the name `to` unless `to` exists (then base::SystemError with EEXIST and
     // both files untouched). Atomic where the system offers a rename that refuses to replace.
     static void MoveNoReplace(const std::string& from, const std::string& to);
+    // While it lives, every Commit() calls `named` with the name it gave its file, once that
+    // is done: tests stop a process between the names of files that belong together.
+    class AfterCommit {
+    public:
+        explicit AfterCommit(std::function<void(const std::string& path)> named);
+        ~AfterCommit();
+        AfterCommit(const AfterCommit&) = delete;
+        AfterCommit& operator=(const AfterCommit&) = delete;
+
+    private:
+        friend class OutputFile;
+        std::function<void(const std::string&)> named_;
+        AfterCommit* previous_;
+    };
+
 #ifndef _WIN32
     // The move for file systems without that rename: a hard link, which refuses an existing
     // name, then the removal of the old name.

@@ -5,6 +5,8 @@
 
 namespace base {
 
+class CompanionFiles;
+
 // How an output file comes to its name.
 struct OutputFileOptions {
     // Flushes the data to the disk (fdatasync) before the file gets its name, so that after a
@@ -20,6 +22,8 @@ struct OutputFileOptions {
     // Called once before anything is created, when the file is about to be: a folder made for
     // the outputs appears only when one is written there. It may throw to give up.
     std::function<void()> beforeCreate;
+    // The set the file belongs to, whose files appear all or none (not owned; may be null).
+    CompanionFiles* companions = nullptr;
 };
 
 }  // namespace base

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/CompanionFiles.h"
 #include "base/MemoryBudget.h"
 #include "base/OutputFile.h"
 #include "convert/ConversionError.h"
@@ -105,6 +106,9 @@ public:
         };
         options.sync = options_.sync;
         options.beforeCreate = place_.beforeCreate;
+        // The output and its swatch files appear all or none, whatever stops the conversion.
+        base::CompanionFiles together;
+        if (!swatchFiles_.empty()) options.companions = &together;
         IBatchProgress* told = listeners_.progress;
         std::optional<StoppableProgress> stoppable;
         if (listeners_.stop != nullptr)
@@ -118,7 +122,8 @@ public:
                                         });
             psd::WritePSDFile(outputPath_, counted, std::move(options), writeOptions);
         }
-        if (!swatchFiles_.empty()) WriteSwatches();
+        if (!swatchFiles_.empty()) WriteSwatches(together);
+        together.Keep();
     }
 
     void AddSwatches(const swatch::SwatchSet& palettes) override {
@@ -129,23 +134,17 @@ public:
 private:
     // The swatch files get the output's final name, which the chooser found free for them
     // too. They are written once the output is complete; when one of them fails (its name
-    // taken meanwhile, a full disk), the output and those written before it go again, so that
-    // a failed file leaves nothing, as a failed output alone does.
-    void WriteSwatches() {
-        std::vector<std::string> written{outputPath_};
-        try {
-            for (const auto& [extension, bytes] : swatchFiles_) {
-                base::OutputFileOptions options;
-                options.sync = options_.sync;
-                base::OutputFile file(CompanionPath(outputPath_, extension), kSwatchBuffer,
-                                      std::move(options));
-                file.Write(bytes.data(), bytes.size());
-                file.Commit();
-                written.push_back(file.Path());
-            }
-        } catch (...) {
-            for (const std::string& path : written) std::remove(path.c_str());
-            throw;
+    // taken meanwhile, a full disk), the output and those written before it go again with
+    // `together`, so that a failed file leaves nothing, as a failed output alone does.
+    void WriteSwatches(base::CompanionFiles& together) {
+        for (const auto& [extension, bytes] : swatchFiles_) {
+            base::OutputFileOptions options;
+            options.sync = options_.sync;
+            options.companions = &together;
+            base::OutputFile file(CompanionPath(outputPath_, extension), kSwatchBuffer,
+                                  std::move(options));
+            file.Write(bytes.data(), bytes.size());
+            file.Commit();
         }
     }
 

@@ -48,6 +48,30 @@ if [ "$job" = web ]; then
   command -v node >/dev/null || pkgs+=(nodejs)
   command -v npm >/dev/null || pkgs+=(npm)
 fi
+# apt-get waits for the dpkg lock (DPkg::Lock::Timeout) but gives up at once on the package
+# lists' lock (and the archives' one), which another apt-get holds while it downloads: run it
+# again until the lock is free, as long as the dpkg lock is waited for.
+lock_wait=900
+apt_waiting() {
+  local waited=0 status log
+  log=$(mktemp)
+  while :; do
+    status=0
+    { LC_ALL=C "$@" 2>&1 | tee "$log"; } || status=$?
+    if [ $status -eq 0 ] || ! grep -q '^E: Could not get lock /var/\(lib/apt/lists\|cache/apt/archives\)/lock' "$log"; then
+      rm -f "$log"
+      return $status
+    fi
+    if [ $waited -ge $lock_wait ]; then
+      rm -f "$log"
+      echo "install-deps.sh: another apt still holds its lock after ${lock_wait} s; run again once it has finished" >&2
+      return 1
+    fi
+    echo "install-deps.sh: waiting for another apt to release its lock"
+    sleep 10
+    waited=$((waited + 10))
+  done
+}
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -57,8 +81,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq -o DPkg::Lock::Timeout=900
-  "${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends "${missing[@]}"
+  apt_waiting "${sudo_cmd[@]}" apt-get update -qq -o DPkg::Lock::Timeout=900
+  apt_waiting "${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends "${missing[@]}"
 fi
 if [ "$job" = test ]; then
   agpsd="$(cd "$(dirname "$0")/.." && pwd)/tests/agpsd"

@@ -310,7 +310,8 @@ private:
 // A document too large for the machine fails to load like a damaged one, with the reason the
 // user reads. A fault of the program is no damaged document: it passes as it was thrown.
 TEST(Load, OnlyTheMachinesRefusalsBecomeLoadFailures) {
-    const std::string exceeded = base::MemoryBudget::Exceeded(3u << 20, 1u << 20).what();
+    const std::string exceeded =
+        base::MemoryBudget::Exceeded(3u << 20, 1u << 20, 5u << 20, 8u << 20, nullptr).what();
     struct Case {
         const char* name;
         std::function<void()> fail;
@@ -318,7 +319,10 @@ TEST(Load, OnlyTheMachinesRefusalsBecomeLoadFailures) {
     };
     const std::vector<Case> cases = {
         {"out of memory", [] { throw std::bad_alloc(); }, "out of memory"},
-        {"past the budget", [] { throw base::MemoryBudget::Exceeded(3u << 20, 1u << 20); },
+        {"past the budget",
+         [] {
+             throw base::MemoryBudget::Exceeded(3u << 20, 1u << 20, 5u << 20, 8u << 20, nullptr);
+         },
          exceeded},
         {"a size no container holds", [] { throw std::length_error("vector"); },
          "the document cannot be read"},

@@ -93,11 +93,14 @@ TEST(MemoryBudget, TheControlGroupsOwnLimitAndThoseAboveIt) {
     testfiles::TempDir root;
     const auto group = [&](const std::string& folder, const std::string& limitFile,
                            const std::string& limit, const std::string& usageFile,
-                           const std::string& usage) {
+                           const std::string& usage, const std::string& stat = std::string()) {
         fs::create_directories(root.path().string() + folder);
         const auto text = [](const std::string& t) { return testfiles::Bytes(t.begin(), t.end()); };
         testfiles::WriteBytes(root.path().string() + folder + "/" + limitFile, text(limit + "\n"));
         testfiles::WriteBytes(root.path().string() + folder + "/" + usageFile, text(usage + "\n"));
+        if (!stat.empty()) {
+            testfiles::WriteBytes(root.path().string() + folder + "/memory.stat", text(stat));
+        }
     };
     const char* v1Limit = "memory.limit_in_bytes";
     const char* v1Usage = "memory.usage_in_bytes";
@@ -108,6 +111,20 @@ TEST(MemoryBudget, TheControlGroupsOwnLimitAndThoseAboveIt) {
     group("", "memory.max", "max", "memory.current", "1");
     group("/box", "memory.max", "800000000", "memory.current", "300000000");
     group("/box/inner", "memory.max", "600000000", "memory.current", "200000000");
+    // The page cache is room. Version 1 counts it over the group and those below it in the
+    // total_ counters (its own lists alone in the others); version 2 in the plain ones, where
+    // shared memory ("shmem", tmpfs files) is apart from the file lists and stays used.
+    group("/memory/cached", v1Limit, "600000000", v1Usage, "590000000",
+          "cache 9000000\nrss 1000000\ninactive_file 1000\nactive_file 2000\n"
+          "total_cache 580000000\ntotal_rss 10000000\ntotal_inactive_file 500000000\n"
+          "total_active_file 70000000\ntotal_unevictable 0\n");
+    group("/filled", "memory.max", "1000000000", "memory.current", "1000000000",
+          "anon 30000000\nfile 970000000\nshmem 100000000\nfile_dirty 4096\n"
+          "inactive_anon 130000000\nactive_anon 0\ninactive_file 800000000\n"
+          "active_file 70000000\nunevictable 0\n");
+    // Counters above the usage (read a moment apart) leave no more than the whole limit.
+    group("/odd", "memory.max", "1000000", "memory.current", "500000",
+          "inactive_file 900000\nactive_file 10\n");
     const struct {
         const char* cgroup;
         std::optional<std::uint64_t> room;
@@ -123,6 +140,9 @@ TEST(MemoryBudget, TheControlGroupsOwnLimitAndThoseAboveIt) {
         {"0::/box\n", 500000000u},
         {"0::/\n", std::nullopt},
         {"", std::nullopt},
+        {"4:memory:/cached\n", 580000000u},
+        {"0::/filled\n", 870000000u},
+        {"0::/odd\n", 1000000u},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cgroup);
@@ -130,17 +150,84 @@ TEST(MemoryBudget, TheControlGroupsOwnLimitAndThoseAboveIt) {
     }
 }
 
-TEST(MemoryBudget, WithoutAnOverrideTheMachineSetsTheLimitWithAMargin) {
-    const std::optional<std::uint64_t> before = MemoryBudget::MachineAvailable();
-    if (!before) GTEST_SKIP() << "the system does not tell its available memory";
+// Half of the system's memory (another program sees the same) less a quarter, a control group's
+// room (its limit is the process's own) less an eighth: whichever is less.
+TEST(MemoryBudget, TheSharedLimitIsTheTighterOfTheSystemsAndTheGroupsShare) {
+    const struct {
+        std::optional<std::uint64_t> system, group, limit;
+    } cases[] = {
+        {8000, std::nullopt, 3000},
+        {std::nullopt, 400, 350},
+        {8000, 400, 350},
+        {8000, 3428, 3000},  // a tie: the group's
+        {8000, 3432, 3000},
+        {8000, 3424, 2996},
+        {1000, 8000, 375},
+        {std::nullopt, 0, 0},  // a group with nothing left
+        {std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.system.value_or(0) << " " << c.group.value_or(0));
+        EXPECT_EQ(MemoryBudget::SharedLimit({c.system, c.group}), c.limit);
+    }
+}
+
+// The refusal tells what to raise: what the file took at least, the shared limit, and what the
+// machine left it.
+TEST(MemoryBudget, TheRefusalNamesWhatTheFileTakesAndWhereTheLimitCameFrom) {
+    constexpr std::uint64_t MB = 1000 * 1000;
+    const MemoryBudget::Machine group{std::nullopt, 40 * MB};
+    const MemoryBudget::Machine system{200 * MB, 150 * MB};
+    const struct {
+        const MemoryBudget::Machine* machine;
+        const char* reason;
+    } cases[] = {
+        {nullptr,
+         "not enough memory: needs 5 MB, 4 MB left (the file takes 130 MB or more, of 30 MB the "
+         "conversions may share)"},
+        {&group,
+         "not enough memory: needs 5 MB, 4 MB left (the file takes 130 MB or more, of 30 MB the "
+         "conversions may share: 7/8 of the 40 MB that the control group's memory limit "
+         "leaves)"},
+        {&system,
+         "not enough memory: needs 5 MB, 4 MB left (the file takes 130 MB or more, of 30 MB the "
+         "conversions may share: 3/8 of the 200 MB the system has available)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(MemoryBudget::Exceeded(5 * MB, 4 * MB, 130 * MB, 30 * MB, c.machine).what(),
+                     c.reason);
+    }
+    // Within a real account: what it had taken, and the charge refused.
+    const MemoryBudget::LimitOverride limit(10 * MB);
     const MemoryBudget::Scope account;
-    const std::optional<std::uint64_t> after = MemoryBudget::MachineAvailable();
-    ASSERT_TRUE(after.has_value());
+    MemoryBudget::Charge(7 * MB);
+    try {
+        MemoryBudget::Charge(4 * MB);
+        ADD_FAILURE() << "charged past the limit";
+    } catch (const MemoryBudget::Exceeded& error) {
+        EXPECT_STREQ(error.what(),
+                     "not enough memory: needs 4 MB, 3 MB left (the file takes 11 MB or more, of "
+                     "10 MB the conversions may share)");
+    }
+}
+
+TEST(MemoryBudget, WithoutAnOverrideTheMachineSetsTheLimitWithAMargin) {
+    const MemoryBudget::Machine before = MemoryBudget::MachineAvailable();
+    const std::optional<std::uint64_t> beforeLimit = MemoryBudget::SharedLimit(before);
+    if (!beforeLimit) GTEST_SKIP() << "the system does not tell its available memory";
+    const MemoryBudget::Scope account;
+    const std::optional<std::uint64_t> afterLimit =
+        MemoryBudget::SharedLimit(MemoryBudget::MachineAvailable());
+    ASSERT_TRUE(afterLimit.has_value());
     ASSERT_TRUE(MemoryBudget::Limit().has_value());
     // Other processes may take or free memory meanwhile: compare with both readings.
-    // The process takes half, less a margin.
-    EXPECT_LT(*MemoryBudget::Limit(), std::max(*before, *after) / 2);
-    EXPECT_GT(*MemoryBudget::Limit(), std::min(*before, *after) / 4);
+    EXPECT_LE(*MemoryBudget::Limit(), std::max(*beforeLimit, *afterLimit));
+    EXPECT_GE(*MemoryBudget::Limit(), std::min(*beforeLimit, *afterLimit));
+    if (before.systemAvailable) {
+        // The process takes half of the system's memory at most, less a margin.
+        EXPECT_LT(*MemoryBudget::Limit(),
+                  *before.systemAvailable / 2 + *before.systemAvailable / 8);
+    }
     {
         const MemoryBudget::LimitOverride limit(5);  // taken by accounts opened later only
         EXPECT_NE(MemoryBudget::Limit(), 5u);

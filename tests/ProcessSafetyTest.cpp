@@ -1,7 +1,8 @@
 // The real mrv2psd in the hostile situations a user or a script can put it in: a FIFO among
 // the files, a signal in the middle of a large write, several runs on the same document at
-// once, a file size limit set by the shell, and tiny files that ask for gigabytes. Whatever
-// happens, nothing is left behind, nothing blocks, and the files after a failure are converted.
+// once, a file size limit set by the shell, tiny files that ask for gigabytes, and the memory
+// and process limits of a container. Whatever happens, nothing is left behind, nothing blocks,
+// and the files after a failure are converted.
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ConvertSupport.h"
 #include "TestFiles.h"
+#include "base/OutputFile.h"
+#include "convert/DropBatch.h"
 #include "convert/Messages.h"
 #include "fuzz/CrashCases.h"
 #include "mrvwriter/MrvWriter.h"
@@ -284,6 +293,265 @@ TEST(ProcessSafety, AFailedSwatchFileTakesItsOutputWithIt) {
     EXPECT_EQ(run.err, Error("pic.mrv", convert::kUnexpected, "File too large"));
     EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"pic.mrv", "small.mrv", "small.psd",
                                                           "small.aco", "small.gpl"}));
+}
+
+// A signal between the output's name and its last swatch file's: the three files appear all or
+// none. A child process converts with a hook that signals it right after the n-th name given
+// (the output, its .aco, its .gpl), in the converting thread or to the process from another;
+// the file converted before it keeps all three.
+TEST(ProcessSafety, ASignalAmongTheSwatchFilesLeavesNoneOfThatFile) {
+    const std::set<std::string> before = {"a.mrv", "b.mrv", "a.psd", "a.aco", "a.gpl"};
+    for (const bool fromOtherThread : {false, true}) {
+        for (const int stopAt : {1, 2, 3}) {
+            for (const int signal : {SIGTERM, SIGINT}) {
+                SCOPED_TRACE(testing::Message()
+                             << strsignal(signal) << " after name " << stopAt
+                             << (fromOtherThread ? ", from another thread" : ""));
+                testfiles::TempDir dir;
+                MrvFile(converttest::TwoPageDocument()).WriteTo(dir.Path("a.mrv").string());
+                MrvFile(converttest::TwoPageDocument()).WriteTo(dir.Path("b.mrv").string());
+                const pid_t pid = ::fork();
+                if (pid == 0) {
+                    sigset_t none;
+                    sigemptyset(&none);
+                    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+                    ::signal(signal, SIG_DFL);
+                    int named = 0;
+                    const base::OutputFile::AfterCommit hook([&](const std::string& path) {
+                        if (path.find("b.") == std::string::npos || ++named != stopAt) return;
+                        if (!fromOtherThread) {
+                            ::raise(signal);
+                        } else {
+                            std::thread([signal] { ::kill(::getpid(), signal); }).join();
+                        }
+                        // The handler may run on another thread: the process ends meanwhile.
+                        for (;;) ::pause();
+                    });
+                    converttest::RecordingSink messages;
+                    convert::DropBatch batch(messages);
+                    convert::ConversionOptions options;
+                    options.swatches = true;
+                    batch.OnDropFiles({dir.Path("a.mrv").string(), dir.Path("b.mrv").string()},
+                                      options);
+                    ::_exit(0);  // not stopped: the test fails
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+                EXPECT_EQ(NamesIn(dir.path()), before);
+            }
+        }
+    }
+}
+
+// A control group of the test's own for one controller ("memory", "pids"), made below the
+// group the test runs in (version 1: that controller's own hierarchy; version 2: the unified
+// one, where the controller is offered to the groups below) and removed again at the end.
+// Where the machine does not let the test make one and move a process into it (no such
+// controller, not root, a container that hides its groups), Unusable() says why.
+class ControlGroup {
+public:
+    // `settings`: a file of the group and what to write to it, for each version.
+    struct Setting {
+        const char* v1File;
+        const char* v2File;
+        std::string value;
+    };
+
+    ControlGroup(const std::string& controller, const std::vector<Setting>& settings) {
+        static std::atomic<int> made{0};
+        std::ifstream file("/proc/self/cgroup");
+        std::string line;
+        std::string parent;
+        bool v2 = false;
+        while (std::getline(file, line)) {
+            const std::size_t first = line.find(':');
+            const std::size_t second = line.find(':', first + 1);
+            if (first == std::string::npos || second == std::string::npos) continue;
+            std::istringstream names(line.substr(first + 1, second - first - 1));
+            std::string name;
+            while (std::getline(names, name, ',')) {
+                if (name == controller) {
+                    parent = "/sys/fs/cgroup/" + controller + line.substr(second + 1);
+                    v2 = false;
+                }
+            }
+            if (parent.empty() && line.compare(0, 3, "0::") == 0 &&
+                fs::exists("/sys/fs/cgroup/cgroup.controllers")) {
+                parent = "/sys/fs/cgroup" + line.substr(3);
+                v2 = true;
+            }
+        }
+        if (parent.empty()) {
+            unusable_ = "no " + controller + " control group here";
+            return;
+        }
+        const std::string path =
+            parent + "/mrv2psd-test-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+        if (::mkdir(path.c_str(), 0755) != 0) {
+            unusable_ = "cannot make a group in " + parent + ": " + std::strerror(errno);
+            return;
+        }
+        path_ = path;
+        for (const Setting& setting : settings) {
+            const std::string name = path_ + "/" + (v2 ? setting.v2File : setting.v1File);
+            std::ofstream out(name);
+            if (!(out << setting.value << std::flush)) {
+                unusable_ = "cannot write " + name;
+                return;
+            }
+        }
+        // A process moved in and out again: the one the test starts will move as well.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::ofstream procs(path_ + "/cgroup.procs");
+            ::_exit(procs << ::getpid() << std::flush ? 0 : 1);
+        }
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            unusable_ = "cannot move a process into " + path_;
+        }
+    }
+    ControlGroup(const ControlGroup&) = delete;
+    ControlGroup& operator=(const ControlGroup&) = delete;
+    ~ControlGroup() {
+        if (path_.empty()) return;
+        // Its last process may take a moment to leave it after it is waited for.
+        for (int attempt = 0; attempt < 100 && ::rmdir(path_.c_str()) != 0 && errno == EBUSY;
+             ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // Why the test cannot use a group here; empty when it can.
+    const std::string& Unusable() const { return unusable_; }
+    const std::string& Path() const { return path_; }
+
+    // What a Child's shell runs first to move itself into the group before it execs mrv2psd.
+    std::string Enter() const { return "echo $$ > '" + path_ + "/cgroup.procs' &&"; }
+
+private:
+    std::string path_;
+    std::string unusable_;
+};
+
+// What a run did: its status, its words and the files it wrote into `out`, which it empties.
+struct RunResult {
+    Finished run;
+    std::map<std::string, testfiles::Bytes> outputs;
+};
+
+RunResult RunInto(const fs::path& dir, const std::vector<std::string>& args,
+                  const std::string& shell = std::string()) {
+    RunResult result;
+    fs::remove_all(dir / "out");
+    Child child(dir, args, shell);
+    result.run = child.Wait();
+    std::error_code error;
+    if (fs::is_directory(dir / "out", error)) {
+        for (const std::string& name : NamesIn(dir / "out")) {
+            result.outputs[name] = testfiles::ReadBytes(dir / "out" / name);
+        }
+    }
+    fs::remove_all(dir / "out");
+    return result;
+}
+
+void ExpectSameRun(const RunResult& got, const RunResult& expected) {
+    EXPECT_EQ(got.run.signal, expected.run.signal);
+    EXPECT_EQ(got.run.exitCode, expected.run.exitCode);
+    EXPECT_EQ(got.run.out, expected.run.out);
+    EXPECT_EQ(got.run.err, expected.run.err);
+    std::set<std::string> gotNames, expectedNames;
+    for (const auto& [name, bytes] : got.outputs) gotNames.insert(name);
+    for (const auto& [name, bytes] : expected.outputs) expectedNames.insert(name);
+    EXPECT_EQ(gotNames, expectedNames);
+    EXPECT_TRUE(got.outputs == expected.outputs);
+}
+
+// A container's memory limit: the group's page cache (the files it read and wrote, here a file
+// as large as most of the limit, written just before) is room, and a document whose peak fits
+// the limit with a margin converts as without a limit; one that does not is refused with what
+// it takes and what the limit leaves, before the kernel would end the process.
+TEST(ProcessSafety, AMemoryLimitConvertsWhatFitsWhateverThePageCacheHolds) {
+    constexpr std::uint64_t MB = 1000 * 1000;
+    testfiles::TempDir dir;
+    // 16 layers of 1024 x 1024: a peak of about 35 MB, the program's own 4 MB included.
+    MrvFile(Square(1024, 16)).WriteTo(dir.Path("x.mrv").string());
+    const std::vector<std::string> args = {"-o", "out", "x.mrv"};
+    const RunResult unlimited = RunInto(dir.path(), args);
+    ASSERT_EQ(unlimited.run.exitCode, 0) << unlimited.run.err;
+    ASSERT_EQ(unlimited.outputs.size(), 1u);
+
+    const struct {
+        const char* what;
+        std::uint64_t limit;
+        std::uint64_t filler;  // bytes written into the group's page cache first
+        bool converts;
+    } cases[] = {
+        {"a fresh group of twice the peak", 70 * MB, 0, true},
+        {"its page cache nearly full", 100 * MB, 90 * MB, true},
+        {"a group below the peak", 30 * MB, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ControlGroup group(
+            "memory", {{"memory.limit_in_bytes", "memory.max", std::to_string(c.limit)}});
+        if (!group.Unusable().empty()) GTEST_SKIP() << group.Unusable();
+        const std::string filler =
+            c.filler == 0 ? std::string()
+                          : " head -c " + std::to_string(c.filler) + " /dev/zero > filler &&";
+        const RunResult limited = RunInto(dir.path(), args, group.Enter() + filler + " exec");
+        fs::remove(dir.Path("filler"));
+        if (c.converts) {
+            ExpectSameRun(limited, unlimited);
+            continue;
+        }
+        EXPECT_EQ(limited.run.signal, 0);
+        EXPECT_EQ(limited.run.exitCode, 1);
+        EXPECT_EQ(limited.run.out, "");
+        const std::string start =
+            std::string("mrv2psd: x.mrv: ") + convert::kLoadFailed + " (not enough memory: needs ";
+        EXPECT_EQ(limited.run.err.substr(0, start.size()), start) << limited.run.err;
+        EXPECT_NE(limited.run.err.find("that the control group's memory limit leaves))\n"),
+                  std::string::npos)
+            << limited.run.err;
+        EXPECT_TRUE(limited.outputs.empty());
+    }
+}
+
+// A container's limit on processes (its threads among them): the run gets fewer threads than
+// it asks for, down to none besides its own, and does and says what it does with all of them.
+TEST(ProcessSafety, AProcessCountLimitChangesNothingButTheThreads) {
+    testfiles::TempDir dir;
+    MrvFile(converttest::TwoPageDocument()).WriteTo(dir.Path("a.mrv").string());
+    MrvFile(converttest::TwoPageDocument()).WriteTo(dir.Path("b.mrv").string());
+    MrvFile(converttest::ManyLayerDocument()).WriteTo(dir.Path("big.mrv").string());
+    testfiles::WriteBytes(dir.Path("broken.mrv"), {'n', 'o', 't', ' ', 'm', 'r', 'v'});
+    const std::vector<std::vector<std::string>> runs = {
+        {"-o", "out", "-j", "2", "--swatches", "a.mrv", "big.mrv", "broken.mrv", "b.mrv"},
+        {"-o", "out", "-j", "1", "big.mrv"},
+        {"-o", "out", "-j", "4", "-v", "big.mrv", "a.mrv", "b.mrv"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        const RunResult unlimited = RunInto(dir.path(), args);
+        ASSERT_FALSE(unlimited.outputs.empty()) << unlimited.run.err;
+        for (const int tasks : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << args[3] << " jobs, at most " << tasks << " tasks");
+            const ControlGroup group("pids", {{"pids.max", "pids.max", std::to_string(tasks)}});
+            if (!group.Unusable().empty()) GTEST_SKIP() << group.Unusable();
+            ExpectSameRun(RunInto(dir.path(), args, group.Enter() + " exec"), unlimited);
+            if (tasks == 1) {
+                // The limit did refuse threads ("max N": the starts it refused).
+                std::ifstream events(group.Path() + "/pids.events");
+                std::string key;
+                long refused = 0;
+                EXPECT_TRUE(events >> key >> refused && key == "max" && refused > 0)
+                    << key << " " << refused;
+            }
+        }
+    }
 }
 
 // Files of about a hundred bytes that declare gigabytes: each ends in its message, refused
