@@ -51,8 +51,8 @@ constexpr char kClosing[] =
     "\n"
     "Failures are reported on stderr as 'mrv2psd: FILE: MESSAGE (REASON)'; the\n"
     "number of converted files is printed on stdout.\n"
-    "Exit status: 0 when every .mrv FILE was converted, 1 when any failed or when no\n"
-    "FILE was a .mrv file, 2 for a usage error.\n";
+    "Exit status: 0 when every .mrv FILE was converted, 1 when any failed, when no\n"
+    "FILE was a .mrv file or when the count could not be written, 2 for a usage error.\n";
 
 struct Settings {
     // What to write and how, made for editors unless turned off.
