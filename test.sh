@@ -29,8 +29,9 @@ normal=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRV2PSD_SANITIZE=OFF -DMRV2
 # The ten tests of a build folder's last run that took longest, in seconds.
 slowest() {
   echo "slowest tests of $1:"
+  # (awk reads every line: a reader that stopped early would fail the pipe under pipefail)
   awk '/^---/ { exit } { print }' "$1/Testing/Temporary/CTestCostData.txt" | sort -k3 -g -r |
-    head -n 10 | awk '{ printf "  %7.1f s  %s\n", $3, $1 }'
+    awk 'NR <= 10 { printf "  %7.1f s  %s\n", $3, $1 }'
 }
 
 # Each stage's time, printed at the end whether the run passed or not.
