@@ -62,5 +62,19 @@ else()
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
       ${CMAKE_SOURCE_DIR}/packaging/debian/postinst ${CMAKE_SOURCE_DIR}/packaging/debian/postrm)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  # CMake's strip keeps the compiler's .comment and .note sections; Debian's packages drop them
+  # as dh_strip does.
+  set(MRV2PSD_PACKAGED_PROGRAMS "$<TARGET_FILE_NAME:mrv2psd>")
+  if(TARGET mrv2psd-gui)
+    string(APPEND MRV2PSD_PACKAGED_PROGRAMS ";$<TARGET_FILE_NAME:mrv2psd-gui>")
+  endif()
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program ${MRV2PSD_PACKAGED_PROGRAMS})
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
+    endif()")
 endif()
 include(CPack)

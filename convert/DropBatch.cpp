@@ -210,7 +210,11 @@ DropBatch::DropResult DropBatch::OnDropFiles(const std::vector<std::string>& pat
     for (const bool converted : OrderedBatch(jobs_).Run(keys, conversions, messages_, turn)) {
         if (converted) ++result.converted;
     }
-    if (progress_ != nullptr) tellSkipped(paths.size());
+    if (progress_ != nullptr) {
+        tellSkipped(paths.size());
+        // Before the closing count's box: nothing of the last file stays behind it.
+        progress_->BatchFinished();
+    }
     result.stopped = abandoned_;
     // A stopped drop always says so, and how many of its files are there.
     if (result.converted > 0 || result.stopped) {

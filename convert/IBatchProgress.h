@@ -21,6 +21,8 @@ public:
     virtual void BytesWritten(std::uint64_t /*written*/, std::uint64_t /*expected*/) {}
     // The current file is done: `output` is the file written, empty when it failed.
     virtual void FileFinished(const std::string& /*path*/, const std::string& /*output*/) {}
+    // Every file of the drop is done or abandoned; the closing count, if any, follows.
+    virtual void BatchFinished() {}
 };
 
 }  // namespace convert

@@ -11,6 +11,8 @@ pkgs=(cmake ninja-build g++ make zlib1g-dev libdeflate-dev libstb-dev)
 if [ "$job" = test ]; then
   pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3 python3-psd-tools imagemagick
          qt6-base-dev xvfb xauth xdotool fonts-noto-cjk)
+  # One compiler cache for all the builds of ./test.sh.
+  pkgs+=(ccache)
   # GIMP, run headless by tests/gimp_dump.sh, reads the output choices back as editors do.
   pkgs+=(gimp)
   # ag-psd, a reader of the tests, comes from npm; a machine may have Node.js from elsewhere.

@@ -30,8 +30,16 @@ jobs=$(nproc)
 deb() {
   local folder=$1 qt=$2
   run scripts/install-deps.sh package
+  # Debian's hardening flags, all of them (bindnow is not among the defaults).
+  local flags=(-DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS=)
+  if ! $dry || command -v dpkg-buildflags >/dev/null; then
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    flags=("-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+           "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)")
+  fi
+  # A build without tests builds only what the package ships.
   run cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Release -DMRV2PSD_BUILD_TESTS=OFF \
-      -DMRV2PSD_BUILD_QT="$qt"
+      -DMRV2PSD_BUILD_QT="$qt" "${flags[@]}"
   run cmake --build "$folder" -j"$jobs"
   if [ "$qt" = ON ] && ! $dry && [ ! -x "$folder/app/qt/mrv2psd-gui" ]; then
     echo "package.sh: Qt 6 was not found, so there is no mrv2psd-gui; 'deb-cli' builds" \
@@ -40,7 +48,8 @@ deb() {
   fi
   run rm -f "$folder"/mrv2psd_*.deb
   run cpack --config "$folder/CPackConfig.cmake" -G DEB -B "$folder"
-  $dry || run lintian --fail-on error,warning "$folder"/mrv2psd_*.deb
+  # Every finding, down to the pedantic ones, is shown; errors and warnings fail.
+  $dry || run lintian -I --pedantic --fail-on error,warning "$folder"/mrv2psd_*.deb
 }
 
 # The Windows programs, cross-built with mingw-w64 (once for both of their packages).

@@ -29,6 +29,8 @@ struct CliRun {
 struct CliOptions {
     // Root writes anywhere: when the tests run as root, the program runs as nobody.
     bool asNobodyWhenRoot = false;
+    // The program's LANG, with LC_ALL and LC_MESSAGES unset; nullptr keeps the test's locale.
+    const char* lang = nullptr;
 };
 
 constexpr uid_t kNobody = 65534;
@@ -59,6 +61,11 @@ inline CliRun RunCli(const std::filesystem::path& dir, const std::vector<std::st
         }
         if (options.asNobodyWhenRoot && ::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(kSetUpFailed);
+        }
+        if (options.lang != nullptr &&
+            (::unsetenv("LC_ALL") != 0 || ::unsetenv("LC_MESSAGES") != 0 ||
+             ::setenv("LANG", options.lang, 1) != 0)) {
             ::_exit(kSetUpFailed);
         }
         ::execv(argv[0], argv.data());

@@ -403,6 +403,27 @@ TEST(Cli, InfoPrintsOneJsonLinePerFileAndConvertsNothing) {
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"pic.mrv"});
 }
 
+// The reason speaks the message's language under a Japanese locale, English under any other.
+TEST(Cli, ReasonsAreJapaneseUnderAJapaneseLocale) {
+    testfiles::TempDir dir;
+    testfiles::WriteBytes(dir.Path("bad.mrv"), testfiles::Bytes(20, 'x'));
+    const struct {
+        const char* lang;
+        const char* reason;
+    } cases[] = {
+        {"ja_JP.UTF-8", "MORVAの文書ではありません"},
+        {"C.UTF-8", "not a MORVA document"},
+        {"en_US.UTF-8", "not a MORVA document"},
+    };
+    for (const auto& c : cases) {
+        clitest::CliOptions options;
+        options.lang = c.lang;
+        const CliRun run = RunCli(dir.path(), {"bad.mrv"}, options);
+        EXPECT_EQ(run.status, 1) << c.lang;
+        EXPECT_EQ(run.err, Error("bad.mrv", convert::kLoadFailed, c.reason)) << c.lang;
+    }
+}
+
 // Every option of --help is in the man page and in the README: a new one cannot be forgotten.
 TEST(Cli, EveryOptionIsInTheManPageAndTheReadme) {
     testfiles::TempDir dir;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -21,6 +23,7 @@
 #include "convert/FailureMessage.h"
 #include "convert/IBatchProgress.h"
 #include "convert/IMessageSink.h"
+#include "convert/JapaneseReason.h"
 #include "convert/Messages.h"
 #include "convert/OutputChoiceTable.h"
 #ifdef _WIN32
@@ -51,8 +54,8 @@ constexpr char kClosing[] =
     "\n"
     "Failures are reported on stderr as 'mrv2psd: FILE: MESSAGE (REASON)'; the\n"
     "number of converted files is printed on stdout.\n"
-    "Exit status: 0 when every .mrv FILE was converted, 1 when any failed or when no\n"
-    "FILE was a .mrv file, 2 for a usage error.\n";
+    "Exit status: 0 when every .mrv FILE was converted, 1 when any failed, when no\n"
+    "FILE was a .mrv file or when the count could not be written, 2 for a usage error.\n";
 
 struct Settings {
     // What to write and how, made for editors unless turned off.
@@ -100,10 +103,26 @@ std::string Usage(const std::string& program) {
     return "Usage: " + program + " [OPTION]... [--] FILE...\n";
 }
 
+// Whether the reasons beside the (Japanese) messages are given in Japanese too: under a Japanese
+// locale (the first of LC_ALL, LC_MESSAGES and LANG that is set). Under any other the reasons
+// stay English, as scripts and logs written there read them. Windows keeps its own rule.
+bool JapaneseReasons() {
+#ifdef _WIN32
+    return false;
+#else
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return std::strncmp(value, "ja", 2) == 0;
+    }
+    return false;
+#endif
+}
+
 // Messages about a file go to stderr, prefixed with it; the closing count goes to stdout.
 class ConsoleMessageSink : public convert::IMessageSink {
 public:
-    explicit ConsoleMessageSink(bool quiet) : quiet_(quiet) {}
+    ConsoleMessageSink(bool quiet, bool japaneseReasons)
+        : quiet_(quiet), japaneseReasons_(japaneseReasons) {}
 
     void ShowMessage(const std::string& utf8Text, Kind kind, const std::string& path,
                      const std::string& detail) override {
@@ -124,13 +143,15 @@ public:
         } else if (detail.empty()) {
             std::fprintf(stderr, "%s: %s: %s\n", kProgram, QuotedName(path).c_str(), text.c_str());
         } else {
+            const std::string reason = japaneseReasons_ ? convert::JapaneseReason(detail) : detail;
             std::fprintf(stderr, "%s: %s: %s (%s)\n", kProgram, QuotedName(path).c_str(),
-                         text.c_str(), detail.c_str());
+                         text.c_str(), reason.c_str());
         }
     }
 
 private:
     bool quiet_;
+    bool japaneseReasons_;
 };
 
 // The notes and lines of the batch itself, in FILE order among the failures.
@@ -258,6 +279,11 @@ int ReportUsageError(const std::string& program, const std::string& what) {
 // The whole program: its exit status.
 int Run(int argc, char** argv) {
     PrepareProcessSignals();
+    const bool japaneseReasons = JapaneseReasons();
+#ifndef _WIN32
+    // The system's reasons in the same language, where its C library has them translated.
+    if (japaneseReasons) std::setlocale(LC_MESSAGES, "");
+#endif
     const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
     Settings settings;
     settings.jobs = DefaultJobs();
@@ -286,7 +312,7 @@ int Run(int argc, char** argv) {
     }
     if (files.empty()) return ReportUsageError(program, "missing FILE");
 
-    ConsoleMessageSink messages(settings.quiet);
+    ConsoleMessageSink messages(settings.quiet, japaneseReasons);
     // What the operands stood for but could not be read: each a failure of its own.
     bool unreadable = false;
     const auto tellUnreadable = [&](const UnreadablePath& path) {

@@ -28,7 +28,7 @@ public:
     void BytesWritten(std::uint64_t written, std::uint64_t expected) override;
     void FileFinished(const std::string& path, const std::string& output) override;
     // The drop has ended: the view hides its line and bar.
-    void BatchFinished();
+    void BatchFinished() override;
 
 private:
     using Clock = std::chrono::steady_clock;

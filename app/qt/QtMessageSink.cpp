@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "convert/JapaneseReason.h"
+
 namespace app::qt {
 
 QtMessageSink::QtMessageSink(QWidget* parent) : parent_(parent) {}
@@ -17,7 +19,12 @@ void QtMessageSink::ShowMessage(const std::string& text, Kind kind, const std::s
     // why beside the program's own message.
     if (!path.empty()) {
         QString secondary = QFileInfo(QFile::decodeName(path.c_str())).fileName();
-        if (!detail.empty()) secondary += QStringLiteral(": ") + QString::fromStdString(detail);
+        if (!detail.empty()) {
+            // In the message's language: the program's reasons in Japanese, the system's as
+            // the system gives them (Qt has set the process's locale).
+            secondary +=
+                QStringLiteral(": ") + QString::fromStdString(convert::JapaneseReason(detail));
+        }
         box.setInformativeText(secondary);
     }
     // The batch's wait cursor stays underneath; the box itself waits for a click, so it shows

@@ -1,8 +1,11 @@
 #include <QApplication>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AppIcon.h"
@@ -66,6 +69,44 @@ bool HasDisplay(int argc, char** argv) {
     return false;
 }
 
+// argv without Qt's own options (those QGuiApplication, QApplication and the xcb platform
+// document), for checking the program's options when there is no Qt to take its own out.
+std::vector<std::string> WithoutQtOptions(int argc, char** argv) {
+    static constexpr std::array<std::string_view, 15> kWithValue = {
+        "-platform",        "-platformpluginpath",
+        "-platformtheme",   "-plugin",
+        "-qwindowgeometry", "-geometry",
+        "-qwindowicon",     "-qwindowtitle",
+        "-title",           "-session",
+        "-display",         "-name",
+        "-visual",          "-style",
+        "-stylesheet"};
+    static constexpr std::array<std::string_view, 5> kFlags = {"-reverse", "-widgetcount",
+                                                               "-nograb", "-dograb", "-sync"};
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--") {
+            arguments.insert(arguments.end(), argv + i, argv + argc);
+            break;
+        }
+        const std::string_view name = argument.substr(0, argument.find('='));
+        if (std::find(kWithValue.begin(), kWithValue.end(), name) != kWithValue.end()) {
+            if (name == argument) ++i;  // the value is the next argument
+            continue;
+        }
+        if (std::find(kFlags.begin(), kFlags.end(), argument) != kFlags.end()) continue;
+        if (name == "-qmljsdebugger") continue;
+        arguments.emplace_back(argument);
+    }
+    return arguments;
+}
+
+void ReportUsageError(const app::UsageError& error) {
+    std::fprintf(stderr, "mrv2psd-gui: %s\n%sTry 'mrv2psd-gui --help' for more information.\n",
+                 error.what(), kUsage);
+}
+
 // The whole program: its exit status.
 int Run(int argc, char** argv) {
     PrepareProcessSignals();
@@ -81,6 +122,13 @@ int Run(int argc, char** argv) {
     }
 
     if (!HasDisplay(argc, argv)) {
+        // A wrong option is a usage error whether or not a window could have opened.
+        try {
+            parser.Parse(WithoutQtOptions(argc, argv));
+        } catch (const app::UsageError& error) {
+            ReportUsageError(error);
+            return kExitUsage;
+        }
         std::fputs(
             "mrv2psd-gui: no display to open the window on (DISPLAY is not set); "
             "mrv2psd converts without one\n",
@@ -95,8 +143,7 @@ int Run(int argc, char** argv) {
     try {
         paths = parser.Parse(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const app::UsageError& error) {
-        std::fprintf(stderr, "mrv2psd-gui: %s\n%sTry 'mrv2psd-gui --help' for more information.\n",
-                     error.what(), kUsage);
+        ReportUsageError(error);
         return kExitUsage;
     }
 

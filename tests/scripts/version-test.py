@@ -29,14 +29,14 @@ def main():
     source = pathlib.Path(sys.argv[1])
     build = pathlib.Path(sys.argv[2])
     top = (source / "CMakeLists.txt").read_text(encoding="utf-8")
-    found = re.search(r"project\(\s*MRV2PSD\s+VERSION\s+(\d+)\.(\d+)\.(\d+)", top)
+    # One form, MAJOR.MINOR, beside the dialog's caption; four numbers only where Windows asks.
+    found = re.search(r"project\(\s*MRV2PSD\s+VERSION\s+(\d+)\.(\d+)\s", top)
     if not found:
-        print("FAIL  no project(MRV2PSD VERSION X.Y.Z) in CMakeLists.txt")
+        print("FAIL  no project(MRV2PSD VERSION X.Y) in CMakeLists.txt")
         return 1
-    major, minor, patch = found.groups()
-    full = f"{major}.{minor}.{patch}"
-    short = f"{major}.{minor}"
-    quad = f"{full}.0"
+    major, minor = found.groups()
+    full = short = f"{major}.{minor}"
+    quad = f"{short}.0.0"
     print(f"project version {full}")
 
     for program in sys.argv[3:]:
@@ -52,9 +52,9 @@ def main():
 
     # The resource script takes its version only from the generated header.
     resource = (generated / "app/win/VersionResource.h").read_text(encoding="utf-8")
-    check(f"MRV2PSD_VERSION_NUMBERS {major}, {minor}, {patch}, 0" in resource,
+    check(f"MRV2PSD_VERSION_NUMBERS {major}, {minor}, 0, 0" in resource,
           "VersionResource.h numbers")
-    check(f'MRV2PSD_VERSION_TEXT "{quad}"' in resource, "VersionResource.h text")
+    check(f'MRV2PSD_VERSION_TEXT "{short}"' in resource, "VersionResource.h text")
     rc = (source / "app/win/MRV2PSD.rc").read_text(encoding="utf-8")
     info = rc[rc.index("VERSIONINFO"):]
     for key in ("FILEVERSION", "PRODUCTVERSION"):

@@ -272,8 +272,8 @@ void MainDialogTest::progressShowsFileOfFilesWhenTheBatchTakesLong() {
     };
     QCOMPARE(h.DropAndWait({"1.mrv", "2.mrv", "3.mrv"}), 2);
     // The failure of the second file shows while the first is done and the second begun;
-    // the count, after all three.
-    QCOMPARE(seen, QStringList({"変換中 (2/3): 2.mrv 333", "変換中 (3/3): 3.mrv 1000"}));
+    // the count, after all three, with nothing of the progress behind it.
+    QCOMPARE(seen, QStringList({"変換中 (2/3): 2.mrv 333", "hidden -1"}));
     QVERIFY(!line->isVisible() && !bar->isVisible());
 }
 
@@ -440,9 +440,16 @@ void MainDialogTest::cancelStopsTheDropAndKeepsTheFinishedFiles() {
         }
     });
     watch.start();
+    // The closing line's box has no progress behind it.
+    bool progressBehindBox = true;
+    h.sink.during = [&] {
+        progressBehindBox = line->isVisible() || cancel->isVisible() ||
+                            h.dialog.findChild<QProgressBar*>("progressBar")->isVisible();
+    };
     QVERIFY(Drop(h.dialog, h.Urls({"1.mrv", "2.mrv", "3.mrv"})));
     QVERIFY(finished.wait(kBatchTimeoutMs));
     QVERIFY(buttonShown);
+    QVERIFY(!progressBehindBox);
 
     QCOMPARE(finished.front().front().toInt(), 1);
     QCOMPARE(h.sink.shown.size(), std::size_t{1});
