@@ -16,7 +16,7 @@ struct Translation {
     std::string_view japanese;
 };
 
-constexpr std::array<Translation, 37> kTranslations = {{
+constexpr std::array<Translation, 40> kTranslations = {{
     // Loading a document.
     {"the document cannot be read", "文書を読み込めません"},
     {"the document ends early", "文書が途中で終わっています"},
@@ -60,6 +60,19 @@ constexpr std::array<Translation, 37> kTranslations = {{
     {"out of memory", "メモリが足りません"},
     {"not enough memory: needs # MB, # MB left",
      "メモリが足りません: # MB 必要で、残りは # MB です"},
+    {"not enough memory: needs # MB, # MB left (the file takes # MB or more, of # MB the "
+     "conversions may share)",
+     "メモリが足りません: # MB 必要で、残りは # MB です (このファイルは # MB 以上を使い、"
+     "変換全体で使えるのは # MB です)"},
+    {"not enough memory: needs # MB, # MB left (the file takes # MB or more, of # MB the "
+     "conversions may share: #/# of the # MB that the control group's memory limit leaves)",
+     "メモリが足りません: # MB 必要で、残りは # MB です (このファイルは # MB 以上を使い、"
+     "変換全体で使えるのは # MB です: その #/# は、コントロールグループのメモリ上限が残す # MB "
+     "から)"},
+    {"not enough memory: needs # MB, # MB left (the file takes # MB or more, of # MB the "
+     "conversions may share: #/# of the # MB the system has available)",
+     "メモリが足りません: # MB 必要で、残りは # MB です (このファイルは # MB 以上を使い、"
+     "変換全体で使えるのは # MB です: その #/# は、システムで使える # MB から)"},
     {"no usable name for the output", "出力に使える名前がありません"},
 }};
 

@@ -40,8 +40,16 @@ TEST(JapaneseReason, TheReasonsThePartsWriteAllHaveOne) {
             morva::reader::ReadResultReason(static_cast<morva::reader::ReadResults>(result));
         EXPECT_FALSE(HasEnglishWord(convert::JapaneseReason(reason))) << reason;
     }
+    // The memory refusal names the limit's source: none (an override), a control group, the
+    // system.
+    base::MemoryBudget::Machine group;
+    group.groupRoom = 23'000'000;
+    base::MemoryBudget::Machine system;
+    system.systemAvailable = 53'000'000;
     const std::string reasons[] = {
-        base::MemoryBudget::Exceeded(2'500'000, 1'000'000).what(),
+        base::MemoryBudget::Exceeded(2'500'000, 1'000'000, 9'000'000, 20'000'000, nullptr).what(),
+        base::MemoryBudget::Exceeded(2'500'000, 1'000'000, 9'000'000, 20'000'000, &group).what(),
+        base::MemoryBudget::Exceeded(2'500'000, 1'000'000, 9'000'000, 20'000'000, &system).what(),
         WhatOf([] { psd::CheckPSDSide("page width", 40000); }),
         WhatOf([] { psd::CheckPSDSide("height", -1); }),
     };
