@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #ifdef _WIN32
+#include "base/WidePath.h"
 #include "base/WindowsApi.h"
 #else
 #include <fcntl.h>
@@ -143,7 +144,7 @@ void NamedTemporaries::DeleteListedFiles() noexcept {
     for (Slot& slot : slots) {
         if (slot.state.load() != kListed) continue;
 #ifdef _WIN32
-        ::DeleteFileA(slot.name.data());
+        ::DeleteFileW(WidePath(slot.name.data()).c_str());
 #else
         ::unlinkat(slot.folderFd, slot.name.data(), 0);
 #endif

@@ -21,7 +21,8 @@ jobs=${MRV2PSD_JOBS:-$(nproc)}
 # names; ctest below runs the tests themselves in the Japanese locale.
 LC_ALL=C.UTF-8 cmake -S . -B build-win -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DMRV2PSD_BUILD_TESTS=ON -DMRV2PSD_WERROR=ON
+  -DMRV2PSD_BUILD_TESTS=ON -DMRV2PSD_WERROR=ON $(command -v ccache >/dev/null &&
+    echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 LC_ALL=C.UTF-8 cmake --build build-win -j "$jobs"
 # A test process that wine fails to start dies at once without a word (seen about once in
 # three hundred under load); such a test is run once more before it counts as failed.

@@ -16,11 +16,11 @@
 
 #include "TestFiles.h"
 #include "WindowTestSupport.h"
-#include "app/common/SystemCodePage.h"
 #include "app/win/CMRV2PSDDlg.h"
 #include "app/win/COutputChoiceMenu.h"
 #include "app/win/CUserSettings.h"
 #include "app/win/resource.h"
+#include "base/WidePath.h"
 #include "convert/IMessageSink.h"
 #include "convert/Messages.h"
 #include "mrvwriter/MrvWriter.h"
@@ -147,7 +147,7 @@ constexpr int kChoiceCount = static_cast<int>(std::size(kChoiceItems));
 std::string MenuText(HMENU menu, UINT position) {
     wchar_t text[128] = {};
     GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
-    return app::Utf8FromWide(text);
+    return base::Utf8FromWide(text);
 }
 
 bool IsChecked(HMENU menu, UINT command) {
@@ -221,7 +221,7 @@ TEST_F(MainDialogTest, DropConvertsTheMrvFilesInDropOrderAndCountsThem) {
     if (GetACP() == kShiftJisCodePage) {
         // "ソフト\表.mrv": the second byte of both ソ and 表 is the code of '\'.
         ASSERT_TRUE(CreateDirectoryA((folder_ + "\x83\x5C\x83\x74\x83\x67").c_str(), nullptr));
-        sjis = WriteFile("\x83\x5C\x83\x74\x83\x67\\\x95\x5C.mrv", mrv);
+        sjis = wintest::Utf8FromAnsi(WriteFile("\x83\x5C\x83\x74\x83\x67\\\x95\x5C.mrv", mrv));
         dropped.push_back(sjis);
     }
 
@@ -275,7 +275,7 @@ TEST_F(MainDialogTest, ALongDropShowsFileOfFilesAndABarBelowTheControls) {
         }
         wchar_t text[128] = {};
         GetWindowTextW(line, text, 128);
-        seen.push_back(app::Utf8FromWide(text) + " " +
+        seen.push_back(base::Utf8FromWide(text) + " " +
                        std::to_string(SendMessageW(bar, PBM_GETPOS, 0, 0)));
     };
     DropFiles(window_, {first, broken});
@@ -298,11 +298,12 @@ TEST_F(MainDialogTest, FolderNamedLikeADocumentFailsWithTheLoadMessage) {
     for (const std::string& folder : folders) {
         ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
     }
-    DropFiles(window_, folders);
     std::vector<Message> expected;
-    for (const std::string& folder : folders) {
+    for (std::string& folder : folders) {
+        folder = wintest::Utf8FromAnsi(folder);
         expected.push_back({convert::kLoadFailed, Kind::Error, folder});
     }
+    DropFiles(window_, folders);
     EXPECT_EQ(sink_.messages, expected);
     EXPECT_FALSE(Exists(folder_ + "old.psd"));
 }
