@@ -174,7 +174,8 @@ TEST_F(ConsoleProgramTest, RecursiveWalkFindsEveryName) {
     const std::string sub = folder_ + "\xED\x95\x9C";
     ASSERT_TRUE(CreateDirectoryW(base::WidePath(sub).c_str(), nullptr));
     WriteDocuments(sub + "\\");
-    const CliRun run = RunCli(folder_, "-r ");
+    // No separator at the end: before the closing quote it would escape it.
+    const CliRun run = RunCli(folder_.substr(0, folder_.size() - 1), "-r ");
     EXPECT_EQ(run.exitCode, 0u) << run.err;
     EXPECT_EQ(run.out, Converted(kDocumentCount) + "\n");
     ExpectConverted(sub + "\\");
@@ -204,11 +205,12 @@ TEST_F(ConsoleProgramTest, ConvertsBeyondTheClassicPathLimit) {
     EXPECT_EQ(single.exitCode, 0u) << single.err;
     EXPECT_EQ(PsdWidth(folder + "caf\xC3\xA9.psd"), 7u);
 
-    const CliRun walk = RunCli(folder_ + "a", "-q -r ");
+    const std::string top = folder_ + std::string(50, 'a');
+    const CliRun walk = RunCli(top, "-q -r ");
     EXPECT_EQ(walk.exitCode, 0u) << walk.err;
     EXPECT_EQ(PsdWidth(folder + "caf\xC3\xA9 (0).psd"), 7u);
     std::error_code ignored;
-    std::filesystem::remove_all(Wide(folder_ + "a"), ignored);
+    std::filesystem::remove_all(Wide(top), ignored);
 }
 
 // -o takes every form of path cmd.exe users type, relative ones included, each made whole
