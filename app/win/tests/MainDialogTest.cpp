@@ -8,6 +8,7 @@
 // clang-format on
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -240,6 +241,36 @@ TEST_F(MainDialogTest, DropConvertsTheMrvFilesInDropOrderAndCountsThem) {
     } else {
         std::printf("ANSI code page %u, not 932: the Shift-JIS path was left out\n", GetACP());
     }
+}
+
+// Names no narrow code page holds together come whole through a drop: "café" is not read as
+// "cafe" (which here does not load); Hangul and an emoji pass too.
+TEST_F(MainDialogTest, DropTakesNamesInAnyScriptEachFromItsOwnFile) {
+    const auto write = [this](const std::string& name, const testfiles::Bytes& bytes) {
+        const std::string path = base::Utf8FromWide(dir_.path().wstring()) + "\\" + name;
+        std::ofstream(std::filesystem::path(base::WideFromUtf8(path)), std::ios_base::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    };
+    const auto exists = [](const std::string& path) {
+        return GetFileAttributesW(base::WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    const std::string accented = write("caf\xC3\xA9.mrv", NoticeDocument());
+    const std::string plain = write("cafe.mrv", {'n', 'o'});
+    const std::string hangul =
+        write("\xED\x95\x9C\xEA\xB8\x80\xF0\x9F\x8E\xA8.mrv", NoticeDocument());
+
+    DropFiles(window_, {accented, plain, hangul});
+
+    const std::vector<Message> expected{{convert::kPageFixedPalette, Kind::Information, accented},
+                                        {convert::kLoadFailed, Kind::Error, plain},
+                                        {convert::kPageFixedPalette, Kind::Information, hangul},
+                                        {Converted(2), Kind::Information, ""}};
+    EXPECT_EQ(sink_.messages, expected);
+    EXPECT_TRUE(exists(accented.substr(0, accented.size() - 4) + ".psd"));
+    EXPECT_TRUE(exists(hangul.substr(0, hangul.size() - 4) + ".psd"));
+    EXPECT_FALSE(exists(plain.substr(0, plain.size() - 4) + ".psd"));
 }
 
 TEST_F(MainDialogTest, FailedFileShowsItsMessageInTurnAndIsNotCounted) {
