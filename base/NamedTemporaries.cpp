@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #ifdef _WIN32
+#include "base/WidePath.h"
 #include "base/WindowsApi.h"
 #else
 #include <fcntl.h>
@@ -44,7 +45,8 @@ std::array<std::atomic<bool>, NamedTemporaries::kSlots> kept{};
 void RemoveEntryFile(const Slot& slot) {
     if (slot.committed && kept[slot.leader].load()) return;
 #ifdef _WIN32
-    ::DeleteFileA(slot.name.data());
+    // Windows runs the console handler on a thread of its own, where converting the name is safe.
+    ::DeleteFileW(WidePath(slot.name.data()).c_str());
 #else
     if (slot.committed) {
         struct stat info {};

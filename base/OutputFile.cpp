@@ -21,6 +21,7 @@
 #ifdef _WIN32
 #include <io.h>
 
+#include "base/WidePath.h"
 #include "base/WindowsApi.h"
 #else
 #include <unistd.h>
@@ -41,24 +42,17 @@ std::atomic<OutputFile::AfterCommit*> afterCommit{nullptr};
 }
 
 #ifdef _WIN32
-// Where the folder part of `path` ends. Paths are in the system code page, where the second
-// byte of a double-byte character may equal '\\': such a pair is skipped whole.
+// Where the folder part of `path` ends. Paths are UTF-8, where no byte of a multibyte
+// character can pass for a separator.
 std::size_t FolderEnd(const std::string& path) {
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (::IsDBCSLeadByte(static_cast<BYTE>(path[i]))) {
-            ++i;
-        } else if (path[i] == '\\' || path[i] == '/') {
-            end = i + 1;
-        }
-    }
-    return end;
+    const std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? 0 : cut + 1;
 }
 // Opened with FILE_SHARE_DELETE, so that a console event can remove it while it is open.
 int OpenNew(int, const std::string& path) {
     const HANDLE handle =
-        ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS      ? EEXIST
@@ -75,7 +69,7 @@ int CloseFile(int fd) {
     return ::_close(fd);
 }
 void RemoveNamed(int, const std::string& path) {
-    ::DeleteFileA(path.c_str());
+    ::DeleteFileW(WidePath(path).c_str());
 }
 #else
 std::size_t FolderEnd(const std::string& path) {
@@ -444,7 +438,7 @@ bool OutputFile::TryGiveName(const std::string& path) {
 void OutputFile::MoveNoReplace(const std::string& from, const std::string& to) {
 #ifdef _WIN32
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
-    if (!::MoveFileExA(from.c_str(), to.c_str(), 0)) {
+    if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), 0)) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
             ThrowErrno(EEXIST, "cannot move into place " + to);

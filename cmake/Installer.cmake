@@ -24,12 +24,17 @@ if(MRV2PSD_WIXL AND MRV2PSD_MSIBUILD)
     COMMAND ${MRV2PSD_MSIBUILD} ${MRV2PSD_MSI} -i packaging/_ForceCodepage.idt
     COMMAND ${MRV2PSD_MSIBUILD} ${MRV2PSD_MSI} -q
             "UPDATE `Registry` SET `Value`='${MRV2PSD_VERB_CAPTION}' WHERE `Value`='VerbCaption'"
-    # What wixl cannot write: the search of .mrv's default program (wixl says "assertion
-    # 'Name != NULL' failed" and leaves the row out) and the condition on it.
+    # What wixl cannot write: the searches of .mrv's default program, the machine's and the
+    # user's (wixl says "assertion 'Name != NULL' failed" and leaves the rows out), and the
+    # conditions on it.
     COMMAND ${MRV2PSD_MSIBUILD} ${MRV2PSD_MSI} -q
             "INSERT INTO `RegLocator` (`Signature_`, `Root`, `Key`, `Type`) VALUES ('MrvOwner', 0, '.mrv', 2)"
     COMMAND ${MRV2PSD_MSIBUILD} ${MRV2PSD_MSI} -q
+            "INSERT INTO `RegLocator` (`Signature_`, `Root`, `Key`, `Type`) VALUES ('MrvOwnerUser', 1, 'Software\\Classes\\.mrv', 2)"
+    COMMAND ${MRV2PSD_MSIBUILD} ${MRV2PSD_MSI} -q
             "UPDATE `Component` SET `Condition`='NOT MRVOWNER OR MRVOWNER=\"MRV2PSD.mrv\"' WHERE `Component`='DefaultAssociation'"
+    COMMAND ${MRV2PSD_MSIBUILD} ${MRV2PSD_MSI} -q
+            "UPDATE `Component` SET `Condition`='MRVOWNER AND MRVOWNER<>\"MRV2PSD.mrv\"' WHERE `Component`='ConvertVerb'"
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DEPENDS MRV2PSD mrv2psd ${CMAKE_SOURCE_DIR}/packaging/windows/MRV2PSD.wxs
             ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${CMAKE_SOURCE_DIR}/app/win/MRV2PSD.ico

@@ -5,6 +5,7 @@
 #include <utility>
 
 #ifdef _WIN32
+#include "base/WidePath.h"
 #include "base/WindowsApi.h"
 #else
 #include <limits.h>
@@ -16,6 +17,10 @@ namespace convert {
 namespace {
 
 constexpr int kLastNumber = 998;  // " (0)" ... " (998)": 999 numbered names
+#ifdef _WIN32
+constexpr std::size_t kLongestPath = 32768;  // UTF-16 units, terminator included
+constexpr std::size_t kLongestName = 256;
+#endif
 
 bool IsLeadByte(unsigned char byte, PathCodePage codePage) {
     return codePage == PathCodePage::ShiftJis &&
@@ -56,7 +61,9 @@ bool Fits(const std::string& part, std::size_t bufferSize) {
 
 PathLimits DefaultPathLimits() {
 #ifdef _WIN32
-    return PathLimits{3, 256, 256, 256};
+    // UTF-8 takes up to three bytes for a UTF-16 unit: a name of the system's 255 units, and a
+    // folder as long as a "\\?\" path may be.
+    return PathLimits{3, kLongestPath * 3, kLongestName * 3, kLongestName * 3};
 #else
     // No fixed buffers here: the folder part may be as long as the system takes a path.
     return PathLimits{3, PATH_MAX, 256, 256};
@@ -113,7 +120,7 @@ bool HasMrvExtension(const std::string& path, PathCodePage codePage) {
 
 bool PathExists(const std::string& path) {
 #ifdef _WIN32
-    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    if (GetFileAttributesW(base::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     return GetLastError() == ERROR_FILENAME_EXCED_RANGE;
 #else
     // lstat: a dangling link still takes the name, and the output never goes through it.
@@ -185,7 +192,15 @@ std::string OutputKey(const std::string& sourcePath, PathCodePage codePage) {
     if (key.empty()) return sourcePath;  // fails before it names anything
     key.resize(key.size() - 4);          // ".psd"
     try {
+#ifdef _WIN32
+        // UTF-8 both ways: a narrow path would pass through the system's code page.
+        key = base::Utf8FromWide(
+            std::filesystem::absolute(std::filesystem::path(base::WideFromUtf8(key)))
+                .lexically_normal()
+                .wstring());
+#else
         key = std::filesystem::absolute(std::filesystem::path(key)).lexically_normal().string();
+#endif
     } catch (...) {
         // Kept as given: the same spelling still finds the same folder.
     }

@@ -15,6 +15,9 @@
 #include <ext/stdio_filebuf.h>
 #endif
 
+#ifdef _WIN32
+#include "base/WidePath.h"
+#endif
 #include "reader/BinaryReader.h"
 #include "reader/BytesLeft.h"
 #include "reader/LoadError.h"
@@ -73,12 +76,18 @@ void ReadSourceStream(std::istream& file, base::LargeBytes& payload, const IInfl
 void ReadSourceFile(const std::string& path, base::LargeBytes& payload, const IInflater& inflater) {
     // Some systems open a directory for reading and only fail on the first read; a directory
     // is not a file that could be opened, whatever the system lets through.
+#ifdef _WIN32
+    // The path is UTF-8: a narrow name would be read in the system's code page.
+    const std::filesystem::path named(base::WidePath(path));
+#else
+    const std::filesystem::path named(path);
+#endif
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    if (std::filesystem::is_directory(named, ignored)) {
         throw LoadError(ReadResults::OpenFailed, std::strerror(EISDIR));
     }
     errno = 0;
-    std::ifstream file(path, std::ios_base::in | std::ios_base::binary);
+    std::ifstream file(named, std::ios_base::in | std::ios_base::binary);
     if (file.fail()) {
         const int error = errno;
         if (error == 0) throw LoadError(ReadResults::OpenFailed);

@@ -4,7 +4,8 @@
 # the registry) run on .mrv files giving the .psd files of `mrv2psd-cli.exe --plain` (the verb's
 # on two files at once, as Explorer starts it, making one drop), a silent uninstall, then
 # nothing left: the prefix's files and registry keys before and after compared; then once more
-# beside an editor that opens .mrv files, which keeps them.
+# beside a program that opens .mrv files for the whole machine, and once beside one that opens
+# them for this user alone: each keeps them, and the verb is added beside its own.
 # Run by scripts/windows-tests.sh after its build (the .msi, mrv2psd-cli.exe, make_examples.exe).
 # Usage: scripts/windows-installer-test.sh
 set -euo pipefail
@@ -117,10 +118,8 @@ expect_value "$progid" @ 'Morva document'
 expect_value "$progid\\DefaultIcon" @ "\"$exe\",0"
 expect_value "$progid\\shell\\open" @ 'PSDに変換'
 expect_value "$progid\\shell\\open\\command" @ "$command"
-expect_value "$verb" @ 'PSDに変換'
-expect_value "$verb" MultiSelectModel Player
-expect_value "$verb" Icon "\"$exe\",0"
-expect_value "$verb\\command" @ "$command"
+# Its own "open" verb carries the caption: a second verb would list the item twice.
+[ -z "$(reg_text "$verb")" ] || fail "$verb added while MRV2PSD opens .mrv files"
 expect_value 'HKCU\Software\MRV2PSD' InstallFolder "$installed\\"
 
 # The documents, and the files mrv2psd-cli.exe --plain makes of them.
@@ -179,8 +178,7 @@ run_command() {
       fail "$file.psd from \"$line\" differs from mrv2psd-cli.exe --plain's"
   done
 }
-run_command "$(reg_value "$verb\\command" @)" sprites landscape
-run_command "$(reg_value "$progid\\shell\\open\\command" @)" fixed-palette
+run_command "$(reg_value "$progid\\shell\\open\\command" @)" sprites landscape
 
 # Left alone: Windows Installer's own folders and keys, which every Windows has (a key of the
 # product below them would still show), and the devices wine registers when a window first opens.
@@ -214,6 +212,23 @@ expect_value 'HKCU\Software\Classes\.mrv\OpenWithProgids' MRV2PSD.mrv ''
 expect_value "$verb\\command" @ "$command"
 uninstall
 expect_value "$editor" @ Morva.Document
+wine reg delete "$editor" /f >/dev/null
+
+# Another program opens .mrv files for this user alone: it keeps them, the verb comes beside
+# its own, and the uninstall leaves its key as it was.
+own='HKCU\Software\Classes\.mrv'
+wine reg add "$own" /ve /d Other.Document /f >/dev/null
+snapshot "$scratch/before"
+wine msiexec /i "$(winpath "$msi")" /qn || fail "msiexec /i exited with $? beside the user's program"
+expect_value "$own" @ Other.Document
+expect_value "$own\\OpenWithProgids" MRV2PSD.mrv ''
+expect_value "$verb" @ 'PSDに変換'
+expect_value "$verb" MultiSelectModel Player
+expect_value "$verb" Icon "\"$exe\",0"
+expect_value "$verb\\command" @ "$command"
+run_command "$(reg_value "$verb\\command" @)" fixed-palette
+uninstall
+expect_value "$own" @ Other.Document
 
 if [ $failures -gt 0 ]; then
   echo "windows-installer-test: $failures failures" >&2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs (MRV2PSD.exe, the dialog; mrv2psd-cli.exe, the command
 # line) and every test with mingw-w64 into build-win, then runs the tests under wine through
-# CTest, in a wine prefix under the Japanese locale (ANSI code page 932); then packs the zip
+# CTest, in a wine prefix under the Japanese locale (ANSI code page 932; the command line's
+# tests once more under code page 1252); then packs the zip
 # and the installer and tests the installer (scripts/windows-installer-test.sh).
 # Installs what is missing first (about 1.4 GB of packages the first time).
 # Usage: scripts/windows-tests.sh [-R REGEX]   (arguments go to ctest)
@@ -21,7 +22,8 @@ jobs=${MRV2PSD_JOBS:-$(nproc)}
 # names; ctest below runs the tests themselves in the Japanese locale.
 LC_ALL=C.UTF-8 cmake -S . -B build-win -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DMRV2PSD_BUILD_TESTS=ON -DMRV2PSD_WERROR=ON
+  -DMRV2PSD_BUILD_TESTS=ON -DMRV2PSD_WERROR=ON $(command -v ccache >/dev/null &&
+    echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 LC_ALL=C.UTF-8 cmake --build build-win -j "$jobs"
 # A test process that wine fails to start dies at once without a word (seen about once in
 # three hundred under load); such a test is run once more before it counts as failed.

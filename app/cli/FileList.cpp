@@ -6,11 +6,14 @@
 #include <system_error>
 #include <vector>
 
+#include "convert/OutputPath.h"
+
 #ifdef _WIN32
 // clang-format off
 #include "base/WindowsApi.h"
 #include <shlobj.h>  // needs windows.h first
 // clang-format on
+#include "base/WidePath.h"
 #else
 #include <dirent.h>
 #include <sys/stat.h>
@@ -21,6 +24,8 @@ namespace app::cli {
 
 namespace {
 
+// Operands and the names found are UTF-8: no byte of a character passes for a separator.
+constexpr convert::PathCodePage kCodePage = convert::PathCodePage::Utf8;
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
 #else
@@ -35,12 +40,7 @@ struct Entry {
 // The system's text for an error: a GetLastError value on Windows, errno elsewhere.
 std::string SystemReason(int code) {
 #ifdef _WIN32
-    char text[512] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
-    std::string reason = text;
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-    return reason;
+    return base::SystemMessage(static_cast<unsigned long>(code));
 #else
     return std::error_code(code, std::generic_category()).message();
 #endif
@@ -51,8 +51,8 @@ std::string SystemReason(int code) {
 std::vector<Entry> ReadFolder(const std::string& folder, std::vector<UnreadablePath>& unreadable) {
     std::vector<Entry> entries;
 #ifdef _WIN32
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + kSeparator + '*').c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(base::WidePath(folder + kSeparator + '*').c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         // A drive's root without entries has not even "." and "..".
@@ -62,12 +62,12 @@ std::vector<Entry> ReadFolder(const std::string& folder, std::vector<UnreadableP
         return entries;
     }
     do {
-        const std::string name = found.cFileName;
+        const std::string name = base::Utf8FromWide(found.cFileName);
         if (name == "." || name == "..") continue;
         const bool folderEntry = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                                  (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
         entries.push_back({name, folderEntry});
-    } while (FindNextFileA(find, &found));
+    } while (FindNextFileW(find, &found));
     const DWORD error = GetLastError();
     if (error != ERROR_NO_MORE_FILES) {
         unreadable.push_back({folder, SystemReason(static_cast<int>(error))});
@@ -104,12 +104,12 @@ std::vector<Entry> ReadFolder(const std::string& folder, std::vector<UnreadableP
     return entries;
 }
 
-void Collect(const std::string& folder, convert::PathCodePage codePage, FolderWalk& walk) {
+void Collect(const std::string& folder, FolderWalk& walk) {
     for (const Entry& entry : ReadFolder(folder, walk.unreadable)) {
-        const std::string path = convert::PathInFolder(folder, entry.name, codePage);
+        const std::string path = convert::PathInFolder(folder, entry.name, kCodePage);
         if (entry.folder) {
-            Collect(path, codePage, walk);
-        } else if (convert::HasMrvExtension(entry.name, codePage)) {
+            Collect(path, walk);
+        } else if (convert::HasMrvExtension(entry.name, kCodePage)) {
             walk.files.push_back(path);
         }
     }
@@ -119,7 +119,7 @@ void Collect(const std::string& folder, convert::PathCodePage codePage, FolderWa
 
 bool IsFolder(const std::string& path) {
 #ifdef _WIN32
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(base::WidePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 #else
     struct stat info;
@@ -127,22 +127,17 @@ bool IsFolder(const std::string& path) {
 #endif
 }
 
-FolderWalk MrvFilesUnder(const std::string& folder, convert::PathCodePage codePage) {
+FolderWalk MrvFilesUnder(const std::string& folder) {
     FolderWalk walk;
-    Collect(folder, codePage, walk);
+    Collect(folder, walk);
     return walk;
 }
 
 std::string MakeFolders(const std::string& folder) {
 #ifdef _WIN32
     // SHCreateDirectoryEx takes absolute paths only ("out", "..\\x" and "D:x" fail as
-    // "invalid path"): the path is made whole first, in UTF-16, where no trail byte of a
-    // double-byte character can pass for a separator when the path is cut into its folders.
-    const int length = MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, nullptr, 0);
-    if (length <= 0) return SystemReason(static_cast<int>(GetLastError()));
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wide.data(), length);
-    wide.resize(static_cast<std::size_t>(length) - 1);
+    // "invalid path"): the path is made whole first.
+    const std::wstring wide = base::WideFromUtf8(folder);
     const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (size == 0) return SystemReason(static_cast<int>(GetLastError()));
     std::wstring full(size, L'\0');
@@ -186,25 +181,24 @@ std::string MakeFolders(const std::string& folder) {
 
 #ifdef _WIN32
 std::vector<std::string> ExpandWildcards(const std::vector<std::string>& operands,
-                                         convert::PathCodePage codePage,
                                          std::vector<UnreadablePath>& unmatched) {
     std::vector<std::string> expanded;
     for (const std::string& operand : operands) {
         // The folder part is kept as given; the pattern is the last component.
-        const std::string inFolder = convert::PathInFolder("", operand, codePage);
+        const std::string inFolder = convert::PathInFolder("", operand, kCodePage);
         const std::string folder = operand.substr(0, operand.size() - inFolder.size());
         if (inFolder.find_first_of("*?") == std::string::npos) {
             expanded.push_back(operand);
             continue;
         }
         std::vector<std::string> names;
-        WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA(operand.c_str(), &found);
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW(base::WidePath(operand).c_str(), &found);
         if (find != INVALID_HANDLE_VALUE) {
             do {
-                const std::string name = found.cFileName;
+                const std::string name = base::Utf8FromWide(found.cFileName);
                 if (name != "." && name != "..") names.push_back(name);
-            } while (FindNextFileA(find, &found));
+            } while (FindNextFileW(find, &found));
             FindClose(find);
         }
         if (names.empty()) {

@@ -3,11 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/OutputPath.h"
-
 namespace app::cli {
 
-// The command line's FILE operands, as bytes of the system's narrow code page.
+// The command line's FILE operands, as UTF-8 on every system (Windows included).
 
 // True for a folder (or a link to one).
 bool IsFolder(const std::string& path);
@@ -27,7 +25,7 @@ struct FolderWalk {
 // folder's entries in byte order of their names, so that the same tree always gives the same
 // list; and every folder or entry it could not read, so that nothing is passed over in
 // silence. Links to folders are not followed: a link loop cannot make the walk endless.
-FolderWalk MrvFilesUnder(const std::string& folder, convert::PathCodePage codePage);
+FolderWalk MrvFilesUnder(const std::string& folder);
 
 // Creates `folder` and any missing parents. Empty on success, else the system's reason; after
 // a failure, the folders it made are removed again: a path that cannot be made whole leaves
@@ -36,10 +34,9 @@ std::string MakeFolders(const std::string& folder);
 
 #ifdef _WIN32
 // cmd.exe hands "*.mrv" over as it is: an operand with '*' or '?' in its last component
-// becomes the names it matches, in byte order, folder part kept. An operand that matches
-// nothing goes to `unmatched`, with the reason that says so.
+// becomes the names it matches, in byte order of their UTF-8, folder part kept. An operand that
+// matches nothing goes to `unmatched`, with the reason that says so.
 std::vector<std::string> ExpandWildcards(const std::vector<std::string>& operands,
-                                         convert::PathCodePage codePage,
                                          std::vector<UnreadablePath>& unmatched);
 #endif
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/ConsoleText.h"
 #include "app/cli/FileList.h"
 #include "app/cli/QuotedName.h"
 #include "app/common/OptionParser.h"
@@ -27,7 +28,7 @@
 #include "convert/Messages.h"
 #include "convert/OutputChoiceTable.h"
 #ifdef _WIN32
-#include "app/common/SystemCodePage.h"
+#include "base/WidePath.h"
 #endif
 
 namespace app::cli {
@@ -124,28 +125,23 @@ public:
     ConsoleMessageSink(bool quiet, bool japaneseReasons)
         : quiet_(quiet), japaneseReasons_(japaneseReasons) {}
 
-    void ShowMessage(const std::string& utf8Text, Kind kind, const std::string& path,
+    void ShowMessage(const std::string& text, Kind kind, const std::string& path,
                      const std::string& detail) override {
-#ifdef _WIN32
-        // Paths come in the system's code page: the text joins them there.
-        const std::string text = AnsiFromUtf8(utf8Text);
-#else
-        const std::string& text = utf8Text;
-#endif
         if (path.empty()) {
             if (quiet_) return;
-            std::printf("%s\n", text.c_str());
+            WriteText(stdout, text + "\n");
             std::fflush(stdout);
-        } else if (kind == Kind::Information) {
+            return;
+        }
+        const std::string prefix = std::string(kProgram) + ": " + QuotedName(path) + ": ";
+        if (kind == Kind::Information) {
             // A notice is not a failure: marked so that a script can tell the two apart.
-            std::fprintf(stderr, "%s: %s: note: %s\n", kProgram, QuotedName(path).c_str(),
-                         text.c_str());
+            WriteText(stderr, prefix + "note: " + text + "\n");
         } else if (detail.empty()) {
-            std::fprintf(stderr, "%s: %s: %s\n", kProgram, QuotedName(path).c_str(), text.c_str());
+            WriteText(stderr, prefix + text + "\n");
         } else {
             const std::string reason = japaneseReasons_ ? convert::JapaneseReason(detail) : detail;
-            std::fprintf(stderr, "%s: %s: %s (%s)\n", kProgram, QuotedName(path).c_str(),
-                         text.c_str(), reason.c_str());
+            WriteText(stderr, prefix + text + " (" + reason + ")\n");
         }
     }
 
@@ -160,12 +156,12 @@ public:
     explicit ConsoleProgress(bool verbose) : verbose_(verbose) {}
 
     void FileSkipped(const std::string& path) override {
-        std::fprintf(stderr, "%s: %s: note: skipped (not a .mrv file)\n", kProgram,
-                     QuotedName(path).c_str());
+        WriteText(stderr, std::string(kProgram) + ": " + QuotedName(path) +
+                              ": note: skipped (not a .mrv file)\n");
     }
     void FileFinished(const std::string& path, const std::string& output) override {
         if (!verbose_ || output.empty()) return;
-        std::printf("%s -> %s\n", QuotedName(path).c_str(), QuotedName(output).c_str());
+        WriteText(stdout, QuotedName(path) + " -> " + QuotedName(output) + "\n");
         std::fflush(stdout);
     }
 
@@ -246,7 +242,7 @@ int PrintInfo(const std::vector<std::string>& files, convert::IMessageSink& mess
     int status = 0;
     for (const std::string& file : files) {
         try {
-            std::printf("%s\n", convert::DescribeDocument(file).c_str());
+            WriteText(stdout, convert::DescribeDocument(file) + "\n");
             std::fflush(stdout);
         } catch (...) {
             const convert::FailureMessage failure =
@@ -271,24 +267,24 @@ int CheckedStdout(int status) {
 
 // Says what is wrong with the command line, and how to get help: the usage error's status.
 int ReportUsageError(const std::string& program, const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n%sTry '%s --help' for more information.\n", program.c_str(),
-                 what.c_str(), Usage(program).c_str(), program.c_str());
+    WriteText(stderr, program + ": " + what + "\n" + Usage(program) + "Try '" + program +
+                          " --help' for more information.\n");
     return kExitUsage;
 }
 
 // The whole program: its exit status.
-int Run(int argc, char** argv) {
+int Run(std::vector<std::string> arguments) {
     PrepareProcessSignals();
     const bool japaneseReasons = JapaneseReasons();
 #ifndef _WIN32
     // The system's reasons in the same language, where its C library has them translated.
     if (japaneseReasons) std::setlocale(LC_MESSAGES, "");
 #endif
-    const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
+    const std::string program = ProgramName(arguments.empty() ? nullptr : arguments[0].c_str());
+    if (!arguments.empty()) arguments.erase(arguments.begin());
     Settings settings;
     settings.jobs = DefaultJobs();
     const app::OptionParser parser(Options(settings));
-    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 #ifdef _WIN32
     // The Windows way of asking for help; after "--" it is a file name like any other.
     for (std::string& argument : arguments) {
@@ -303,7 +299,7 @@ int Run(int argc, char** argv) {
         return ReportUsageError(program, error.what());
     }
     if (settings.help) {
-        std::fputs((Usage(program) + kAbout + parser.Describe() + kClosing).c_str(), stdout);
+        WriteText(stdout, Usage(program) + kAbout + parser.Describe() + kClosing);
         return CheckedStdout(0);
     }
     if (settings.version) {
@@ -321,13 +317,12 @@ int Run(int argc, char** argv) {
         unreadable = true;
     };
 #ifdef _WIN32
-    const convert::PathCodePage codePage = SystemPathCodePage();
     std::vector<UnreadablePath> unmatched;
-    files = ExpandWildcards(files, codePage, unmatched);
+    files = ExpandWildcards(files, unmatched);
     for (const UnreadablePath& path : unmatched) tellUnreadable(path);
-#else
-    const convert::PathCodePage codePage = convert::PathCodePage::Utf8;
 #endif
+    // Paths are UTF-8 on every system.
+    constexpr convert::PathCodePage codePage = convert::PathCodePage::Utf8;
     if (settings.recursive) {
         std::vector<std::string> expanded;
         for (const std::string& file : files) {
@@ -335,7 +330,7 @@ int Run(int argc, char** argv) {
                 expanded.push_back(file);
                 continue;
             }
-            const FolderWalk walk = MrvFilesUnder(file, codePage);
+            const FolderWalk walk = MrvFilesUnder(file);
             for (const UnreadablePath& path : walk.unreadable) tellUnreadable(path);
             if (walk.files.empty() && walk.unreadable.empty()) {
                 messages.ShowMessage("no .mrv file in this folder or below",
@@ -367,5 +362,13 @@ int Run(int argc, char** argv) {
 }  // namespace app::cli
 
 int main(int argc, char** argv) {
-    return app::cli::Run(argc, argv);
+#ifdef _WIN32
+    // The wide command line: the narrow argv holds look-alikes for what the system's code page
+    // cannot hold ("cafe" for "café"), and another file would be converted.
+    (void)argc;
+    (void)argv;
+    return app::cli::Run(base::Utf8Arguments());
+#else
+    return app::cli::Run(std::vector<std::string>(argv, argv + argc));
+#endif
 }

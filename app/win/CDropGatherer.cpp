@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/common/SystemCodePage.h"
+#include "base/WidePath.h"
 
 namespace app::win {
 
@@ -19,16 +19,6 @@ constexpr ULONG_PTR kPathsData = 0x4D525650;
 constexpr UINT_PTR kQuietTimer = 1;
 // How long a start waits for the gathering one to take its files, or for the lock.
 constexpr UINT kHandOverMs = 10000;
-
-std::string AnsiFromWide(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string ansi(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), size,
-                        nullptr, nullptr);
-    return ansi;
-}
 
 }  // namespace
 
@@ -55,7 +45,7 @@ bool CDropGatherer::Gather(std::vector<std::string>& paths) {
     windowClass.lpszClassName = kWindowClass;
     RegisterClassExW(&windowClass);
     window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               windowClass.hInstance, nullptr);
+                              windowClass.hInstance, nullptr);
     if (window_ == nullptr) {
         ReleaseMutex(mutex_);
         return true;
@@ -71,7 +61,7 @@ bool CDropGatherer::Gather(std::vector<std::string>& paths) {
 bool CDropGatherer::HandOver(HWND gatherer, const std::vector<std::string>& paths) const {
     std::wstring block;
     for (const std::string& path : paths) {
-        block += WideFromAnsi(path);
+        block += base::WideFromUtf8(path);
         block += L'\0';
     }
     COPYDATASTRUCT data{};
@@ -121,7 +111,7 @@ LRESULT CALLBACK CDropGatherer::WindowProc(HWND window, UINT message, WPARAM wPa
             size_t end = block.find(L'\0', start);
             if (end == std::wstring::npos) end = block.size();
             if (end > start)
-                self->paths_.push_back(AnsiFromWide(block.substr(start, end - start)));
+                self->paths_.push_back(base::Utf8FromWide(block.substr(start, end - start)));
             start = end + 1;
         }
         SetTimer(window, kQuietTimer, kQuietMs, nullptr);  // the quiet wait starts again

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/common/SystemCodePage.h"
 #include "app/win/CAboutDlg.h"
 #include "app/win/CWaitCursor.h"
 #include "app/win/ResourceText.h"
 #include "app/win/resource.h"
+#include "base/WidePath.h"
 
 namespace app::win {
 
@@ -18,9 +18,9 @@ CMRV2PSDDlg::CMRV2PSDDlg(convert::IMessageSink& messages, HWND parent, CUserSett
     : CWin32Dialog(IDD_MRV2PSD_DIALOG, parent),
       m_hIcon(LoadIconA(m_hInstance, MAKEINTRESOURCEA(IDR_MAINFRAME))),
       m_choices(std::move(settings)),
-      m_batch(messages, SystemPathCodePage()),
+      m_batch(messages, convert::PathCodePage::Utf8),
       m_progressView(m_hWnd),
-      m_progress(m_progressView, SystemPathCodePage()) {
+      m_progress(m_progressView, convert::PathCodePage::Utf8) {
     m_batch.SetProgress(&m_progress);
 }
 
@@ -144,11 +144,12 @@ void CMRV2PSDDlg::OnDropFiles(HDROP drop) {
         ~DropRelease() { DragFinish(drop); }
     } release{drop};
     std::vector<std::string> paths;
-    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
-        char path[kDropPathBufferSize] = {};
-        DragQueryFileA(drop, i, path, kDropPathBufferSize);
-        paths.emplace_back(path);  // up to the first NUL
+        // Sized for each path: a long one is never cut short.
+        std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        paths.push_back(base::Utf8FromWide(path));
     }
     RunBatch(paths);
 }

@@ -23,9 +23,6 @@ namespace app::win {
 // in its right-click menu and its system menu.
 class CMRV2PSDDlg : public CWin32Dialog {
 public:
-    // DragQueryFileA's buffer for one dropped path, terminator included.
-    static constexpr UINT kDropPathBufferSize = 520;
-
     // The output choices are kept in `settings`.
     explicit CMRV2PSDDlg(convert::IMessageSink& messages, HWND parent = nullptr,
                          CUserSettings settings = CUserSettings());

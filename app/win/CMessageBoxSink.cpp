@@ -3,23 +3,30 @@
 #include <utility>
 #include <vector>
 
-#include "app/common/SystemCodePage.h"
+#include "base/WidePath.h"
+#include "convert/OutputPath.h"
 
 namespace app::win {
 
 CMessageBoxSink::CMessageBoxSink(std::function<HWND()> mainWindow)
     : mainWindow_(std::move(mainWindow)) {}
 
-// The boxes keep to the program's own messages; the reason beside one has no place in them.
-void CMessageBoxSink::ShowMessage(const std::string& text, Kind kind, const std::string&,
-                                  const std::string&) {
+// Five failed files must not give five boxes that read the same: below the program's own
+// message, the file's name and why.
+void CMessageBoxSink::ShowMessage(const std::string& text, Kind kind, const std::string& path,
+                                  const std::string& detail) {
+    std::string shown = text;
+    if (!path.empty()) {
+        shown += "\n\n" + convert::PathInFolder(std::string(), path, convert::PathCodePage::Utf8);
+        if (!detail.empty()) shown += ": " + detail;
+    }
     const HWND main = mainWindow_ ? mainWindow_() : nullptr;
-    Show(main != nullptr ? GetLastActivePopup(main) : GetActiveWindow(), text, kind);
+    Show(main != nullptr ? GetLastActivePopup(main) : GetActiveWindow(), shown, kind);
 }
 
 void CMessageBoxSink::Show(HWND owner, const std::string& text, Kind kind) {
     const UINT icon = kind == Kind::Error ? MB_ICONEXCLAMATION : MB_ICONINFORMATION;
-    MessageBoxW(owner, WideFromUtf8(text).c_str(), ApplicationTitle().c_str(), MB_OK | icon);
+    MessageBoxW(owner, base::WideFromUtf8(text).c_str(), ApplicationTitle().c_str(), MB_OK | icon);
 }
 
 std::wstring CMessageBoxSink::ApplicationTitle() {

@@ -10,7 +10,8 @@ namespace app::win {
 
 // Shows the converter's messages in modal message boxes captioned with the program's title
 // (the executable's name without folder and extension), with one OK button: errors with the
-// exclamation icon, everything else with the information icon.
+// exclamation icon, everything else with the information icon. A message about a file names
+// the file below the text, with the reason when there is one.
 class CMessageBoxSink : public convert::IMessageSink {
 public:
     // `mainWindow` gives the window that owns the boxes (through its last active pop-up):

@@ -1,7 +1,7 @@
 #include "app/win/COutputChoiceMenu.h"
 
-#include "app/common/SystemCodePage.h"
 #include "app/win/resource.h"
+#include "base/WidePath.h"
 
 namespace app::win {
 
@@ -15,7 +15,7 @@ UINT CommandAt(std::size_t index) {
 }
 
 std::wstring SettingsName(const convert::OutputChoice& choice) {
-    return WideFromUtf8(choice.settingsName);
+    return base::WideFromUtf8(choice.settingsName);
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ void COutputChoiceMenu::AppendTo(HMENU menu) const {
     for (std::size_t i = 0; i < convert::kOutputChoices.size(); ++i) {
         const convert::OutputChoice& choice = convert::kOutputChoices[i];
         const std::wstring text =
-            WideFromUtf8(std::string(choice.text) + "(&" + choice.accessKey + ")");
+            base::WideFromUtf8(std::string(choice.text) + "(&" + choice.accessKey + ")");
         AppendMenuW(menu, MF_STRING | (IsOn(choice) ? MF_CHECKED : MF_UNCHECKED), CommandAt(i),
                     text.c_str());
     }

@@ -2,8 +2,8 @@
 
 #include <commctrl.h>
 
-#include "app/common/SystemCodePage.h"
 #include "app/win/resource.h"
+#include "base/WidePath.h"
 
 namespace app::win {
 
@@ -39,7 +39,7 @@ void CProgressView::ShowProgress(const std::string& line, const std::string& fil
                                  int permille) {
     Create();
     if (line_ == nullptr || bar_ == nullptr) return;
-    SetWindowTextW(line_, (WideFromUtf8(line) + WideFromAnsi(fileName)).c_str());
+    SetWindowTextW(line_, (base::WideFromUtf8(line) + base::WideFromUtf8(fileName)).c_str());
     SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(permille), 0);
     ShowWindow(line_, SW_SHOWNA);
     ShowWindow(bar_, SW_SHOWNA);

@@ -7,7 +7,6 @@
 #include <commctrl.h>  // needs windows.h first
 // clang-format on
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,10 +14,12 @@
 #include "app/win/CDropGatherer.h"
 #include "app/win/CMRV2PSDDlg.h"
 #include "app/win/CMessageBoxSink.h"
+#include "base/WidePath.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    // Files dropped on the program's icon arrive as its arguments, in the system's code page.
-    std::vector<std::string> paths(__argv + 1, __argv + __argc);
+    // Files dropped on the program's icon arrive as its arguments.
+    std::vector<std::string> paths = base::Utf8Arguments();
+    if (!paths.empty()) paths.erase(paths.begin());
     // Explorer's verb starts the program once per selected file: those starts make one drop.
     if (!paths.empty() && lstrcmpiA(paths.front().c_str(), app::win::CDropGatherer::kFlag) == 0) {
         paths.erase(paths.begin());

@@ -8,6 +8,7 @@
 // clang-format on
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -16,11 +17,11 @@
 
 #include "TestFiles.h"
 #include "WindowTestSupport.h"
-#include "app/common/SystemCodePage.h"
 #include "app/win/CMRV2PSDDlg.h"
 #include "app/win/COutputChoiceMenu.h"
 #include "app/win/CUserSettings.h"
 #include "app/win/resource.h"
+#include "base/WidePath.h"
 #include "convert/IMessageSink.h"
 #include "convert/Messages.h"
 #include "mrvwriter/MrvWriter.h"
@@ -147,7 +148,7 @@ constexpr int kChoiceCount = static_cast<int>(std::size(kChoiceItems));
 std::string MenuText(HMENU menu, UINT position) {
     wchar_t text[128] = {};
     GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
-    return app::Utf8FromWide(text);
+    return base::Utf8FromWide(text);
 }
 
 bool IsChecked(HMENU menu, UINT command) {
@@ -221,7 +222,7 @@ TEST_F(MainDialogTest, DropConvertsTheMrvFilesInDropOrderAndCountsThem) {
     if (GetACP() == kShiftJisCodePage) {
         // "ソフト\表.mrv": the second byte of both ソ and 表 is the code of '\'.
         ASSERT_TRUE(CreateDirectoryA((folder_ + "\x83\x5C\x83\x74\x83\x67").c_str(), nullptr));
-        sjis = WriteFile("\x83\x5C\x83\x74\x83\x67\\\x95\x5C.mrv", mrv);
+        sjis = wintest::Utf8FromAnsi(WriteFile("\x83\x5C\x83\x74\x83\x67\\\x95\x5C.mrv", mrv));
         dropped.push_back(sjis);
     }
 
@@ -240,6 +241,36 @@ TEST_F(MainDialogTest, DropConvertsTheMrvFilesInDropOrderAndCountsThem) {
     } else {
         std::printf("ANSI code page %u, not 932: the Shift-JIS path was left out\n", GetACP());
     }
+}
+
+// Names no narrow code page holds together come whole through a drop: "café" is not read as
+// "cafe" (which here does not load); Hangul and an emoji pass too.
+TEST_F(MainDialogTest, DropTakesNamesInAnyScriptEachFromItsOwnFile) {
+    const auto write = [this](const std::string& name, const testfiles::Bytes& bytes) {
+        const std::string path = base::Utf8FromWide(dir_.path().wstring()) + "\\" + name;
+        std::ofstream(std::filesystem::path(base::WideFromUtf8(path)), std::ios_base::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    };
+    const auto exists = [](const std::string& path) {
+        return GetFileAttributesW(base::WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    const std::string accented = write("caf\xC3\xA9.mrv", NoticeDocument());
+    const std::string plain = write("cafe.mrv", {'n', 'o'});
+    const std::string hangul =
+        write("\xED\x95\x9C\xEA\xB8\x80\xF0\x9F\x8E\xA8.mrv", NoticeDocument());
+
+    DropFiles(window_, {accented, plain, hangul});
+
+    const std::vector<Message> expected{{convert::kPageFixedPalette, Kind::Information, accented},
+                                        {convert::kLoadFailed, Kind::Error, plain},
+                                        {convert::kPageFixedPalette, Kind::Information, hangul},
+                                        {Converted(2), Kind::Information, ""}};
+    EXPECT_EQ(sink_.messages, expected);
+    EXPECT_TRUE(exists(accented.substr(0, accented.size() - 4) + ".psd"));
+    EXPECT_TRUE(exists(hangul.substr(0, hangul.size() - 4) + ".psd"));
+    EXPECT_FALSE(exists(plain.substr(0, plain.size() - 4) + ".psd"));
 }
 
 TEST_F(MainDialogTest, FailedFileShowsItsMessageInTurnAndIsNotCounted) {
@@ -275,7 +306,7 @@ TEST_F(MainDialogTest, ALongDropShowsFileOfFilesAndABarBelowTheControls) {
         }
         wchar_t text[128] = {};
         GetWindowTextW(line, text, 128);
-        seen.push_back(app::Utf8FromWide(text) + " " +
+        seen.push_back(base::Utf8FromWide(text) + " " +
                        std::to_string(SendMessageW(bar, PBM_GETPOS, 0, 0)));
     };
     DropFiles(window_, {first, broken});
@@ -298,11 +329,12 @@ TEST_F(MainDialogTest, FolderNamedLikeADocumentFailsWithTheLoadMessage) {
     for (const std::string& folder : folders) {
         ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
     }
-    DropFiles(window_, folders);
     std::vector<Message> expected;
-    for (const std::string& folder : folders) {
+    for (std::string& folder : folders) {
+        folder = wintest::Utf8FromAnsi(folder);
         expected.push_back({convert::kLoadFailed, Kind::Error, folder});
     }
+    DropFiles(window_, folders);
     EXPECT_EQ(sink_.messages, expected);
     EXPECT_FALSE(Exists(folder_ + "old.psd"));
 }

@@ -15,13 +15,24 @@ namespace {
 
 using Kind = convert::IMessageSink::Kind;
 
-TEST(MessageBoxSinkTest, BoxHasTheProgramTitleTheTextAndTheKindsIcon) {
+// A message about a file names it below the text, with the reason when there is one: the boxes
+// of several failed files tell them apart.
+TEST(MessageBoxSinkTest, BoxHasTheProgramTitleTheTextTheFileAndTheKindsIcon) {
+    const std::string text = convert::kLoadFailed;
     struct Case {
         Kind kind;
         LPCSTR icon;
+        std::string path;
+        std::string detail;
+        std::string shown;
     };
-    for (const Case& test :
-         {Case{Kind::Error, IDI_EXCLAMATION}, Case{Kind::Information, IDI_INFORMATION}}) {
+    for (const Case& test : {
+             Case{Kind::Error, IDI_EXCLAMATION, "C:\\dir\\x.mrv", "reason",
+                  text + "\n\nx.mrv: reason"},
+             Case{Kind::Error, IDI_EXCLAMATION, "C:\\\xE7\xB5\xB5\xF0\x9F\x8E\xA8.mrv", "",
+                  text + "\n\n\xE7\xB5\xB5\xF0\x9F\x8E\xA8.mrv"},
+             Case{Kind::Information, IDI_INFORMATION, "", "", text},
+         }) {
         std::string caption;
         std::vector<std::string> texts;
         HICON icon = nullptr;
@@ -43,10 +54,10 @@ TEST(MessageBoxSinkTest, BoxHasTheProgramTitleTheTextAndTheKindsIcon) {
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
         app::win::CMessageBoxSink sink;
-        sink.ShowMessage(convert::kLoadFailed, test.kind, "C:\\x.mrv", "reason");
+        sink.ShowMessage(text, test.kind, test.path, test.detail);
         ASSERT_TRUE(watcher.Acted());
         EXPECT_EQ(caption, "mrv2psd_win_tests");
-        EXPECT_EQ(texts, std::vector<std::string>{convert::kLoadFailed});
+        EXPECT_EQ(texts, std::vector<std::string>{test.shown});
         EXPECT_EQ(icon, LoadIconA(nullptr, test.icon));
         EXPECT_FALSE(hasCancel) << "one OK button only";
     }

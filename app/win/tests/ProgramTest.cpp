@@ -3,15 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "WindowTestSupport.h"
-#include "app/common/SystemCodePage.h"
 #include "app/win/COutputChoiceMenu.h"
 #include "app/win/resource.h"
+#include "base/WidePath.h"
 #include "base/WindowsApi.h"
 #include "mrvwriter/MrvWriter.h"
 
@@ -35,7 +36,7 @@ struct FoundWindow {
 std::string WindowText(HWND window) {
     wchar_t text[256] = {};
     GetWindowTextW(window, text, 256);
-    return app::Utf8FromWide(text);
+    return base::Utf8FromWide(text);
 }
 
 // The process's visible top-level window (whose UTF-8 caption is `caption`, when given), once
@@ -185,22 +186,26 @@ TEST(ProgramTest, ConvertsTheFilesOnItsCommandLineAsOneDrop) {
     DeleteFileA(other.c_str());
 }
 
+// A UTF-8 path's bytes.
 std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios_base::binary);
+    std::ifstream in(std::filesystem::path(base::WideFromUtf8(path)), std::ios_base::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Explorer starts its verb once per selected file; those starts, given /gather at nearly the
 // same time, make one drop in one of them: one closing box counting every file, and each file
 // converted as the command line's plain output. The others end at once. A lone start converts
-// its one file.
+// its one file. Names no narrow code page holds reach it whole: "café" beside "cafe", each
+// converted from its own bytes.
 TEST(ProgramTest, GatheredStartsMakeOneDrop) {
-    char temp[MAX_PATH + 1] = {};
-    GetTempPathA(sizeof temp, temp);
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    const std::string folder = base::Utf8FromWide(temp);
+    const std::string names[] = {"caf\xC3\xA9", "cafe", "\xED\x95\x9C\xF0\x9F\x8E\xA8"};
     for (const int count : {1, 3}) {
         std::vector<std::string> sources;
         for (int i = 0; i < count; ++i) {
-            const std::string base = std::string(temp) + "mrv2psd-gather-" + std::to_string(i);
+            const std::string base = folder + "mrv2psd-gather-" + names[i];
             mrvwriter::MrvDocument document;
             document.palettes.push_back(
                 {0, {mrvwriter::Color::Rgb(1, 2, 3), mrvwriter::Color::Rgb(9, 8, i)}, {}});
@@ -208,18 +213,22 @@ TEST(ProgramTest, GatheredStartsMakeOneDrop) {
             page.name = "p" + std::to_string(i);
             page.layers.push_back({"l", true, {0, 1}, {}});
             document.pages.push_back(page);
-            mrvwriter::MrvFile(document).WriteTo(base + ".mrv");
-            DeleteFileA((base + ".psd").c_str());
+            const mrvwriter::Bytes bytes = mrvwriter::MrvFile(document).ToBytes();
+            std::ofstream(std::filesystem::path(base::WideFromUtf8(base + ".mrv")),
+                          std::ios_base::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            DeleteFileW(base::WideFromUtf8(base + ".psd").c_str());
             sources.push_back(base);
         }
         std::vector<PROCESS_INFORMATION> processes;
         for (const std::string& source : sources) {
-            STARTUPINFOA startup{};
+            STARTUPINFOW startup{};
             startup.cb = sizeof startup;
             PROCESS_INFORMATION process{};
-            std::string commandLine =
-                std::string("\"") + MRV2PSD_EXE_PATH + "\" /gather \"" + source + ".mrv\"";
-            ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
+            std::wstring commandLine = base::WideFromUtf8(std::string("\"") + MRV2PSD_EXE_PATH +
+                                                          "\" /gather \"" + source + ".mrv\"");
+            ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
                                        nullptr, nullptr, &startup, &process));
             processes.push_back(process);
         }
@@ -250,7 +259,8 @@ TEST(ProgramTest, GatheredStartsMakeOneDrop) {
         for (const std::string& source : sources) {
             const std::string gathered = FileBytes(source + ".psd");
             EXPECT_FALSE(gathered.empty()) << source;
-            ASSERT_TRUE(MoveFileExA((source + ".psd").c_str(), (source + ".gathered").c_str(),
+            ASSERT_TRUE(MoveFileExW(base::WideFromUtf8(source + ".psd").c_str(),
+                                    base::WideFromUtf8(source + ".gathered").c_str(),
                                     MOVEFILE_REPLACE_EXISTING));
             EXPECT_EQ(wintest::RunCli(source + ".mrv", "--plain ").exitCode, 0u);
             EXPECT_TRUE(FileBytes(source + ".psd") == gathered) << source;
@@ -268,7 +278,7 @@ TEST(ProgramTest, GatheredStartsMakeOneDrop) {
         }
         for (const std::string& source : sources) {
             for (const char* extension : {".mrv", ".psd", ".gathered"})
-                DeleteFileA((source + extension).c_str());
+                DeleteFileW(base::WideFromUtf8(source + extension).c_str());
         }
     }
 }

@@ -17,26 +17,34 @@
 #include <string>
 #include <vector>
 
-#include "app/common/SystemCodePage.h"
+#include "base/WidePath.h"
 
 namespace wintest {
 
-// Sends WM_DROPFILES with a DROPFILES block of narrow paths, as a drop from the shell brings
-// it. The receiver owns the block afterwards (DragFinish frees it).
+// The system's narrow code page (a narrow path's) to UTF-8, the converter's own.
+inline std::string Utf8FromAnsi(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                            static_cast<int>(wide.size()))));
+    return base::Utf8FromWide(wide);
+}
+
+// Sends WM_DROPFILES with a DROPFILES block of the UTF-8 `paths` in UTF-16, as a drop from
+// the shell brings it. The receiver owns the block afterwards (DragFinish frees it).
 inline void DropFiles(HWND window, const std::vector<std::string>& paths) {
-    std::size_t size = sizeof(DROPFILES) + 1;  // the list ends with an empty name
-    for (const std::string& path : paths) size += path.size() + 1;
+    std::wstring names;
+    for (const std::string& path : paths) names += base::WideFromUtf8(path) + L'\0';
+    names += L'\0';  // the list ends with an empty name
+    const std::size_t size = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
     const HGLOBAL memory = GlobalAlloc(GHND, size);
     auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
     drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = FALSE;
-    char* names = reinterpret_cast<char*>(drop) + sizeof(DROPFILES);
-    for (const std::string& path : paths) {
-        std::memcpy(names, path.c_str(), path.size() + 1);
-        names += path.size() + 1;
-    }
+    drop->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(),
+                names.size() * sizeof(wchar_t));
     GlobalUnlock(memory);
-    SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
 
 // A window's text as UTF-8.
@@ -44,7 +52,7 @@ inline std::string WindowText(HWND window) {
     const int length = GetWindowTextLengthW(window);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
-    return app::Utf8FromWide(text);
+    return base::Utf8FromWide(text);
 }
 
 inline std::string ClassName(HWND window) {
@@ -156,15 +164,15 @@ inline std::string WithoutCarriageReturns(std::string text) {
     return text;
 }
 
-// Runs `command` (a whole command line) and collects what it prints.
-inline CliRun RunCommand(std::string command) {
+// Runs `command` (a whole command line, UTF-8) and collects what it prints.
+inline CliRun RunCommand(const std::string& command) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE outRead, outWrite, errRead, errWrite;
     CreatePipe(&outRead, &outWrite, &inherit, 0);
     CreatePipe(&errRead, &errWrite, &inherit, 0);
     SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -172,7 +180,8 @@ inline CliRun RunCommand(std::string command) {
     startup.hStdError = errWrite;
     PROCESS_INFORMATION process{};
     CliRun run;
-    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+    std::wstring line = base::WideFromUtf8(command);
+    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         nullptr, &startup, &process);
     CloseHandle(outWrite);
     CloseHandle(errWrite);

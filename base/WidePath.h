@@ -1,0 +1,33 @@
+#pragma once
+
+#ifdef _WIN32
+#include <string>
+#include <vector>
+
+// Paths travel through the converter as UTF-8 on Windows too, as on every other system: no
+// name is lost to the system's narrow code page, whose "best fit" would turn "café" into
+// "cafe" and open another file. They become UTF-16 here, at the wide file functions.
+
+namespace base {
+
+std::wstring WideFromUtf8(const std::string& text);
+
+std::string Utf8FromWide(const std::wstring& text);
+
+// A UTF-8 path for the wide file functions. A path too long for the classic limit of 260
+// characters is made absolute and given the "\\?\" prefix, which lifts the limit without
+// administrator rights (the manifest's longPathAware needs a system-wide setting as well);
+// shorter paths are passed as they are, so that device names and relative paths keep their
+// ordinary meaning.
+std::wstring WidePath(const std::string& utf8Path);
+
+// The process's command line in UTF-8, the program's name first, split as the C runtime
+// splits it (its narrow argv holds each name in the system's code page, look-alikes in place
+// of what that cannot hold).
+std::vector<std::string> Utf8Arguments();
+
+// The system's text for a GetLastError value, in UTF-8, without its closing line break.
+std::string SystemMessage(unsigned long error);
+
+}  // namespace base
+#endif
