@@ -541,7 +541,13 @@ TEST(ProcessSafety, AProcessCountLimitChangesNothingButTheThreads) {
             SCOPED_TRACE(testing::Message() << args[3] << " jobs, at most " << tasks << " tasks");
             const ControlGroup group("pids", {{"pids.max", "pids.max", std::to_string(tasks)}});
             if (!group.Unusable().empty()) GTEST_SKIP() << group.Unusable();
-            ExpectSameRun(RunInto(dir.path(), args, group.Enter() + " exec"), unlimited);
+            // A sanitized build's leak check needs a thread of its own at exit, which the limit
+            // refuses as it refuses the program's: the limited run goes without it.
+            ExpectSameRun(RunInto(dir.path(), args,
+                                  group.Enter() +
+                                      " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+                                      " exec"),
+                          unlimited);
             if (tasks == 1) {
                 // The limit did refuse threads ("max N": the starts it refused).
                 std::ifstream events(group.Path() + "/pids.events");
