@@ -311,13 +311,13 @@ TEST_F(MainDialogTest, ALongDropShowsFileOfFilesAndABarBelowTheControls) {
     };
     DropFiles(window_, {first, broken});
 
-    // The notice of the first file comes before any of its bytes are written.
+    // The notice of the first file comes before any of its bytes are written; the closing count
+    // comes once the line, the bar and the title's count are gone, so none stays behind its box.
     EXPECT_EQ(seen, (std::vector<std::string>{"変換中 (1/2): 1.mrv 0", "変換中 (2/2): 2.mrv 500",
-                                              "変換中 (2/2): 2.mrv 1000"}));
+                                              "hidden"}));
     // The count comes first in the title, so that the taskbar button shows it too.
     const std::string title = ".mrv → .psd コンバータ v1.00 Quenlow";
-    EXPECT_EQ(titles,
-              (std::vector<std::string>{"1/2 - " + title, "2/2 - " + title, "2/2 - " + title}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"1/2 - " + title, "2/2 - " + title, title}));
     EXPECT_EQ(WindowText(window_), title);
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(window_, IDC_PROGRESS_LINE)));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(window_, IDC_PROGRESS_BAR)));
