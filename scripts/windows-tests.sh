@@ -5,7 +5,8 @@
 # tests once more under code page 1252); then packs the zip
 # and the installer and tests the installer (scripts/windows-installer-test.sh).
 # Installs what is missing first (about 1.4 GB of packages the first time).
-# Usage: scripts/windows-tests.sh [-R REGEX]   (arguments go to ctest)
+# Usage: scripts/windows-tests.sh [CTEST-OPTION]...   (arguments go to ctest; with -R, -E, -L,
+# -LE or -I only those tests run, and nothing is packed)
 case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,7 +33,13 @@ ctest --test-dir build-win --output-on-failure --no-tests=error --repeat until-p
 
 # The packages for Windows users: the zip, the two programs and the read-me, nothing else; and
 # the installer of the same files (scripts/windows-installer-test.sh).
-if [ $# -eq 0 ]; then
+# A run of some tests only (a regular expression, a label, a range) packs nothing; options
+# such as --timeout leave the run whole.
+whole=1
+for argument in "$@"; do
+  case $argument in -R | -E | -L | -LE | -I | -R* | -E* | -L* | -I*) whole=0 ;; esac
+done
+if [ $whole -eq 1 ]; then
   (cd build-win && LC_ALL=C.UTF-8 cpack -G ZIP >/dev/null)
   # Named by cmake/Packaging.cmake after the version in project().
   name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' build-win/CPackConfig.cmake)
