@@ -37,22 +37,9 @@ void MapPortable(const std::uint8_t* in, std::size_t count, const std::uint8_t* 
     }
 }
 
-unsigned KeepingApartPortable(const std::uint8_t* in, std::size_t count,
-                              const std::uint8_t* const* tables, std::size_t tableCount) {
-    unsigned apart = (1u << tableCount) - 1;
-    for (std::size_t x = 1; x < count && apart != 0; ++x) {
-        if (in[x] == in[x - 1]) continue;
-        for (std::size_t t = 0; t < tableCount; ++t) {
-            if (tables[t][in[x]] == tables[t][in[x - 1]]) apart &= ~(1u << t);
-        }
-    }
-    return apart;
-}
-
-// The vector bodies, written once over a level's vector of `Vector::kWidth` bytes (a divisor
-// of 64). Vector values stay inside the level's own functions: MapAt looks one vector up,
-// keeping the bytes whose bits are set in `keep`; Merged clears bit t of `apart` where table t
-// makes one of the vector's differing neighbour pairs equal.
+// The vector body, written once over a level's vector of `Vector::kWidth` bytes (a divisor of
+// 64). Vector values stay inside the level's own functions: MapAt looks one vector up, keeping
+// the bytes whose bits are set in `keep`.
 template <typename Vector>
 inline void MapWide(const std::uint8_t* in, std::size_t count, const std::uint8_t* table,
                     const std::uint64_t* keep, std::uint8_t* out) {
@@ -70,23 +57,6 @@ inline void MapWide(const std::uint8_t* in, std::size_t count, const std::uint8_
         Vector::MapAt(lookup, rest, kept(x), rest);
         std::memcpy(out + x, rest, count - x);
     }
-}
-
-template <typename Vector>
-inline unsigned KeepingApartWide(const std::uint8_t* in, std::size_t count,
-                                 const std::uint8_t* const* tables, std::size_t tableCount) {
-    constexpr std::size_t kWidth = Vector::kWidth;
-    typename Vector::Table lookups[kMostTables];
-    for (std::size_t t = 0; t < tableCount; ++t) lookups[t] = typename Vector::Table(tables[t]);
-    unsigned apart = (1u << tableCount) - 1;
-    std::size_t x = 0;
-    for (; x + kWidth + 1 <= count && apart != 0; x += kWidth) {
-        apart = Vector::Merged(lookups, tableCount, in + x, apart);
-    }
-    // The pairs from x on.
-    if (apart != 0 && x < count)
-        apart &= KeepingApartPortable(in + x, count - x, tables, tableCount);
-    return apart;
 }
 
 #if MRV2PSD_HAVE_X86_VECTORS
@@ -139,20 +109,6 @@ struct Avx2Vector {
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), mapped);
     }
-    MRV2PSD_TARGET_AVX2 static unsigned Merged(const Table* lookups, std::size_t tableCount,
-                                               const std::uint8_t* in, unsigned apart) {
-        const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-        const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
-        const __m256i differ =
-            _mm256_xor_si256(_mm256_cmpeq_epi8(left, right), _mm256_set1_epi8(-1));
-        if (_mm256_testz_si256(differ, differ)) return apart;
-        for (std::size_t t = 0; t < tableCount; ++t) {
-            const __m256i merged = _mm256_and_si256(
-                differ, _mm256_cmpeq_epi8(lookups[t].Map(left), lookups[t].Map(right)));
-            if ((apart >> t & 1) != 0 && !_mm256_testz_si256(merged, merged)) apart &= ~(1u << t);
-        }
-        return apart;
-    }
 };
 
 // 64 bytes; the table sits in four registers; each of two two-register permutes looks 64 bytes
@@ -183,20 +139,6 @@ struct Avx512Vector {
         const __m512i indices = _mm512_loadu_si512(in);
         _mm512_storeu_si512(out, _mm512_mask_blend_epi8(keep, lookup.Map(indices), indices));
     }
-    MRV2PSD_TARGET_AVX512 static unsigned Merged(const Table* lookups, std::size_t tableCount,
-                                                 const std::uint8_t* in, unsigned apart) {
-        const __m512i left = _mm512_loadu_si512(in);
-        const __m512i right = _mm512_loadu_si512(in + 1);
-        const __mmask64 differ = _mm512_cmpneq_epi8_mask(left, right);
-        if (differ == 0) return apart;
-        for (std::size_t t = 0; t < tableCount; ++t) {
-            if ((apart >> t & 1) != 0 && _mm512_mask_cmpeq_epi8_mask(differ, lookups[t].Map(left),
-                                                                     lookups[t].Map(right)) != 0) {
-                apart &= ~(1u << t);
-            }
-        }
-        return apart;
-    }
 };
 
 // Flattened so that each level's vector functions are inlined where they run.
@@ -213,24 +155,10 @@ __attribute__((flatten)) MRV2PSD_TARGET_AVX512 void MapAvx512(const std::uint8_t
                                                               std::uint8_t* out) {
     MapWide<Avx512Vector>(in, count, table, keep, out);
 }
-__attribute__((flatten)) MRV2PSD_TARGET_AVX2 unsigned KeepingApartAvx2(
-    const std::uint8_t* in, std::size_t count, const std::uint8_t* const* tables,
-    std::size_t tableCount) {
-    return KeepingApartWide<Avx2Vector>(in, count, tables, tableCount);
-}
-__attribute__((flatten)) MRV2PSD_TARGET_AVX512 unsigned KeepingApartAvx512(
-    const std::uint8_t* in, std::size_t count, const std::uint8_t* const* tables,
-    std::size_t tableCount) {
-    return KeepingApartWide<Avx512Vector>(in, count, tables, tableCount);
-}
 
 constexpr LevelKernel<decltype(&MapPortable)> kMap{MapPortable, MapAvx2, MapAvx512};
-constexpr LevelKernel<decltype(&KeepingApartPortable)> kKeepingApart{
-    KeepingApartPortable, KeepingApartAvx2, KeepingApartAvx512};
 #else
 constexpr LevelKernel<decltype(&MapPortable)> kMap{MapPortable, MapPortable, MapPortable};
-constexpr LevelKernel<decltype(&KeepingApartPortable)> kKeepingApart{
-    KeepingApartPortable, KeepingApartPortable, KeepingApartPortable};
 #endif
 
 }  // namespace
@@ -243,11 +171,6 @@ void MapBytes(const std::uint8_t* in, std::size_t count, const std::uint8_t* tab
 void MapBytesExcept(const std::uint8_t* in, std::size_t count, const std::uint8_t* table,
                     const std::uint64_t* keep, std::uint8_t* out) {
     (*kMap)(in, count, table, keep, out);
-}
-
-unsigned MapsKeepingNeighboursApart(const std::uint8_t* in, std::size_t count,
-                                    const std::uint8_t* const* tables, std::size_t tableCount) {
-    return (*kKeepingApart)(in, count, tables, tableCount);
 }
 
 }  // namespace base

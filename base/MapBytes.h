@@ -14,14 +14,4 @@ void MapBytes(const std::uint8_t* in, std::size_t count, const std::uint8_t* tab
 void MapBytesExcept(const std::uint8_t* in, std::size_t count, const std::uint8_t* table,
                     const std::uint64_t* keep, std::uint8_t* out);
 
-// The most tables MapsKeepingNeighboursApart takes at once.
-constexpr std::size_t kMostTables = 4;
-
-// Which of `tableCount` (up to kMostTables) lookups keep every two neighbours of `in` (`count`
-// bytes) that differ different: bit t is set when table t does. Looked up through such a
-// table, the row has exactly the runs of `in`, and whatever was decided from its runs holds
-// for the looked-up row too.
-unsigned MapsKeepingNeighboursApart(const std::uint8_t* in, std::size_t count,
-                                    const std::uint8_t* const* tables, std::size_t tableCount);
-
 }  // namespace base

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/MapBytes.h"
+#include "base/NeighbourMerges.h"
 #include "psd/PackBits.h"
 
 namespace psd {
@@ -20,13 +21,16 @@ void Room(Items& items, std::size_t used, std::size_t more) {
 
 void IndexRowPacks::Add(const std::uint8_t* indices, std::size_t size,
                         const std::uint8_t* const* tables, std::size_t tableCount) {
-    tables_.assign(tables, tables + tableCount);
+    // A cleared set of rows may be given the same tables holding another layer's lookups.
+    if (rows_.empty() || !std::equal(tables, tables + tableCount, tables_.begin(), tables_.end())) {
+        tables_.assign(tables, tables + tableCount);
+        merges_.Use(tables, tableCount);
+    }
     Room(packed_, packedUsed_, PackBitsBound(size));
     Room(headers_, headersUsed_, PackBitsHeaderWords(size));
     const std::size_t packed = PackBitsEncodeMarked(indices, size, packed_.data() + packedUsed_,
                                                     headers_.data() + headersUsed_);
-    rows_.push_back(Row{packedUsed_, packed, headersUsed_,
-                        base::MapsKeepingNeighboursApart(indices, size, tables, tableCount)});
+    rows_.push_back(Row{packedUsed_, packed, headersUsed_, merges_.Apart(indices, size)});
     packedUsed_ += packed;
     headersUsed_ += PackBitsHeaderWords(size);
 }

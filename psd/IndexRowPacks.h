@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/LargeBuffer.h"
+#include "base/NeighbourMerges.h"
 
 namespace psd {
 
@@ -31,7 +32,7 @@ public:
     }
 
     // Packs the `size` indices at `indices` as the next row, to be looked up through each of
-    // `tableCount` tables (up to base::kMostTables, 256 entries each).
+    // `tableCount` tables (up to base::NeighbourMerges::kMostTables, 256 entries each).
     void Add(const std::uint8_t* indices, std::size_t size, const std::uint8_t* const* tables,
              std::size_t tableCount);
 
@@ -50,6 +51,7 @@ private:
         unsigned apart;       // bit t: table t keeps the row's runs
     };
     std::vector<const std::uint8_t*> tables_;
+    base::NeighbourMerges merges_;  // of tables_
     std::vector<Row> rows_;
     // Grown a few times and then reused layer after layer; on huge pages and not cleared when
     // grown, since every byte is written before it is read.

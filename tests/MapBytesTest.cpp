@@ -51,42 +51,4 @@ TEST(MapBytes, EveryLevelLooksEveryByteUp) {
     }
 }
 
-// Which tables keep a row's different neighbours apart, against the definition, at every level:
-// up to four tables at once, tables of few outputs merging often, a merge in any of 64 lanes or
-// the tail.
-TEST(MapBytes, EveryLevelFindsTheTablesThatMergeNeighbours) {
-    std::mt19937 random(7);
-    std::uint8_t tables[base::kMostTables][256];
-    const std::uint8_t* const tablePointers[] = {tables[0], tables[1], tables[2], tables[3]};
-    for (int round = 0; round < 3000; ++round) {
-        const std::size_t tableCount = 1 + random() % base::kMostTables;
-        for (auto& table : tables) {
-            const unsigned outputs = 2 + random() % (random() % 2 ? 254 : 6);
-            for (std::uint8_t& entry : table) entry = static_cast<std::uint8_t>(random() % outputs);
-        }
-        const std::size_t count = random() % 300;
-        std::vector<std::uint8_t> in(count);
-        // Mostly runs, so that a merge is rare and any lane may hold the first one.
-        std::uint8_t value = 0;
-        for (std::uint8_t& index : in) {
-            if (random() % 8 == 0) value = static_cast<std::uint8_t>(random());
-            index = value;
-        }
-        unsigned apart = 0;
-        for (std::size_t t = 0; t < tableCount; ++t) {
-            bool kept = true;
-            for (std::size_t x = 1; x < count; ++x) {
-                if (in[x] != in[x - 1] && tables[t][in[x]] == tables[t][in[x - 1]]) kept = false;
-            }
-            apart |= kept ? 1u << t : 0;
-        }
-        for (const base::VectorLevel level : testlevels::kLevels) {
-            const testlevels::LevelCap cap(level);
-            ASSERT_EQ(base::MapsKeepingNeighboursApart(in.data(), count, tablePointers, tableCount),
-                      apart)
-                << "round " << round << " level " << int(level);
-        }
-    }
-}
-
 }  // namespace
