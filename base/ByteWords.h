@@ -17,6 +17,15 @@ inline std::uint64_t Load(const std::uint8_t* at) {
     return word;
 }
 
+// 0x01 in each byte where `a` and `b` are equal, 0x00 elsewhere (no borrows between bytes).
+inline std::uint64_t EqualBytes(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t kRest = ~kHighBytes;
+    const std::uint64_t differs = a ^ b;
+    // A byte's top bit set where it is nonzero.
+    const std::uint64_t nonZero = (((differs & kRest) + kRest) | differs) & kHighBytes;
+    return (~nonZero & kHighBytes) >> 7;
+}
+
 // The index of the lowest set bit of a nonzero word.
 inline std::size_t LowestSetBit(std::uint64_t word) {
 #if defined(__GNUC__) || defined(__clang__)

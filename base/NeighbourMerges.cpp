@@ -1,5 +1,7 @@
 #include "base/NeighbourMerges.h"
 
+#include <cstring>
+
 #include "base/ByteWords.h"
 
 namespace base {
@@ -7,25 +9,29 @@ namespace base {
 NeighbourMerges::NeighbourMerges() : merges_(std::make_unique<std::uint8_t[]>(256 * 256)) {}
 
 void NeighbourMerges::Use(const std::uint8_t* const* tables, std::size_t tableCount) {
-    for (std::size_t t = 0; t < tableCount; ++t) tables_[t] = tables[t];
+    bool same = tableCount == tableCount_;
+    for (std::size_t t = 0; t < tableCount; ++t) {
+        if (same && std::memcmp(tables_[t], tables[t], 256) == 0) continue;
+        same = false;
+        std::memcpy(tables_[t], tables[t], 256);
+    }
     tableCount_ = tableCount;
-    filled_ = {};
+    if (!same) filled_ = {};
 }
 
 void NeighbourMerges::Fill(std::uint8_t first) {
-    std::uint8_t* row = merges_.get() + 256 * std::size_t{first};
-    for (unsigned second = 0; second < 256; ++second) row[second] = 0;
-    // A table at a time, so that the compiler compares many entries at once.
+    // Eight entries a word: bit t of each byte from table t.
+    std::uint64_t row[32] = {};
     for (std::size_t t = 0; t < tableCount_; ++t) {
-        const std::uint8_t* table = tables_[t];
-        const std::uint8_t value = table[first];
-        const auto bit = static_cast<std::uint8_t>(1u << t);
-        for (unsigned second = 0; second < 256; ++second) {
-            row[second] |= table[second] == value ? bit : 0;
+        const std::uint64_t value = words::kLowBytes * tables_[t][first];
+        for (std::size_t word = 0; word < 32; ++word) {
+            row[word] |= words::EqualBytes(words::Load(tables_[t] + 8 * word), value) << t;
         }
     }
+    std::uint8_t* bits = merges_.get() + 256 * std::size_t{first};
+    std::memcpy(bits, row, 256);
     // A byte beside itself is no pair of different neighbours.
-    row[first] = 0;
+    bits[first] = 0;
     filled_[first / 64] |= std::uint64_t{1} << (first % 64);
 }
 

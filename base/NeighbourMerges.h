@@ -23,8 +23,8 @@ public:
     NeighbourMerges();
 
     // Rows from now on are looked up through `tableCount` (1 to kMostTables) tables of 256
-    // entries. What was learnt of other tables, or of these with other contents, is forgotten;
-    // the tables must not change while they are used.
+    // entries, read now: what was learnt is kept when they hold what the tables given last
+    // held (a converter's layers share their page's tables), and forgotten otherwise.
     void Use(const std::uint8_t* const* tables, std::size_t tableCount);
 
     // Bit t set where table t keeps every two different neighbours of the `count` bytes at
@@ -39,7 +39,7 @@ private:
     }
     void Fill(std::uint8_t first);
 
-    std::array<const std::uint8_t*, kMostTables> tables_{};
+    std::uint8_t tables_[kMostTables][256] = {};
     std::size_t tableCount_ = 0;
     // Row a, entry b: bit t set where table t maps a and b (a != b) to the same byte.
     std::unique_ptr<std::uint8_t[]> merges_;

@@ -21,7 +21,8 @@ void Room(Items& items, std::size_t used, std::size_t more) {
 
 void IndexRowPacks::Add(const std::uint8_t* indices, std::size_t size,
                         const std::uint8_t* const* tables, std::size_t tableCount) {
-    // A cleared set of rows may be given the same tables holding another layer's lookups.
+    // A cleared set of rows may be given the same tables holding another layer's lookups; the
+    // merges keep what they learnt when the entries are the same.
     if (rows_.empty() || !std::equal(tables, tables + tableCount, tables_.begin(), tables_.end())) {
         tables_.assign(tables, tables + tableCount);
         merges_.Use(tables, tableCount);

@@ -64,17 +64,13 @@ private:
 // Equal neighbours and literal copies, eight bytes at a time in a 64-bit word.
 struct WordLoops {
     static void EqualNeighbours(const std::uint8_t* in, std::size_t size, std::uint64_t* bits) {
-        constexpr std::uint64_t kRest = ~words::kHighBytes;
         constexpr std::uint64_t kGather = 0x0102040810204080;  // byte k's bit 0 to bit 56 + k
         const std::size_t words = (size + 63) / 64;
         for (std::size_t word = 0; word < words; ++word) bits[word] = 0;
         std::size_t at = 0;
         for (; at + 9 <= size; at += 8) {
-            const std::uint64_t differs = words::Load(in + at) ^ words::Load(in + at + 1);
-            // A byte's top bit set where it is nonzero, exactly (no borrows between bytes).
-            const std::uint64_t nonZero =
-                (((differs & kRest) + kRest) | differs) & words::kHighBytes;
-            const std::uint64_t equal = ((~nonZero & words::kHighBytes) >> 7) * kGather >> 56;
+            const std::uint64_t equal =
+                words::EqualBytes(words::Load(in + at), words::Load(in + at + 1)) * kGather >> 56;
             bits[at / 64] |= equal << (at % 64);
         }
         for (; at + 1 < size; ++at) {

@@ -1,7 +1,7 @@
 // Which tables keep a row's different neighbours apart, against the definition: up to four
 // tables at once, tables of few outputs merging often, a merge anywhere in a word of eight
-// pairs or in the row's tail, and one object reused for other tables, and for the same tables
-// given other contents, without carrying over what it learnt.
+// pairs or in the row's tail, and one object reused for the same tables again, for other
+// tables, and for the same table memory given other contents.
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,10 @@ TEST(NeighbourMerges, FindsTheTablesThatMergeNeighbours) {
             for (std::uint8_t& entry : table) entry = static_cast<std::uint8_t>(random() % outputs);
         }
         merges.Use(tablePointers, tableCount);
-        // Several rows through the same tables: what the first taught must hold for the next.
+        // Several rows through the same tables, given again as the next layer gives them:
+        // what the first taught must hold for the next.
         for (int row = 0; row < 3; ++row) {
+            if (row == 2) merges.Use(tablePointers, tableCount);
             const std::size_t count = random() % 300;
             std::vector<std::uint8_t> in(count);
             // Mostly runs, so that a merge is rare and any pair of a word may hold the first;
