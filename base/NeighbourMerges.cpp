@@ -3,10 +3,78 @@
 #include <cstring>
 
 #include "base/ByteWords.h"
+#include "base/VectorLevel.h"
+
+#if MRV2PSD_HAVE_X86_VECTORS
+#include <immintrin.h>
+#endif
 
 namespace base {
 
-NeighbourMerges::NeighbourMerges() : merges_(std::make_unique<std::uint8_t[]>(256 * 256)) {}
+namespace {
+
+constexpr std::size_t kMergesBytes = 256 * 256 + 3;
+
+// The tables merging a pair of the `count` bytes at `in`, from a whole table of merges.
+unsigned MergedPortable(const std::uint8_t* merges, const std::uint8_t* in, std::size_t count,
+                        unsigned all) {
+    unsigned merged = 0;
+    std::size_t x = 0;
+    // Eight pairs a word; a word of equal neighbours costs one comparison.
+    for (; x + 9 <= count; x += 8) {
+        for (std::uint64_t differs = words::Load(in + x) ^ words::Load(in + x + 1); differs != 0;) {
+            const std::size_t byte = words::LowestSetBit(differs) / 8;
+            merged |= merges[256 * std::size_t{in[x + byte]} + in[x + byte + 1]];
+            differs &= ~(std::uint64_t{0xFF} << (8 * byte));
+        }
+        if (merged == all) return merged;
+    }
+    for (; x + 1 < count; ++x) merged |= merges[256 * std::size_t{in[x]} + in[x + 1]];
+    return merged;
+}
+
+#if MRV2PSD_HAVE_X86_VECTORS
+// The OR of the low bytes of the lanes.
+MRV2PSD_TARGET_AVX2 inline unsigned LowBytesOr(__m256i lanes) {
+    lanes = _mm256_or_si256(lanes, _mm256_permute2x128_si256(lanes, lanes, 1));
+    lanes = _mm256_or_si256(lanes, _mm256_shuffle_epi32(lanes, 0x4E));
+    lanes = _mm256_or_si256(lanes, _mm256_shuffle_epi32(lanes, 0xB1));
+    return static_cast<unsigned>(_mm256_cvtsi256_si32(lanes)) & 0xFF;
+}
+
+// 32 pairs at a time, eight a gather; equal neighbours look up a zero entry, so only a stretch
+// of 32 equal ones is skipped. Each gathered lane's low byte is its entry.
+MRV2PSD_TARGET_AVX2 unsigned MergedAvx2(const std::uint8_t* merges, const std::uint8_t* in,
+                                        std::size_t count, unsigned all) {
+    const auto* entries = reinterpret_cast<const int*>(merges);
+    __m256i gathered = _mm256_setzero_si256();
+    std::size_t x = 0;
+    for (; x + 33 <= count; x += 32) {
+        const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x + 1));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(left, right)) == -1) continue;
+        for (std::size_t k = 0; k < 32; k += 8) {
+            const __m256i first =
+                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + x + k)));
+            const __m256i second = _mm256_cvtepu8_epi32(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + x + k + 1)));
+            const __m256i at = _mm256_or_si256(_mm256_slli_epi32(first, 8), second);
+            gathered = _mm256_or_si256(gathered, _mm256_i32gather_epi32(entries, at, 1));
+        }
+        if (LowBytesOr(gathered) == all) return all;
+    }
+    return LowBytesOr(gathered) | MergedPortable(merges, in + x, count - x, all);
+}
+// The same gathers serve the widest level: a 64-byte gather would only split in two.
+constexpr LevelKernel<decltype(&MergedPortable)> kMerged{MergedPortable, MergedAvx2, MergedAvx2};
+#else
+constexpr LevelKernel<decltype(&MergedPortable)> kMerged{MergedPortable, MergedPortable,
+                                                         MergedPortable};
+#endif
+
+}  // namespace
+
+NeighbourMerges::NeighbourMerges() : merges_(std::make_unique<std::uint8_t[]>(kMergesBytes)) {}
 
 void NeighbourMerges::Use(const std::uint8_t* const* tables, std::size_t tableCount) {
     bool same = tableCount == tableCount_;
@@ -16,7 +84,10 @@ void NeighbourMerges::Use(const std::uint8_t* const* tables, std::size_t tableCo
         std::memcpy(tables_[t], tables[t], 256);
     }
     tableCount_ = tableCount;
-    if (!same) filled_ = {};
+    if (same) return;
+    filled_ = {};
+    pairs_ = 0;
+    whole_ = false;
 }
 
 void NeighbourMerges::Fill(std::uint8_t first) {
@@ -37,18 +108,31 @@ void NeighbourMerges::Fill(std::uint8_t first) {
 
 unsigned NeighbourMerges::Apart(const std::uint8_t* in, std::size_t count) {
     const unsigned all = (1u << tableCount_) - 1;
+    pairs_ += count;
+    if (!whole_ && pairs_ >= kWholeTablePairs) {
+        for (unsigned first = 0; first < 256; ++first) {
+            if ((filled_[first / 64] >> (first % 64) & 1) == 0)
+                Fill(static_cast<std::uint8_t>(first));
+        }
+        whole_ = true;
+    }
+    if (whole_) return all & ~(*kMerged)(merges_.get(), in, count, all);
+    // Row by row as the pairs come up.
     unsigned merged = 0;
+    const auto pair = [&](std::uint8_t first, std::uint8_t second) {
+        if ((filled_[first / 64] >> (first % 64) & 1) == 0) Fill(first);
+        merged |= merges_[256 * std::size_t{first} + second];
+    };
     std::size_t x = 0;
-    // Eight pairs a word; a word of equal neighbours costs one comparison.
     for (; x + 9 <= count; x += 8) {
         for (std::uint64_t differs = words::Load(in + x) ^ words::Load(in + x + 1); differs != 0;) {
             const std::size_t byte = words::LowestSetBit(differs) / 8;
-            merged |= Row(in[x + byte])[in[x + byte + 1]];
+            pair(in[x + byte], in[x + byte + 1]);
             differs &= ~(std::uint64_t{0xFF} << (8 * byte));
         }
         if (merged == all) return 0;
     }
-    for (; x + 1 < count; ++x) merged |= Row(in[x])[in[x + 1]];
+    for (; x + 1 < count; ++x) pair(in[x], in[x + 1]);
     return all & ~merged;
 }
 

@@ -12,13 +12,16 @@ namespace base {
 // runs of its bytes, and whatever was decided from its runs holds for the looked-up row too.
 //
 // Only the differing neighbours are looked at, one table lookup a pair for all tables at once:
-// a 256 x 256 table of which tables merge each pair, each index's row of it filled the first
-// time that index starts a pair. Pixel art uses few colours a layer, so few rows are filled,
-// and a row of long runs costs little more than finding where its bytes change.
+// a 256 x 256 table of which tables merge each pair. Its rows are filled as pairs come up
+// (pixel art uses few colours a layer, and a small document should not pay for the whole
+// table); once the rows seen pass kWholeTablePairs the whole table is filled and the pairs are
+// looked up many at a time where the processor can.
 class NeighbourMerges {
 public:
     // The most tables taken at once.
     static constexpr std::size_t kMostTables = 4;
+    // Filling the whole table costs about what looking up this many pairs one by one does.
+    static constexpr std::uint64_t kWholeTablePairs = std::uint64_t{1} << 18;
 
     NeighbourMerges();
 
@@ -32,18 +35,16 @@ public:
     unsigned Apart(const std::uint8_t* in, std::size_t count);
 
 private:
-    // Row `first` of merges_, filled first if it is not.
-    const std::uint8_t* Row(std::uint8_t first) {
-        if ((filled_[first / 64] >> (first % 64) & 1) == 0) Fill(first);
-        return merges_.get() + 256 * std::size_t{first};
-    }
     void Fill(std::uint8_t first);
 
     std::uint8_t tables_[kMostTables][256] = {};
     std::size_t tableCount_ = 0;
-    // Row a, entry b: bit t set where table t maps a and b (a != b) to the same byte.
+    // Row a, entry b: bit t set where table t maps a and b (a != b) to the same byte. Three
+    // bytes more, for wide loads of its last entry.
     std::unique_ptr<std::uint8_t[]> merges_;
     std::array<std::uint64_t, 4> filled_{};  // bit a: row a of merges_ holds its bits
+    std::uint64_t pairs_ = 0;                // looked at since the table was last forgotten
+    bool whole_ = false;                     // every row is filled
 };
 
 }  // namespace base
