@@ -196,6 +196,18 @@ async function zipOutputs(outputs) {
   }
 }
 
+// The converter tells of every piece it writes: the page hears of a step of the bar at the
+// least, which spares it thousands of messages a file.
+const kProgressStep = 1 / 200;
+function progressOf(index) {
+  let shown = { phase: null, fraction: 0 };
+  return (phase, fraction) => {
+    if (phase === shown.phase && fraction < 1 && fraction - shown.fraction < kProgressStep) return;
+    shown = { phase, fraction };
+    self.postMessage({ type: 'progress', index, phase, fraction });
+  };
+}
+
 self.onmessage = async (event) => {
   let core;
   try {
@@ -219,8 +231,7 @@ self.onmessage = async (event) => {
     self.postMessage({ type: 'start', index, name: file.name });
     let result;
     try {
-      result = await convertFile(core, file, index, options, (phase, fraction) =>
-        self.postMessage({ type: 'progress', index, phase, fraction }));
+      result = await convertFile(core, file, index, options, progressOf(index));
     } catch (error) {
       // The file could not be read (removed after the drop, or a permission refused), or the
       // tab could not hold its bytes.
