@@ -241,7 +241,7 @@ struct Simd128Vector {
     class Table {
     public:
         Table() = default;
-        explicit Table(const std::uint8_t* table) {
+        explicit Table(const std::uint8_t* table) : table_(table) {
             for (int row = 0; row < 16; ++row) rows_[row] = wasm_v128_load(table + 16 * row);
         }
         v128_t Map(v128_t indices) const {
@@ -253,8 +253,16 @@ struct Simd128Vector {
             }
             return mapped;
         }
+        // The bytes after `in`'s 16 looked up, from `mapped` (those 16 looked up): all but the
+        // last are there a byte along, which spares the vector lookup of the right neighbours.
+        v128_t MapNext(v128_t mapped, const std::uint8_t* in) const {
+            const v128_t along = wasm_i8x16_shuffle(mapped, mapped, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+                                                    11, 12, 13, 14, 15, 0);
+            return wasm_i8x16_replace_lane(along, 15, static_cast<std::int8_t>(table_[in[16]]));
+        }
 
     private:
+        const std::uint8_t* table_ = nullptr;
         v128_t rows_[16];
     };
 
@@ -281,9 +289,11 @@ struct Simd128Vector {
         const v128_t differ = wasm_i8x16_ne(left, right);
         if (!wasm_v128_any_true(differ)) return apart;
         for (std::size_t t = 0; t < tableCount; ++t) {
+            if ((apart >> t & 1) == 0) continue;
+            const v128_t mapped = lookups[t].Map(left);
             const v128_t merged =
-                wasm_v128_and(differ, wasm_i8x16_eq(lookups[t].Map(left), lookups[t].Map(right)));
-            if ((apart >> t & 1) != 0 && wasm_v128_any_true(merged)) apart &= ~(1u << t);
+                wasm_v128_and(differ, wasm_i8x16_eq(mapped, lookups[t].MapNext(mapped, in)));
+            if (wasm_v128_any_true(merged)) apart &= ~(1u << t);
         }
         return apart;
     }

@@ -5,7 +5,8 @@
 // reading and inflating (up to the first word of writing), writing, and what follows (the
 // preview's copy, the download's blob).
 //
-// Usage: node bench/page.mjs [--runs N] DOCUMENT.mrv...
+// Usage: node bench/page.mjs [--runs N] [--plain] DOCUMENT.mrv...
+//   --plain       every box clear (the command line's --plain) rather than a first visit's
 //   MRV2PSD_SITE  the built page (default build-web/site: scripts/build-web.sh)
 //   MRV2PSD_CLI   the command line (default build/app/cli/mrv2psd)
 
@@ -25,17 +26,26 @@ const cli = path.resolve(process.env.MRV2PSD_CLI ?? path.join(root, 'build/app/c
 
 const args = process.argv.slice(2);
 let runs = 3;
-if (args[0] === '--runs') {
-  runs = Number(args[1]);
-  args.splice(0, 2);
+let plain = false;
+for (;;) {
+  if (args[0] === '--runs') {
+    runs = Number(args[1]);
+    args.splice(0, 2);
+  } else if (args[0] === '--plain') {
+    plain = true;
+    args.shift();
+  } else {
+    break;
+  }
 }
 if (args.length === 0 || !(runs > 0)) {
-  console.error('usage: node bench/page.mjs [--runs N] DOCUMENT.mrv...');
+  console.error('usage: node bench/page.mjs [--runs N] [--plain] DOCUMENT.mrv...');
   process.exit(2);
 }
 
-// The page's choices on a first visit, and the command line's flags for the same file.
-const kCliFlags = ['--plain', '--unicode-names', '--preview', '--rle', '--page-palettes'];
+// The command line's flags for the page's choices: a first visit's, or every box clear.
+const kCliFlags = plain ? ['--plain']
+  : ['--plain', '--unicode-names', '--preview', '--rle', '--page-palettes'];
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -123,8 +133,13 @@ try {
     };
   });
   await page.goto(`http://127.0.0.1:${server.port}/index.html`, { waitUntil: 'load' });
+  if (plain) {
+    // Cleared as a person would, by clicking; the page remembers them for the drops to come.
+    await page.$$eval('[data-option]', (boxes) => boxes.forEach((box) => box.checked && box.click()));
+  }
   console.log(`load average ${fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}; ` +
-              `${runs} runs each, interleaved; the page's choices on a first visit`);
+              `${runs} runs each, interleaved; ` +
+              `${plain ? 'every box clear (--plain)' : "the page's choices on a first visit"}`);
   for (const document of args) {
     const megabytes = fs.statSync(document).size / 1e6;
     await pageSeconds(page, document);  // the first drop compiles and warms the core
