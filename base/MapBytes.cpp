@@ -8,6 +8,9 @@
 #if MRV2PSD_HAVE_X86_VECTORS
 #include <immintrin.h>
 #endif
+#if MRV2PSD_HAVE_WASM_VECTORS
+#include <wasm_simd128.h>
+#endif
 
 namespace base {
 
@@ -156,9 +159,62 @@ __attribute__((flatten)) MRV2PSD_TARGET_AVX512 void MapAvx512(const std::uint8_t
     MapWide<Avx512Vector>(in, count, table, keep, out);
 }
 
-constexpr LevelKernel<decltype(&MapPortable)> kMap{MapPortable, MapAvx2, MapAvx512};
+constexpr LevelKernel<decltype(&MapPortable)> kMap{MapPortable, MapPortable, MapAvx2, MapAvx512};
+#elif MRV2PSD_HAVE_WASM_VECTORS
+
+// 16 bytes; the table as sixteen vectors of sixteen. A swizzle gives 0 for an index past 15, so
+// each row, looked up by the index less the row's start, gives its bytes where the index falls
+// in it and 0 elsewhere, and the rows' results are or-ed.
+struct Simd128Vector {
+    static constexpr std::size_t kWidth = 16;
+
+    class Table {
+    public:
+        Table() = default;
+        explicit Table(const std::uint8_t* table) {
+            for (int row = 0; row < 16; ++row) rows_[row] = wasm_v128_load(table + 16 * row);
+        }
+        v128_t Map(v128_t indices) const {
+            v128_t mapped = wasm_i8x16_swizzle(rows_[0], indices);
+            for (int row = 1; row < 16; ++row) {
+                const v128_t offset =
+                    wasm_i8x16_sub(indices, wasm_i8x16_splat(static_cast<std::int8_t>(16 * row)));
+                mapped = wasm_v128_or(mapped, wasm_i8x16_swizzle(rows_[row], offset));
+            }
+            return mapped;
+        }
+
+    private:
+        v128_t rows_[16];
+    };
+
+    static void MapAt(const Table& lookup, const std::uint8_t* in, std::uint64_t keep,
+                      std::uint8_t* out) {
+        const v128_t indices = wasm_v128_load(in);
+        v128_t mapped = lookup.Map(indices);
+        if (static_cast<std::uint16_t>(keep) != 0) {
+            // Byte k gets byte k / 8 of the bits, then is set where its own bit of it is.
+            const v128_t spread =
+                wasm_i8x16_swizzle(wasm_i16x8_splat(static_cast<std::int16_t>(keep)),
+                                   wasm_i8x16_make(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
+            const v128_t bit =
+                wasm_i8x16_make(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+            const v128_t set = wasm_i8x16_eq(wasm_v128_and(spread, bit), bit);
+            mapped = wasm_v128_bitselect(indices, mapped, set);
+        }
+        wasm_v128_store(out, mapped);
+    }
+};
+
+void MapSimd128(const std::uint8_t* in, std::size_t count, const std::uint8_t* table,
+                const std::uint64_t* keep, std::uint8_t* out) {
+    MapWide<Simd128Vector>(in, count, table, keep, out);
+}
+constexpr LevelKernel<decltype(&MapPortable)> kMap{MapPortable, MapSimd128, MapPortable,
+                                                   MapPortable};
 #else
-constexpr LevelKernel<decltype(&MapPortable)> kMap{MapPortable, MapPortable, MapPortable};
+constexpr LevelKernel<decltype(&MapPortable)> kMap{MapPortable, MapPortable, MapPortable,
+                                                   MapPortable};
 #endif
 
 }  // namespace

@@ -66,10 +66,12 @@ MRV2PSD_TARGET_AVX2 unsigned MergedAvx2(const std::uint8_t* merges, const std::u
     return LowBytesOr(gathered) | MergedPortable(merges, in + x, count - x, all);
 }
 // The same gathers serve the widest level: a 64-byte gather would only split in two.
-constexpr LevelKernel<decltype(&MergedPortable)> kMerged{MergedPortable, MergedAvx2, MergedAvx2};
+constexpr LevelKernel<decltype(&MergedPortable)> kMerged{MergedPortable, MergedPortable, MergedAvx2,
+                                                         MergedAvx2};
 #else
+// WebAssembly has no gather: its SIMD would look pairs up one by one too.
 constexpr LevelKernel<decltype(&MergedPortable)> kMerged{MergedPortable, MergedPortable,
-                                                         MergedPortable};
+                                                         MergedPortable, MergedPortable};
 #endif
 
 }  // namespace

@@ -20,13 +20,18 @@ VectorLevel Detect() {
         return VectorLevel::Avx2;
     }
 #endif
+#if MRV2PSD_HAVE_WASM_VECTORS
+    return VectorLevel::Simd128;
+#else
     return VectorLevel::Portable;
+#endif
 }
 
 VectorLevel VariableCap() {
     const char* cap = std::getenv(kVectorLevelVariable);
     if (cap == nullptr) return VectorLevel::Avx512;
     if (std::strcmp(cap, "portable") == 0) return VectorLevel::Portable;
+    if (std::strcmp(cap, "simd128") == 0) return VectorLevel::Simd128;
     if (std::strcmp(cap, "avx2") == 0) return VectorLevel::Avx2;
     return VectorLevel::Avx512;
 }

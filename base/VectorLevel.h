@@ -14,15 +14,24 @@
 #define MRV2PSD_HAVE_X86_VECTORS 0
 #endif
 
+// Whether this build is WebAssembly compiled with SIMD128 (-msimd128). WebAssembly has no
+// run-time choice: a module with these instructions does not load where they are missing, so
+// the level is the build's. The kernels include <wasm_simd128.h>.
+#if defined(__wasm_simd128__)
+#define MRV2PSD_HAVE_WASM_VECTORS 1
+#else
+#define MRV2PSD_HAVE_WASM_VECTORS 0
+#endif
+
 namespace base {
 
 // The widest vector instructions the byte loops (palette lookup, PackBits, the composite's
-// blend) may use. Every level gives the same bytes.
-enum class VectorLevel { Portable, Avx2, Avx512 };
-constexpr std::size_t kVectorLevels = 3;
+// blend) may use. Every level gives the same bytes. Simd128 is WebAssembly's, the others x86's.
+enum class VectorLevel { Portable, Simd128, Avx2, Avx512 };
+constexpr std::size_t kVectorLevels = 4;
 
-// The environment variable that caps the level ("portable", "avx2" or "avx512"), read once:
-// tests and benchmarks run the loops at each level the processor has.
+// The environment variable that caps the level ("portable", "simd128", "avx2" or "avx512"), read
+// once: tests and benchmarks run the loops at each level the processor has.
 constexpr const char* kVectorLevelVariable = "MRV2PSD_VECTOR_LEVEL";
 
 // What this processor and its system offer, found once per process, lowered to the cap of
@@ -38,8 +47,8 @@ void LimitVectorLevel(VectorLevel ceiling);
 template <typename Function>
 class LevelKernel {
 public:
-    constexpr LevelKernel(Function portable, Function avx2, Function avx512)
-        : versions_{portable, avx2, avx512} {}
+    constexpr LevelKernel(Function portable, Function simd128, Function avx2, Function avx512)
+        : versions_{portable, simd128, avx2, avx512} {}
     Function operator*() const { return versions_[static_cast<std::size_t>(ActiveVectorLevel())]; }
 
 private:

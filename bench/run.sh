@@ -16,6 +16,8 @@
 #   - with YARDSTICK=DIR (a copy of an external near-limit yardstick with its run.sh), the
 #     converter's ratio to it on both documents, the default file and the plain one, measured by
 #     it in the same interleaved run, at each vector level (MRV2PSD_VECTOR_LEVEL caps it).
+# The page's speed in chromium against the command line's is bench/page.mjs, run apart (it
+# needs the page built: scripts/build-web.sh): node bench/page.mjs [--plain] DOCUMENT.mrv...
 # Usage: bench/run.sh [RUNS_MEDIUM] [RUNS_LARGE]    (defaults 7 and 3); OUT_DIR=... to choose
 # where documents and outputs go (default: a fresh folder under /tmp).
 case ${1:-} in -h | --help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;; esac

@@ -9,6 +9,9 @@
 #if MRV2PSD_HAVE_X86_VECTORS
 #include <immintrin.h>
 #endif
+#if MRV2PSD_HAVE_WASM_VECTORS
+#include <wasm_simd128.h>
+#endif
 
 namespace convert {
 
@@ -104,10 +107,31 @@ __attribute__((flatten)) MRV2PSD_TARGET_AVX512 void BlendAvx512(const std::uint8
                                                                 std::uint8_t* out) {
     BlendWide<Avx512Select>(values, alpha, count, out);
 }
-constexpr base::LevelKernel<decltype(&BlendPortable)> kBlend{BlendPortable, BlendAvx2, BlendAvx512};
+constexpr base::LevelKernel<decltype(&BlendPortable)> kBlend{BlendPortable, BlendPortable,
+                                                             BlendAvx2, BlendAvx512};
+#elif MRV2PSD_HAVE_WASM_VECTORS
+struct Simd128Select {
+    static constexpr std::size_t kWidth = 16;
+    static bool SelectAt(const std::uint8_t* values, const std::uint8_t* alpha, std::uint8_t* out) {
+        const v128_t a = wasm_v128_load(alpha);
+        const v128_t opaque = wasm_i8x16_eq(a, wasm_i8x16_splat(-1));
+        const v128_t clear = wasm_i8x16_eq(a, wasm_i8x16_splat(0));
+        if (!wasm_i8x16_all_true(wasm_v128_or(opaque, clear))) return false;
+        if (!wasm_v128_any_true(opaque)) return true;
+        wasm_v128_store(out,
+                        wasm_v128_bitselect(wasm_v128_load(values), wasm_v128_load(out), opaque));
+        return true;
+    }
+};
+void BlendSimd128(const std::uint8_t* values, const std::uint8_t* alpha, std::size_t count,
+                  std::uint8_t* out) {
+    BlendWide<Simd128Select>(values, alpha, count, out);
+}
+constexpr base::LevelKernel<decltype(&BlendPortable)> kBlend{BlendPortable, BlendSimd128,
+                                                             BlendPortable, BlendPortable};
 #else
 constexpr base::LevelKernel<decltype(&BlendPortable)> kBlend{BlendPortable, BlendPortable,
-                                                             BlendPortable};
+                                                             BlendPortable, BlendPortable};
 #endif
 }  // namespace
 

@@ -9,6 +9,9 @@
 #if MRV2PSD_HAVE_X86_VECTORS
 #include <immintrin.h>
 #endif
+#if MRV2PSD_HAVE_WASM_VECTORS
+#include <wasm_simd128.h>
+#endif
 
 namespace psd {
 
@@ -135,6 +138,27 @@ struct Avx512Loops {
     }
 };
 
+#elif MRV2PSD_HAVE_WASM_VECTORS
+
+// The same 16 bytes at a time, the row's last ones a word at a time.
+struct Simd128Loops {
+    // Bits k set where in[k] equals in[k + 1], for 16 bytes.
+    static std::uint64_t Equal16(const std::uint8_t* in) {
+        return wasm_i8x16_bitmask(wasm_i8x16_eq(wasm_v128_load(in), wasm_v128_load(in + 1)));
+    }
+    static void EqualNeighbours(const std::uint8_t* in, std::size_t size, std::uint64_t* bits) {
+        std::size_t at = 0;
+        for (; at + 65 <= size; at += 64) {
+            bits[at / 64] = Equal16(in + at) | Equal16(in + at + 16) << 16 |
+                            Equal16(in + at + 32) << 32 | Equal16(in + at + 48) << 48;
+        }
+        if (at < size) WordLoops::EqualNeighbours(in + at, size - at, bits + at / 64);
+    }
+    static void Copy(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+        std::memcpy(out, in, count);
+    }
+};
+
 #endif
 
 // Sets bit `at` of `headers`, when there are any.
@@ -226,11 +250,18 @@ __attribute__((flatten)) MRV2PSD_TARGET_AVX512 std::size_t EncodeAvx512(const st
                                                                         std::uint64_t* headers) {
     return Encode<Avx512Loops>(in, size, out, headers);
 }
-constexpr base::LevelKernel<decltype(&EncodePortable)> kEncode{EncodePortable, EncodeAvx2,
-                                                               EncodeAvx512};
+constexpr base::LevelKernel<decltype(&EncodePortable)> kEncode{EncodePortable, EncodePortable,
+                                                               EncodeAvx2, EncodeAvx512};
+#elif MRV2PSD_HAVE_WASM_VECTORS
+std::size_t EncodeSimd128(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
+                          std::uint64_t* headers) {
+    return Encode<Simd128Loops>(in, size, out, headers);
+}
+constexpr base::LevelKernel<decltype(&EncodePortable)> kEncode{EncodePortable, EncodeSimd128,
+                                                               EncodePortable, EncodePortable};
 #else
 constexpr base::LevelKernel<decltype(&EncodePortable)> kEncode{EncodePortable, EncodePortable,
-                                                               EncodePortable};
+                                                               EncodePortable, EncodePortable};
 #endif
 
 }  // namespace

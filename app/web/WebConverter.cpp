@@ -98,6 +98,7 @@ public:
         if (outputFile_ != nullptr) {
             WebFileSink sink(*outputFile_);
             psd::WritePSD(sink, reporting, checked);
+            sink.Finish();
             result_.fileLength = sink.Length();
         } else {
             // Raw, the file's length is known from the layer headers; compressed, only at its

@@ -20,10 +20,22 @@
 
 importScripts('mrv2psd-core.js', 'inflate.js', 'fflate.js');
 
-const corePromise = createMrv2psdCore({
-  // Every file the worker loads comes from the page's own folder.
-  locateFile: (file) => new URL(file, self.location.href).href,
-});
+// The converter is built with WebAssembly's 128-bit vectors, which every current browser runs;
+// a browser without them gets this reason rather than a failure to compile. The probe is one
+// function that splats and counts bits in a vector.
+const kSimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
+                                   10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
+const kNoSimd = 'このブラウザはWebAssemblyのSIMD命令に対応していません。' +
+                '最新のChrome、Edge、Firefox、Safariでお試しください';
+
+const corePromise = WebAssembly.validate(kSimdProbe)
+  ? createMrv2psdCore({
+    // Every file the worker loads comes from the page's own folder.
+    locateFile: (file) => new URL(file, self.location.href).href,
+  })
+  : Promise.reject(new Error(kNoSimd));
+// Told when a drop comes, not before.
+corePromise.catch(() => {});
 
 // The converter reads the file's header itself and measures the stream after it; the stream
 // it gets inflated, from the browser.
@@ -184,6 +196,18 @@ async function zipOutputs(outputs) {
   }
 }
 
+// The converter tells of every piece it writes: the page hears of a step of the bar at the
+// least, which spares it thousands of messages a file.
+const kProgressStep = 1 / 200;
+function progressOf(index) {
+  let shown = { phase: null, fraction: 0 };
+  return (phase, fraction) => {
+    if (phase === shown.phase && fraction < 1 && fraction - shown.fraction < kProgressStep) return;
+    shown = { phase, fraction };
+    self.postMessage({ type: 'progress', index, phase, fraction });
+  };
+}
+
 self.onmessage = async (event) => {
   let core;
   try {
@@ -207,8 +231,7 @@ self.onmessage = async (event) => {
     self.postMessage({ type: 'start', index, name: file.name });
     let result;
     try {
-      result = await convertFile(core, file, index, options, (phase, fraction) =>
-        self.postMessage({ type: 'progress', index, phase, fraction }));
+      result = await convertFile(core, file, index, options, progressOf(index));
     } catch (error) {
       // The file could not be read (removed after the drop, or a permission refused), or the
       // tab could not hold its bytes.

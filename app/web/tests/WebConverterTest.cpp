@@ -14,6 +14,7 @@
 
 #include "TestFiles.h"
 #include "app/web/WebConverter.h"
+#include "app/web/WebFileSink.h"
 #include "base/MemoryBudget.h"
 #include "convert/DropBatch.h"
 #include "convert/IMessageSink.h"
@@ -301,6 +302,41 @@ public:
 
     Bytes bytes;
 };
+
+// The sink gathers the writer's pieces into few writes of the file, and the file still gets
+// every piece where it was put: in order, after going back for a length and forth again, one
+// larger than what is gathered, and the last ones once it finishes.
+TEST(WebFileSink, GathersPiecesAndKeepsTheirPlaces) {
+    class CountingFile final : public app::web::WebOutputFile {
+    public:
+        void Write(const void* data, std::size_t size, std::uint64_t position) override {
+            file.Write(data, size, position);
+            ++writes;
+        }
+        OutputFile file;
+        int writes = 0;
+    } counting;
+    Bytes expected;
+    app::web::WebFileSink sink(counting);
+    const auto put = [&](std::size_t size, std::uint8_t value) {
+        const std::uint64_t at = sink.Tell();
+        const Bytes piece(size, value);
+        sink.Write(piece.data(), piece.size());
+        if (expected.size() < at + size) expected.resize(at + size);
+        std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(at), size, value);
+    };
+    for (int row = 0; row < 1000; ++row) put(7, static_cast<std::uint8_t>(row));
+    const std::uint64_t end = sink.Tell();
+    sink.Seek(4);
+    put(4, 0xAA);  // a length, going back
+    sink.Seek(end);
+    put(app::web::WebFileSink::kGatherBytes + 3, 0x55);
+    put(2, 0x11);
+    sink.Finish();
+    EXPECT_EQ(counting.file.bytes, expected);
+    EXPECT_EQ(sink.Length(), expected.size());
+    EXPECT_LE(counting.writes, 5);
+}
 
 TEST(WebConverter, WritesAnOutputLargerThanTheBudgetIntoAFile) {
     // The 600 x 600 page whose output does not fit 2 MiB of memory (above): written into a

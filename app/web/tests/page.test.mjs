@@ -791,6 +791,32 @@ describe('the page', () => {
     for (const { url } of requests.slice(before)) assert.ok(url.startsWith(origin), url);
   });
 
+  // Chromium has no switch that takes WebAssembly's SIMD away: the worker is served with the
+  // browser's answer to its probe made a refusal, in a context of its own.
+  test('tells a browser without WebAssembly SIMD why it cannot convert', async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      const tab = await context.newPage();
+      await tab.setRequestInterception(true);
+      tab.on('request', (request) => {
+        if (request.url() !== `${origin}/worker.js`) return request.continue();
+        const body = `WebAssembly.validate = () => false;\n${
+          fs.readFileSync(path.join(site, 'worker.js'), 'utf8')}`;
+        return request.respond({ status: 200, contentType: 'text/javascript', body });
+      });
+      await tab.goto(`${origin}/index.html`, { waitUntil: 'load' });
+      const input = await tab.$('#files');
+      await input.uploadFile(path.join(examples, 'sprites.mrv'));
+      await tab.waitForFunction(() => document.getElementById('summary').textContent !== '',
+                                { timeout: kTimeoutMs });
+      const summary = await tab.$eval('#summary', (node) => node.textContent);
+      assert.match(summary,
+                   /^変換プログラムを起動できませんでした。\(.*このブラウザはWebAssemblyのSIMD命令に対応していません。/);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('sends nothing anywhere but asks its own server for its own files', async () => {
     const files = new Set(fs.readdirSync(site).map((name) => `${origin}/${name}`));
     // Downloads are blob: URLs of the page's own origin: memory, not network.
