@@ -61,6 +61,7 @@ windows() {
   # libdeflate, cross-built from Debian's source into build-win (its options, one a line).
   local libdeflate=(-DLIBDEFLATE_INCLUDE_DIR=build-win/libdeflate
                     -DLIBDEFLATE_LIBRARY=build-win/libdeflate/libdeflate.a)
+  echo "+ scripts/windows-libdeflate.sh build-win"
   if ! $dry; then
     local options
     options=$(scripts/windows-libdeflate.sh build-win)

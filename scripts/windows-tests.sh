@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs (MRV2PSD.exe, the dialog; mrv2psd-cli.exe, the command
-# line) and every test with mingw-w64 into build-win, then runs the tests under wine through
+# line) and every test with mingw-w64 into build-win (libdeflate from Debian's source, by
+# scripts/windows-libdeflate.sh), then runs the tests under wine through
 # CTest, in a wine prefix under the Japanese locale (ANSI code page 932; the command line's
 # tests once more under code page 1252); then packs the zip
 # and the installer and tests the installer (scripts/windows-installer-test.sh).
