@@ -30,9 +30,9 @@ VectorLevel Detect() {
 VectorLevel VariableCap() {
     const char* cap = std::getenv(kVectorLevelVariable);
     if (cap == nullptr) return VectorLevel::Avx512;
-    if (std::strcmp(cap, "portable") == 0) return VectorLevel::Portable;
-    if (std::strcmp(cap, "simd128") == 0) return VectorLevel::Simd128;
-    if (std::strcmp(cap, "avx2") == 0) return VectorLevel::Avx2;
+    for (std::size_t level = 0; level < kVectorLevels; ++level) {
+        if (std::strcmp(cap, kVectorLevelNames[level]) == 0) return static_cast<VectorLevel>(level);
+    }
     return VectorLevel::Avx512;
 }
 

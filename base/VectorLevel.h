@@ -30,9 +30,15 @@ namespace base {
 enum class VectorLevel { Portable, Simd128, Avx2, Avx512 };
 constexpr std::size_t kVectorLevels = 4;
 
-// The environment variable that caps the level ("portable", "simd128", "avx2" or "avx512"), read
-// once: tests and benchmarks run the loops at each level the processor has.
+// The environment variable that caps the level (one of the names below), read once: tests and
+// benchmarks run the loops at each level the processor has.
 constexpr const char* kVectorLevelVariable = "MRV2PSD_VECTOR_LEVEL";
+
+// Each level's name, in kVectorLevelVariable and in what the programs tell of themselves.
+constexpr const char* kVectorLevelNames[kVectorLevels] = {"portable", "simd128", "avx2", "avx512"};
+constexpr const char* VectorLevelName(VectorLevel level) {
+    return kVectorLevelNames[static_cast<std::size_t>(level)];
+}
 
 // What this processor and its system offer, found once per process, lowered to the cap of
 // kVectorLevelVariable and LimitVectorLevel.

@@ -14,6 +14,20 @@ namespace {
 constexpr std::size_t kLongPath = MAX_PATH - 12;
 constexpr wchar_t kLongPrefix[] = L"\\\\?\\";
 constexpr wchar_t kLongUncPrefix[] = L"\\\\?\\UNC\\";
+
+// `path` made whole, with the prefix; empty when the system cannot make it whole.
+std::wstring Extended(const std::wstring& path) {
+    if (path.rfind(kLongPrefix, 0) == 0) return path;
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return std::wstring();
+    std::wstring full(size, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (written == 0 || written >= size) return std::wstring();
+    full.resize(written);
+    if (full.rfind(L"\\\\", 0) == 0) return kLongUncPrefix + full.substr(2);
+    return kLongPrefix + full;
+}
+
 }  // namespace
 
 std::wstring WideFromUtf8(const std::string& text) {
@@ -43,14 +57,12 @@ std::wstring WidePath(const std::string& utf8Path) {
         path.rfind(L"\\\\.\\", 0) == 0) {
         return path;
     }
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return path;
-    std::wstring full(size, L'\0');
-    const DWORD written = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-    if (written == 0 || written >= size) return path;
-    full.resize(written);
-    if (full.rfind(L"\\\\", 0) == 0) return kLongUncPrefix + full.substr(2);
-    return kLongPrefix + full;
+    const std::wstring extended = Extended(path);
+    return extended.empty() ? path : extended;
+}
+
+std::wstring ExtendedWidePath(const std::string& utf8Path) {
+    return Extended(WideFromUtf8(utf8Path));
 }
 
 std::vector<std::string> Utf8Arguments() {

@@ -21,6 +21,14 @@ std::string Utf8FromWide(const std::wstring& text);
 // ordinary meaning.
 std::wstring WidePath(const std::string& utf8Path);
 
+// A UTF-8 path made absolute in its "\\?\" form ("\\?\C:\..." or "\\?\UNC\server\..."),
+// whatever its length: for the functions whose limit is lower than that, such as
+// CreateDirectoryW's. A path that has the prefix already is kept; empty when the system cannot
+// make the path whole (GetLastError tells why).
+std::wstring ExtendedWidePath(const std::string& utf8Path);
+// The length of "\\?\", the start of every ExtendedWidePath.
+constexpr std::size_t kExtendedPrefixLength = 4;
+
 // The process's command line in UTF-8, the program's name first, split as the C runtime
 // splits it (its narrow argv holds each name in the system's code page, look-alikes in place
 // of what that cannot hold).

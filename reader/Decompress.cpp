@@ -18,8 +18,15 @@ const IInflater& DefaultInflater() {
     return inflater;
 }
 
-bool Decompress(std::istream& stream, base::LargeBytes& payload,
-                std::uint32_t payloadSize) {
+const char* DefaultInflaterName() {
+#ifdef MRV2PSD_HAVE_LIBDEFLATE
+    return "libdeflate";
+#else
+    return "zlib";
+#endif
+}
+
+bool Decompress(std::istream& stream, base::LargeBytes& payload, std::uint32_t payloadSize) {
     return DefaultInflater().Inflate(stream, payloadSize, payload);
 }
 

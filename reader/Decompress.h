@@ -12,6 +12,9 @@ namespace morva::reader {
 // stream, zlib for any stream it refuses), zlib alone elsewhere. Shared and stateless.
 const IInflater& DefaultInflater();
 
+// DefaultInflater's name: "libdeflate" or "zlib".
+const char* DefaultInflaterName();
+
 // Inflates through DefaultInflater().
 bool Decompress(std::istream& stream, base::LargeBytes& payload, std::uint32_t payloadSize);
 

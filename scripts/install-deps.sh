@@ -42,6 +42,9 @@ if [ "$job" = windows ]; then
          xvfb xauth xdotool imagemagick fonts-noto-cjk)
   # The installer: wixl builds the .msi, msitools' msiinfo reads it back.
   pkgs+=(wixl msitools)
+  # libdeflate, cross-built from Debian's source package (scripts/windows-libdeflate.sh):
+  # dpkg-source unpacks it with Debian's patches.
+  pkgs+=(dpkg-dev)
 fi
 if [ "$job" = web ]; then
   # The page: emscripten builds it, chromium runs its tests (driven by puppeteer-core from npm),
@@ -85,6 +88,21 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt_waiting "${sudo_cmd[@]}" apt-get update -qq -o DPkg::Lock::Timeout=900
   apt_waiting "${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends "${missing[@]}"
+fi
+if [ "$job" = windows ] && [ -z "$(apt-cache showsrc libdeflate 2>/dev/null)" ]; then
+  # Debian's source packages, from the same archive as its binary ones: a deb-src twin of
+  # each stanza of the system's sources.
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  sources=/etc/apt/sources.list.d/debian.sources
+  [ -e $sources ] || sources=/etc/apt/sources.list
+  echo "adding deb-src entries beside $sources"
+  if [ "${sources##*.}" = sources ]; then
+    sed 's/^Types:.*$/Types: deb-src/' $sources
+  else
+    sed -n 's/^deb /deb-src /p' $sources
+  fi | "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/mrv2psd-deb-src.${sources##*.} >/dev/null
+  apt_waiting "${sudo_cmd[@]}" apt-get update -qq -o DPkg::Lock::Timeout=900
 fi
 if [ "$job" = test ]; then
   agpsd="$(cd "$(dirname "$0")/.." && pwd)/tests/agpsd"

@@ -58,8 +58,17 @@ windows() {
   $windows_built && return
   windows_built=true
   run scripts/install-deps.sh windows
+  # libdeflate, cross-built from Debian's source into build-win (its options, one a line).
+  local libdeflate=(-DLIBDEFLATE_INCLUDE_DIR=build-win/libdeflate
+                    -DLIBDEFLATE_LIBRARY=build-win/libdeflate/libdeflate.a)
+  echo "+ scripts/windows-libdeflate.sh build-win"
+  if ! $dry; then
+    local options
+    options=$(scripts/windows-libdeflate.sh build-win)
+    mapfile -t libdeflate <<<"$options"
+  fi
   run cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-      -DCMAKE_BUILD_TYPE=Release -DMRV2PSD_BUILD_TESTS=OFF
+      -DCMAKE_BUILD_TYPE=Release -DMRV2PSD_BUILD_TESTS=OFF "${libdeflate[@]}"
   run cmake --build build-win -j"$jobs"
 }
 

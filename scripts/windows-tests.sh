@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs (MRV2PSD.exe, the dialog; mrv2psd-cli.exe, the command
-# line) and every test with mingw-w64 into build-win, then runs the tests under wine through
+# line) and every test with mingw-w64 into build-win (libdeflate from Debian's source, by
+# scripts/windows-libdeflate.sh), then runs the tests under wine through
 # CTest, in a wine prefix under the Japanese locale (ANSI code page 932; the command line's
 # tests once more under code page 1252); then packs the zip
 # and the installer and tests the installer (scripts/windows-installer-test.sh).
@@ -21,7 +22,10 @@ windows_env_prepare prefix null
 jobs=${MRV2PSD_JOBS:-$(nproc)}
 # Compiler messages in the plain locale. The test discovery run at build time only lists
 # names; ctest below runs the tests themselves in the Japanese locale.
-LC_ALL=C.UTF-8 cmake -S . -B build-win -G Ninja \
+# libdeflate, cross-built from Debian's source into build-win (its options, one a line).
+libdeflate=$(LC_ALL=C.UTF-8 scripts/windows-libdeflate.sh build-win)
+mapfile -t libdeflate <<<"$libdeflate"
+LC_ALL=C.UTF-8 cmake -S . -B build-win -G Ninja "${libdeflate[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DMRV2PSD_BUILD_TESTS=ON -DMRV2PSD_WERROR=ON $(command -v ccache >/dev/null &&
     echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)

@@ -9,11 +9,8 @@
 #include "convert/OutputPath.h"
 
 #ifdef _WIN32
-// clang-format off
-#include "base/WindowsApi.h"
-#include <shlobj.h>  // needs windows.h first
-// clang-format on
 #include "base/WidePath.h"
+#include "base/WindowsApi.h"
 #else
 #include <dirent.h>
 #include <sys/stat.h>
@@ -135,28 +132,38 @@ FolderWalk MrvFilesUnder(const std::string& folder) {
 
 std::string MakeFolders(const std::string& folder) {
 #ifdef _WIN32
-    // SHCreateDirectoryEx takes absolute paths only ("out", "..\\x" and "D:x" fail as
-    // "invalid path"): the path is made whole first.
-    const std::wstring wide = base::WideFromUtf8(folder);
-    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return SystemReason(static_cast<int>(GetLastError()));
-    std::wstring full(size, L'\0');
-    const DWORD written = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-    if (written == 0 || written >= size) return SystemReason(static_cast<int>(GetLastError()));
-    full.resize(written);
-    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
-    // The folders missing now, deepest first: removed again when the whole path cannot be made.
-    std::vector<std::wstring> missing;
-    for (std::wstring path = full; GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;) {
-        missing.push_back(path);
-        const std::size_t cut = path.find_last_of(L"\\/");
-        if (cut == std::wstring::npos || cut == 0) break;
-        path.resize(cut);
+    // One folder at a time with CreateDirectoryW, on the path made whole ("out", "..\\x" and
+    // "D:x" too) in its "\\?\" form: SHCreateDirectoryEx stops at 260 characters.
+    const std::wstring full = base::ExtendedWidePath(folder);
+    if (full.empty()) return SystemReason(static_cast<int>(GetLastError()));
+    // The root stays: "\\?\C:\" or "\\?\UNC\server\share\".
+    std::size_t end = full.find(L'\\', base::kExtendedPrefixLength);
+    if (full.compare(base::kExtendedPrefixLength, 4, L"UNC\\") == 0) {
+        for (int part = 0; part < 2 && end != std::wstring::npos; ++part) {
+            end = full.find(L'\\', end + 1);
+        }
     }
-    const int result = SHCreateDirectoryExW(nullptr, full.c_str(), nullptr);
-    if (result == ERROR_SUCCESS || IsFolder(folder)) return std::string();
-    for (const std::wstring& path : missing) RemoveDirectoryW(path.c_str());
-    return SystemReason(result);
+    // The folders made on the way are removed again when a later one fails.
+    std::vector<std::wstring> made;
+    DWORD error = 0;
+    while (end != std::wstring::npos && error == 0) {
+        end = full.find(L'\\', end + 1);
+        const std::wstring path = full.substr(0, end);
+        // What is there already is left to the next step (a file in the way fails it): making
+        // a folder that exists may be refused as access denied rather than as existing.
+        if (path.back() == L'\\' || GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            continue;
+        }
+        if (CreateDirectoryW(path.c_str(), nullptr)) {
+            made.push_back(path);
+        } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            error = GetLastError();
+        }
+    }
+    if (error == 0 && !IsFolder(folder)) error = ERROR_ALREADY_EXISTS;
+    if (error == 0) return std::string();
+    for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveDirectoryW(it->c_str());
+    return SystemReason(static_cast<int>(error));
 #else
     // Each prefix that ends before a separator, then the whole path; the folders made on the
     // way are removed again when a later one fails (a name too long, a file in the way).

@@ -21,6 +21,7 @@
 #include "base/Version.h"
 #include "convert/DocumentInfo.h"
 #include "convert/DropBatch.h"
+#include "convert/EngineDescription.h"
 #include "convert/FailureMessage.h"
 #include "convert/IBatchProgress.h"
 #include "convert/IMessageSink.h"
@@ -232,7 +233,9 @@ std::vector<app::OptionSpec> Options(Settings& settings) {
             {'\0', "info", nullptr,
              "print each FILE's structure as a line of JSON; convert nothing", set(settings.info)},
             {'\0', "help", nullptr, "show this help and exit", set(settings.help)},
-            {'\0', "version", nullptr, "show the version and exit", set(settings.version)},
+            {'\0', "version", nullptr,
+             "show the version and exit (with -v, also the inflater and the vector level)",
+             set(settings.version)},
         });
     return options;
 }
@@ -304,6 +307,10 @@ int Run(std::vector<std::string> arguments) {
     }
     if (settings.version) {
         std::printf("mrv2psd %s\n", base::kVersion);
+        // What this build and this processor run, for a look at a machine's speed.
+        if (settings.verbose) {
+            std::printf("%s\n", convert::EngineDescription().c_str());
+        }
         return CheckedStdout(0);
     }
     if (files.empty()) return ReportUsageError(program, "missing FILE");

@@ -214,12 +214,16 @@ TEST_F(ConsoleProgramTest, ConvertsBeyondTheClassicPathLimit) {
 }
 
 // -o takes every form of path cmd.exe users type, relative ones included, each made whole
-// against the current folder (of its drive, for "D:x").
+// against the current folder (of its drive, for "D:x"), and folders past the classic limit.
 TEST_F(ConsoleProgramTest, OutputFolderInEveryFormOfPath) {
     const std::string in = folder_ + "in";
     CreateDirectoryA(in.c_str(), nullptr);
     WriteBytes(in + "\\a.mrv", SmallDocument());
     const std::string drive = folder_.substr(0, 2);  // "C:"
+    // Six folders deep, past 300 characters.
+    std::string deep = "..\\deep";
+    for (int depth = 0; depth < 6; ++depth)
+        deep += "\\" + std::string(50, static_cast<char>('a' + depth));
     const struct {
         std::string option;
         std::string made;    // the folder made, below folder_
@@ -231,6 +235,7 @@ TEST_F(ConsoleProgramTest, OutputFolderInEveryFormOfPath) {
         {drive + "rel", "in\\rel", "in\\rel\\a.psd"},
         {"\\\\?\\" + folder_ + "long", "long", "long\\a.psd"},
         {"caf\xC3\xA9", "in\\caf\xC3\xA9", "in\\caf\xC3\xA9\\a.psd"},
+        {deep, "deep", deep.substr(3) + "\\a.psd"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
