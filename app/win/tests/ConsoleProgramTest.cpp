@@ -137,14 +137,17 @@ TEST_F(ConsoleProgramTest, ConvertsEveryNameFromItsOwnFileAndPrintsItInUtf8) {
     ExpectConverted(folder_);
 }
 
-TEST_F(ConsoleProgramTest, ReportsAFailureWithThePathInUtf8) {
+// The reason the program writes itself is in the language of the user's Windows, as the
+// system's reasons are: Japanese on a Japanese one, English on the other (code page 1252) run's.
+TEST_F(ConsoleProgramTest, ReportsAFailureWithThePathInUtf8AndTheReasonInTheUsersLanguage) {
     const std::string source = folder_ + "caf\xC3\xA9 \xE8\xA1\xA8.mrv";
     WriteBytes(source, {'n', 'o'});
     const CliRun run = RunCli(source);
+    const bool english = std::getenv("MRV2PSD_EXPECT_ACP") != nullptr;
+    const std::string reason = english ? "the document ends early" : "文書が途中で終わっています";
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              "mrv2psd: " + source + ": " + convert::kLoadFailed + " (the document ends early)\n");
+    EXPECT_EQ(run.err, "mrv2psd: " + source + ": " + convert::kLoadFailed + " (" + reason + ")\n");
 }
 
 // cmd.exe passes "*.mrv" on as it is: the program expands it, the names in byte order.
