@@ -15,6 +15,7 @@
 #include "CliSupport.h"
 #include "ConvertSupport.h"
 #include "PSDTestSupport.h"
+#include "TestPaths.h"
 #include "convert/DropBatch.h"
 #include "mrvwriter/MrvWriter.h"
 
@@ -170,9 +171,10 @@ public:
             EXPECT_EQ(result.converted, 1) << c.Name();
             files_ += " '" + Psd(c) + "'";
         }
-        psdTools_ = ByFile(
-            RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_choices.py" + files_));
-        agPsd_ = ByFile(RunCommand("node " MRV2PSD_SOURCE_DIR "/tests/agpsd/dump.js" + files_));
+        psdTools_ = ByFile(RunCommand("/usr/bin/python3 " + testpaths::SourceDir() +
+                                      "/tests/psd_choices.py" + files_));
+        agPsd_ =
+            ByFile(RunCommand("node " + testpaths::SourceDir() + "/tests/agpsd/dump.js" + files_));
     }
 
     std::string Psd(const Combination& c) const { return dir_.Path(c.Name() + ".psd").string(); }
@@ -292,7 +294,7 @@ TEST_F(OutputChoicesInterop, PreviewIsTheCompositeOfTheVisibleLayersOnWhite) {
 // composes itself from the layers.
 TEST_F(OutputChoicesInterop, GimpShowsTheUnicodeNamesAndComposesThePreview) {
     const std::map<std::string, std::string> gimp =
-        ByFile(RunCommand(MRV2PSD_SOURCE_DIR "/tests/gimp_dump.sh" + outputs_->Files()));
+        ByFile(RunCommand(testpaths::SourceDir() + "/tests/gimp_dump.sh" + outputs_->Files()));
     // Top-most first, as GIMP lists them, a group before its layers; GIMP calls a layer
     // without a name "Layer".
     const std::vector<std::string> decoded = {"ページ1", "レイヤー",     "隠す",  "背景",
@@ -333,7 +335,7 @@ TEST_F(OutputChoicesInterop, GimpPreviewsTheThumbnail) {
         if (c.preview) files += " '" + outputs_->Psd(c) + "'";
     }
     const std::map<std::string, std::string> gimp =
-        ByFile(RunCommand(MRV2PSD_SOURCE_DIR "/tests/gimp_thumb.sh" + files));
+        ByFile(RunCommand(testpaths::SourceDir() + "/tests/gimp_thumb.sh" + files));
     for (const Combination& c : AllCombinations()) {
         if (!c.preview) continue;
         const std::string psd = outputs_->Psd(c);
@@ -382,11 +384,11 @@ TEST(OutputThumbnail, ScaledToFitAndReadByGimpAndPsdTools) {
     ASSERT_EQ(batch.OnDropFiles({dir.Path("blocks.mrv").string()}, options).converted, 1);
     const std::string psd = dir.Path("blocks.psd").string();
 
-    const std::string psdTools =
-        RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_choices.py '" + psd + "'");
+    const std::string psdTools = RunCommand("/usr/bin/python3 " + testpaths::SourceDir() +
+                                            "/tests/psd_choices.py '" + psd + "'");
     EXPECT_EQ(Field(psdTools, "thumbnail"), "160x40");
     EXPECT_LE(std::stoi(Field(psdTools, "thumbnail-diff")), 3);
-    EXPECT_EQ(RunCommand(MRV2PSD_SOURCE_DIR "/tests/gimp_thumb.sh '" + psd + "'"),
+    EXPECT_EQ(RunCommand(testpaths::SourceDir() + "/tests/gimp_thumb.sh '" + psd + "'"),
               "file " + psd + "\nthumbnail 160 40\n");
     // GIMP's thumbnail against the merged image scaled by ImageMagick: the root mean square
     // difference, as a fraction of full scale.
@@ -502,7 +504,7 @@ TEST(OutputChoicesEdgePages, TinyAndWidePagesMixRawAndPackedChannels) {
     ConvertedCombinations outputs(document);
     ExpectRleReadsAsRaw(outputs, false);
     const std::map<std::string, std::string> gimp =
-        ByFile(RunCommand(MRV2PSD_SOURCE_DIR "/tests/gimp_dump.sh" + outputs.Files()));
+        ByFile(RunCommand(testpaths::SourceDir() + "/tests/gimp_dump.sh" + outputs.Files()));
     const auto rgb = [](const std::string& image) {
         return RunCommand("/usr/bin/convert '" + image + "' -depth 8 rgb:- | sha256sum");
     };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "WindowTestSupport.h"
 #include "base/WidePath.h"
 #include "base/WindowsApi.h"
@@ -130,7 +131,7 @@ TEST_F(ConsoleProgramTest, ConvertsEveryNameFromItsOwnFileAndPrintsItInUtf8) {
         arguments += "\"" + source + "\" ";
         lines += source + " -> " + folder_ + document.stem + ".psd\n";
     }
-    const CliRun run = RunCommand(std::string("\"") + MRV2PSD_CLI_PATH + "\" " + arguments);
+    const CliRun run = RunCommand(std::string("\"") + testpaths::CliPath() + "\" " + arguments);
     EXPECT_EQ(run.exitCode, 0u) << run.err;
     EXPECT_EQ(run.out, lines + Converted(kDocumentCount) + "\n");
     EXPECT_EQ(run.err, "");
@@ -154,8 +155,8 @@ TEST_F(ConsoleProgramTest, ReportsAFailureWithThePathInUtf8AndTheReasonInTheUser
 TEST_F(ConsoleProgramTest, ExpandsWildcardsThatCmdLeavesAlone) {
     WriteDocuments(folder_);
     WriteBytes(folder_ + "note.txt", {});
-    const CliRun run = RunCommand("cmd.exe /c cd /d \"" + folder_ + "\" && \"" + MRV2PSD_CLI_PATH +
-                                  "\" -v *.mrv *.txt");
+    const CliRun run = RunCommand("cmd.exe /c cd /d \"" + folder_ + "\" && \"" +
+                                  testpaths::CliPath() + "\" -v *.mrv *.txt");
     EXPECT_EQ(run.exitCode, 0u) << run.err;
     std::string lines;
     for (const NamedDocument& document : kDocuments) {
@@ -166,8 +167,8 @@ TEST_F(ConsoleProgramTest, ExpandsWildcardsThatCmdLeavesAlone) {
     ExpectConverted(folder_);
 
     // A pattern that matches nothing fails under its own name, saying so.
-    const CliRun none = RunCommand("cmd.exe /c cd /d \"" + folder_ + "\" && \"" + MRV2PSD_CLI_PATH +
-                                   "\" none*.mrv");
+    const CliRun none = RunCommand("cmd.exe /c cd /d \"" + folder_ + "\" && \"" +
+                                   testpaths::CliPath() + "\" none*.mrv");
     EXPECT_EQ(none.exitCode, 1u);
     EXPECT_EQ(none.err,
               std::string("mrv2psd: none*.mrv: ") + convert::kLoadFailed + " (no file matches)\n");
@@ -237,8 +238,8 @@ TEST_F(ConsoleProgramTest, OutputFolderInEveryFormOfPath) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
-        const CliRun run = RunCommand("cmd.exe /c cd /d \"" + in + "\" && \"" + MRV2PSD_CLI_PATH +
-                                      "\" -q -o \"" + c.option + "\" a.mrv");
+        const CliRun run = RunCommand("cmd.exe /c cd /d \"" + in + "\" && \"" +
+                                      testpaths::CliPath() + "\" -q -o \"" + c.option + "\" a.mrv");
         EXPECT_EQ(run.exitCode, 0u) << run.err;
         EXPECT_EQ(run.err, "");
         const std::string output = folder_ + c.output;
