@@ -52,13 +52,15 @@ gimp_profile() {
   cp -a "$seed/." "$work/"
 }
 
-# Sets `work` to a fresh temporary folder, removed when the calling script exits, and `files` to
-# the full paths of FILE..., each a Script-Fu string after a space.
+# Sets `work` to a fresh temporary folder, removed when the calling script exits (once: a later
+# call keeps it), and `files` to the full paths of FILE..., each a Script-Fu string after a space.
 #
 #     gimp_files FILE...
 gimp_files() {
-  work=$(mktemp -d "${TMPDIR:-/tmp}/mrv2psd-gimp.XXXXXX")
-  trap 'rm -rf "$work"' EXIT
+  if [ -z "${work:-}" ]; then  # one folder for every list of a run
+    work=$(mktemp -d "${TMPDIR:-/tmp}/mrv2psd-gimp.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+  fi
   files=
   local file
   for file in "$@"; do
