@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "TestPaths.h"
 
 namespace clitest {
 
@@ -44,7 +45,7 @@ inline CliRun RunCli(const std::filesystem::path& dir, const std::vector<std::st
     const testfiles::TempDir logs("mrv2psd-cli-log");
     const std::filesystem::path out = logs.Path("out"), err = logs.Path("err");
     std::vector<char*> argv;
-    std::string program = MRV2PSD_CLI_PATH;
+    std::string program = testpaths::CliPath();
     std::vector<std::string> arguments = args;
     argv.push_back(program.data());
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -73,7 +74,7 @@ inline CliRun RunCli(const std::filesystem::path& dir, const std::vector<std::st
     }
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid) {
-        ADD_FAILURE() << "cannot run " << MRV2PSD_CLI_PATH;
+        ADD_FAILURE() << "cannot run " << testpaths::CliPath();
         return {};
     }
     const auto text = [](const std::filesystem::path& path) {

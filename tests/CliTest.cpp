@@ -26,6 +26,7 @@
 #include "CliSupport.h"
 #include "ConvertSupport.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "convert/DocumentConverter.h"
 #include "convert/Messages.h"
 #include "convert/PaletteChoice.h"
@@ -429,7 +430,7 @@ TEST(Cli, EveryOptionIsInTheManPageAndTheReadme) {
     testfiles::TempDir dir;
     const std::string help = RunCli(dir.path(), {"--help"}).out;
     const auto text = [](const char* file) {
-        const testfiles::Bytes b = testfiles::ReadBytes(fs::path(MRV2PSD_SOURCE_DIR) / file);
+        const testfiles::Bytes b = testfiles::ReadBytes(fs::path(testpaths::SourceDir()) / file);
         std::string t(b.begin(), b.end());
         // roff writes a dash as "\-"
         for (std::size_t at; (at = t.find("\\-")) != std::string::npos;) t.erase(at, 1);
@@ -642,7 +643,7 @@ TEST(Cli, AFailedWriteToStandardOutputFailsTheRun) {
         SCOPED_TRACE(args[0]);
         testfiles::TempDir dir;
         Valid(dir.Path("pic.mrv"));
-        std::string command = "cd " + Quote(dir.path()) + " && " + MRV2PSD_CLI_PATH;
+        std::string command = "cd " + Quote(dir.path()) + " && " + testpaths::CliPath();
         for (const std::string& arg : args) command += " " + Quote(arg);
         const int status = std::system((command + " >/dev/full 2>/dev/null").c_str());
         EXPECT_TRUE(WIFEXITED(status));

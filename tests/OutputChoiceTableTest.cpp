@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "convert/ConversionOptions.h"
 #include "convert/OutputChoiceTable.h"
 
@@ -86,7 +87,7 @@ TEST(OutputChoiceTable, NamesKeysAndSettingsAreApart) {
 // The page's check boxes carry their choice as their value, show the table's text and start
 // ticked on a first visit where the other front ends start with the choice on.
 TEST(OutputChoiceTable, ThePageOffersEveryChoiceWithItsText) {
-    std::ifstream file(MRV2PSD_SOURCE_DIR "/app/web/index.html");
+    std::ifstream file(testpaths::SourceDir() + "/app/web/index.html");
     ASSERT_TRUE(file) << "no index.html";
     std::stringstream html;
     html << file.rdbuf();

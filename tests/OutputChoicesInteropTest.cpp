@@ -15,6 +15,7 @@
 #include "CliSupport.h"
 #include "ConvertSupport.h"
 #include "PSDTestSupport.h"
+#include "TestPaths.h"
 #include "convert/DropBatch.h"
 #include "mrvwriter/MrvWriter.h"
 
@@ -170,9 +171,10 @@ public:
             EXPECT_EQ(result.converted, 1) << c.Name();
             files_ += " '" + Psd(c) + "'";
         }
-        psdTools_ = ByFile(
-            RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_choices.py" + files_));
-        agPsd_ = ByFile(RunCommand("node " MRV2PSD_SOURCE_DIR "/tests/agpsd/dump.js" + files_));
+        psdTools_ = ByFile(RunCommand("/usr/bin/python3 " + testpaths::SourceDir() +
+                                      "/tests/psd_choices.py" + files_));
+        agPsd_ =
+            ByFile(RunCommand("node " + testpaths::SourceDir() + "/tests/agpsd/dump.js" + files_));
     }
 
     std::string Psd(const Combination& c) const { return dir_.Path(c.Name() + ".psd").string(); }
@@ -288,11 +290,28 @@ TEST_F(OutputChoicesInterop, PreviewIsTheCompositeOfTheVisibleLayersOnWhite) {
     }
 }
 
-// GIMP, run headless in batch mode (tests/gimp_dump.sh): the names it shows, and the image it
-// composes itself from the layers.
-TEST_F(OutputChoicesInterop, GimpShowsTheUnicodeNamesAndComposesThePreview) {
+// The lines of a GIMP dump that tell a thumbnail's size (tests/gimp_thumb.scm).
+std::string ThumbnailLines(const std::string& dump) {
+    std::istringstream lines(dump);
+    std::string line, thumbnails;
+    while (std::getline(lines, line)) {
+        if (line.rfind("thumbnail ", 0) == 0) thumbnails += line + "\n";
+    }
+    return thumbnails;
+}
+
+// GIMP, run headless in batch mode (tests/gimp_dump.sh): the names it shows, the image it
+// composes itself from the layers, and its File > Open preview (its thumbnail loader), which
+// shows the thumbnail of every file with the preview, as psd-tools reads it. One GIMP start-up
+// for all of it.
+TEST_F(OutputChoicesInterop, GimpShowsTheUnicodeNamesComposesThePreviewAndPreviewsTheThumbnail) {
+    std::string previewed;
+    for (const Combination& c : AllCombinations()) {
+        if (c.preview) previewed += " '" + outputs_->Psd(c) + "'";
+    }
     const std::map<std::string, std::string> gimp =
-        ByFile(RunCommand(MRV2PSD_SOURCE_DIR "/tests/gimp_dump.sh" + outputs_->Files()));
+        ByFile(RunCommand(testpaths::SourceDir() + "/tests/gimp_dump.sh" + outputs_->Files() +
+                          " --thumbnails" + previewed));
     // Top-most first, as GIMP lists them, a group before its layers; GIMP calls a layer
     // without a name "Layer".
     const std::vector<std::string> decoded = {"ページ1", "レイヤー",     "隠す",  "背景",
@@ -322,23 +341,10 @@ TEST_F(OutputChoicesInterop, GimpShowsTheUnicodeNamesAndComposesThePreview) {
         if (c.preview) {
             EXPECT_EQ(rgb(psd + ".gimp.png"), rgb(psd + "[0]")) << c.Name();
         }
-    }
-}
-
-// GIMP's File > Open preview (its thumbnail loader, tests/gimp_thumb.sh) shows the thumbnail of
-// every file with the preview, as psd-tools reads it.
-TEST_F(OutputChoicesInterop, GimpPreviewsTheThumbnail) {
-    std::string files;
-    for (const Combination& c : AllCombinations()) {
-        if (c.preview) files += " '" + outputs_->Psd(c) + "'";
-    }
-    const std::map<std::string, std::string> gimp =
-        ByFile(RunCommand(MRV2PSD_SOURCE_DIR "/tests/gimp_thumb.sh" + files));
-    for (const Combination& c : AllCombinations()) {
-        if (!c.preview) continue;
-        const std::string psd = outputs_->Psd(c);
-        EXPECT_EQ(gimp.at(psd), "thumbnail 40 8\n") << c.Name();
-        EXPECT_EQ(Field(outputs_->PsdTools(c), "thumbnail"), "40x8") << c.Name();
+        EXPECT_EQ(ThumbnailLines(gimp.at(psd)), c.preview ? "thumbnail 40 8\n" : "") << c.Name();
+        if (c.preview) {
+            EXPECT_EQ(Field(outputs_->PsdTools(c), "thumbnail"), "40x8") << c.Name();
+        }
     }
 }
 
@@ -382,11 +388,11 @@ TEST(OutputThumbnail, ScaledToFitAndReadByGimpAndPsdTools) {
     ASSERT_EQ(batch.OnDropFiles({dir.Path("blocks.mrv").string()}, options).converted, 1);
     const std::string psd = dir.Path("blocks.psd").string();
 
-    const std::string psdTools =
-        RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_choices.py '" + psd + "'");
+    const std::string psdTools = RunCommand("/usr/bin/python3 " + testpaths::SourceDir() +
+                                            "/tests/psd_choices.py '" + psd + "'");
     EXPECT_EQ(Field(psdTools, "thumbnail"), "160x40");
     EXPECT_LE(std::stoi(Field(psdTools, "thumbnail-diff")), 3);
-    EXPECT_EQ(RunCommand(MRV2PSD_SOURCE_DIR "/tests/gimp_thumb.sh '" + psd + "'"),
+    EXPECT_EQ(RunCommand(testpaths::SourceDir() + "/tests/gimp_thumb.sh '" + psd + "'"),
               "file " + psd + "\nthumbnail 160 40\n");
     // GIMP's thumbnail against the merged image scaled by ImageMagick: the root mean square
     // difference, as a fraction of full scale.
@@ -502,7 +508,7 @@ TEST(OutputChoicesEdgePages, TinyAndWidePagesMixRawAndPackedChannels) {
     ConvertedCombinations outputs(document);
     ExpectRleReadsAsRaw(outputs, false);
     const std::map<std::string, std::string> gimp =
-        ByFile(RunCommand(MRV2PSD_SOURCE_DIR "/tests/gimp_dump.sh" + outputs.Files()));
+        ByFile(RunCommand(testpaths::SourceDir() + "/tests/gimp_dump.sh" + outputs.Files()));
     const auto rgb = [](const std::string& image) {
         return RunCommand("/usr/bin/convert '" + image + "' -depth 8 rgb:- | sha256sum");
     };

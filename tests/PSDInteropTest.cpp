@@ -17,6 +17,7 @@
 #include "CliSupport.h"
 #include "ConvertSupport.h"
 #include "PSDTestSupport.h"
+#include "TestPaths.h"
 #include "convert/DropBatch.h"
 #include "oracle/CPSDDocument.h"
 #include "oracle/OracleConversion.h"
@@ -172,8 +173,9 @@ TEST(PSDInterop, PsdToolsAndImageMagickSeeTheGroupsNamesVisibilityAndPixels) {
         testfiles::TempDir dir;
         c.write(dir);
         const std::string psd = clitest::Quote(File(dir, "pic.psd"));
-        EXPECT_EQ(RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_dump.py " + psd),
-                  c.psdTools);
+        EXPECT_EQ(
+            RunCommand("/usr/bin/python3 " + testpaths::SourceDir() + "/tests/psd_dump.py " + psd),
+            c.psdTools);
         EXPECT_EQ(RunCommand("/usr/bin/identify -format '%s %l %wx%h%X%Y %[compose]\\n' " + psd),
                   c.frames);
     }
@@ -191,7 +193,7 @@ TEST(PSDInterop, PsdToolsReadsANameCutBeforeAHalfCharacter) {
     convert::DropBatch batch(messages);
     ASSERT_TRUE(batch.ConvertFile(File(dir, "pic.mrv"), convert::ConversionOptions()));
     const std::string dump =
-        RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_dump.py " +
+        RunCommand("/usr/bin/python3 " + testpaths::SourceDir() + "/tests/psd_dump.py " +
                    clitest::Quote(File(dir, "pic.psd")));
     EXPECT_NE(dump.find("  pixel " + Hex(kept) + " visible=1"), std::string::npos) << dump;
 }
@@ -250,9 +252,11 @@ TEST(PSDInterop, BothReadersSeeEachPageInItsOwnPalette) {
                     "\n";
     }
     const std::string psd = clitest::Quote(File(dir, "pic.psd"));
-    EXPECT_EQ(RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/psd_dump.py " + psd),
-              psdTools);
-    const std::string agPsd = RunCommand("node " MRV2PSD_SOURCE_DIR "/tests/agpsd/dump.js " + psd);
+    EXPECT_EQ(
+        RunCommand("/usr/bin/python3 " + testpaths::SourceDir() + "/tests/psd_dump.py " + psd),
+        psdTools);
+    const std::string agPsd =
+        RunCommand("node " + testpaths::SourceDir() + "/tests/agpsd/dump.js " + psd);
     for (std::size_t i = 0; i < std::size(pages); ++i) {
         // ag-psd gives the start of the SHA-256 of the layer's RGBA bytes.
         const std::string sha = RunCommand(

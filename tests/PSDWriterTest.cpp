@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PSDTestSupport.h"
+#include "TestPaths.h"
 #include "base/SystemError.h"
 #include "oracle/CPSDDocument.h"
 #include "psd/DiscardSink.h"
@@ -84,7 +85,7 @@ TEST(PSDWriterGolden, MatchesFilesLaidOutByHand) {
         CPSDDocument document = golden.build();
         const Bytes written = psdtest::WriteToMemory(document);
         const Bytes expected =
-            testfiles::ReadBytes(std::string(MRV2PSD_SOURCE_DIR "/tests/golden/") + golden.file);
+            testfiles::ReadBytes(testpaths::SourceDir() + "/tests/golden/" + golden.file);
         EXPECT_EQ(Hex(written), Hex(expected));
         // What the page reserves for a raw file before writing it.
         PSDDocumentSource source(document);
@@ -163,7 +164,7 @@ CPSDDocument UnicodeNamesDocument() {
 
 TEST(PSDWriterGolden, RleAndUnicodeNamesMatchFilesLaidOutByHand) {
     const auto golden = [](const char* file) {
-        return Hex(testfiles::ReadBytes(std::string(MRV2PSD_SOURCE_DIR "/tests/golden/") + file));
+        return Hex(testfiles::ReadBytes(testpaths::SourceDir() + "/tests/golden/" + file));
     };
     {
         CPSDDocument document = RleDocument();

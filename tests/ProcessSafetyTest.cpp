@@ -33,6 +33,7 @@
 
 #include "ConvertSupport.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "base/OutputFile.h"
 #include "convert/DropBatch.h"
 #include "convert/Messages.h"
@@ -81,7 +82,7 @@ public:
         if (!shell.empty()) {
             // sh -c 'SHELL "$@"' mrv2psd ARGS...: the shell sets up, then execs the program.
             std::vector<const char*> argv = {"sh", "-c", nullptr, "mrv2psd"};
-            const std::string script = shell + " " + MRV2PSD_CLI_PATH + " \"$@\"";
+            const std::string script = shell + " " + testpaths::CliPath() + " \"$@\"";
             argv[2] = script.c_str();
             for (const std::string& arg : args) argv.push_back(arg.c_str());
             argv.push_back(nullptr);
@@ -90,7 +91,7 @@ public:
             std::vector<const char*> argv = {"mrv2psd"};
             for (const std::string& arg : args) argv.push_back(arg.c_str());
             argv.push_back(nullptr);
-            ::execv(MRV2PSD_CLI_PATH, const_cast<char* const*>(argv.data()));
+            ::execv(testpaths::CliPath().c_str(), const_cast<char* const*>(argv.data()));
         }
         ::_exit(121);
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "swatch/AcoWriter.h"
 #include "swatch/GplWriter.h"
 #include "swatch/SwatchFormatError.h"
@@ -108,10 +109,10 @@ TEST(SwatchFiles, EveryPaletteReadsBackInOrder) {
     EXPECT_EQ(NamesIn(dir.path()),
               (std::set<std::string>{"pic.mrv", "pic.psd", "pic.aco", "pic.gpl"}));
     const std::string aco = dir.Path("pic.aco").string(), gpl = dir.Path("pic.gpl").string();
-    EXPECT_EQ(RunCommand("/usr/bin/python3 " MRV2PSD_SOURCE_DIR "/tests/swatch_dump.py '" + aco +
-                         "' '" + gpl + "'"),
+    EXPECT_EQ(RunCommand("/usr/bin/python3 " + testpaths::SourceDir() + "/tests/swatch_dump.py '" +
+                         aco + "' '" + gpl + "'"),
               "aco 32\n" + Entries() + "gpl pic columns=16\n" + Entries());
-    EXPECT_EQ(RunCommand(MRV2PSD_SOURCE_DIR "/tests/gimp_palettes.sh '" + gpl + "'"),
+    EXPECT_EQ(RunCommand(testpaths::SourceDir() + "/tests/gimp_palettes.sh '" + gpl + "'"),
               "palette pic columns=16 colors=32\n" + Entries());
 }
 

@@ -12,17 +12,5 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/gimp_batch.sh"
 gimp_files "$@"
 out=$work/out.txt
-gimp_batch "$work" "$out" "
-(call-with-output-file \"$out\"
-  (lambda (port)
-    (for-each
-      (lambda (path)
-        (let* ((image (car (file-psd-load-thumb path 160)))
-               (png (string-append path \".gimp-thumb.png\")))
-          (display \"file \" port) (display path port) (newline port)
-          (display \"thumbnail \" port) (display (car (gimp-image-width image)) port)
-          (display \" \" port) (display (car (gimp-image-height image)) port) (newline port)
-          (file-png-save-defaults RUN-NONINTERACTIVE image
-                                  (car (gimp-image-get-active-drawable image)) png png)))
-      (list$files))))" -d
+gimp_batch "$work" "$out" "$(cat "$here/gimp_thumb.scm") (mrv2psd-thumbs \"$out\" (list$files))" -d
 cat "$out"

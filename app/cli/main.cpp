@@ -30,6 +30,7 @@
 #include "convert/OutputChoiceTable.h"
 #ifdef _WIN32
 #include "base/WidePath.h"
+#include "base/WindowsApi.h"
 #endif
 
 namespace app::cli {
@@ -107,10 +108,12 @@ std::string Usage(const std::string& program) {
 
 // Whether the reasons beside the (Japanese) messages are given in Japanese too: under a Japanese
 // locale (the first of LC_ALL, LC_MESSAGES and LANG that is set). Under any other the reasons
-// stay English, as scripts and logs written there read them. Windows keeps its own rule.
+// stay English, as scripts and logs written there read them. On Windows the locale that
+// speaks is the user's display language, the one FormatMessageW gives the system's reasons in,
+// so that both kinds of reason in a run read alike whatever the code page.
 bool JapaneseReasons() {
 #ifdef _WIN32
-    return false;
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
 #else
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);

@@ -10,6 +10,7 @@
 #include "convert/ConvertDocument.h"
 #include "convert/FailureMessage.h"
 #include "convert/IConversionIO.h"
+#include "convert/JapaneseReason.h"
 #include "convert/Messages.h"
 #include "convert/OutputPath.h"
 #include "convert/PaletteSwatches.h"
@@ -181,7 +182,8 @@ bool WebConverter::Convert(const std::string& name, const unsigned char* file, s
     } catch (...) {
         const convert::FailureMessage failure = convert::DescribeFailure(std::current_exception());
         last_.message = failure.text;
-        last_.detail = failure.detail;
+        // The page speaks Japanese only: its reasons too.
+        last_.detail = convert::JapaneseReason(failure.detail);
         // A refusal while loading (the payload, the pixels) is the document's; a later one,
         // its output's.
         if (payloadRefused_) {

@@ -42,7 +42,7 @@ public:
     struct Result {
         std::string outputName;  // the download's name, as the desktop would name the file
         std::string message;     // the failure's message; empty when converted
-        std::string detail;      // what was wrong, in a few English words; may be empty
+        std::string detail;      // what was wrong, in a few Japanese words; may be empty
         std::string notice;      // a message the user must read even when converted
         std::vector<unsigned char> output;  // the Photoshop file, when written into memory
         std::uint64_t fileLength = 0;       // its length, when written into a WebOutputFile

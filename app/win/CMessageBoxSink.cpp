@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/WidePath.h"
+#include "convert/JapaneseReason.h"
 #include "convert/OutputPath.h"
 
 namespace app::win {
@@ -18,7 +19,9 @@ void CMessageBoxSink::ShowMessage(const std::string& text, Kind kind, const std:
     std::string shown = text;
     if (!path.empty()) {
         shown += "\n\n" + convert::PathInFolder(std::string(), path, convert::PathCodePage::Utf8);
-        if (!detail.empty()) shown += ": " + detail;
+        // In the message's language, whatever the user's: the program's own reasons in
+        // Japanese, the system's as FormatMessageW gave them.
+        if (!detail.empty()) shown += ": " + convert::JapaneseReason(detail);
     }
     const HWND main = mainWindow_ ? mainWindow_() : nullptr;
     Show(main != nullptr ? GetLastActivePopup(main) : GetActiveWindow(), shown, kind);

@@ -31,6 +31,7 @@
 #include "DialogUnits.h"
 #include "MainDialog.h"
 #include "SampleDocument.h"
+#include "TestPaths.h"
 #include "base/Version.h"
 #include "convert/IMessageSink.h"
 #include "convert/Messages.h"
@@ -193,7 +194,7 @@ void MainDialogTest::initTestCase() {
 
 // One program, one About text: the Qt box shows the lines of the Windows resource's box.
 void MainDialogTest::aboutBoxSaysWhatTheWindowsOneSays() {
-    QFile resource(QStringLiteral(MRV2PSD_SOURCE_DIR "/app/win/MRV2PSD.rc"));
+    QFile resource(QString::fromStdString(testpaths::SourceDir() + "/app/win/MRV2PSD.rc"));
     QVERIFY(resource.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(resource.readAll());
     const qsizetype start = text.indexOf(QStringLiteral("IDD_ABOUTBOX DIALOGEX"));

@@ -18,6 +18,7 @@
 #include "base/MemoryBudget.h"
 #include "convert/DropBatch.h"
 #include "convert/IMessageSink.h"
+#include "convert/JapaneseReason.h"
 #include "convert/Messages.h"
 #include "mrvwriter/MrvWriter.h"
 
@@ -51,15 +52,19 @@ struct DesktopResult {
     Bytes psd;
     std::string message;
     std::vector<std::pair<std::string, Bytes>> swatches;  // the swatch files there, by name
+    std::string detail;                                   // the message's reason, as written
 };
 
 class Recorder final : public convert::IMessageSink {
 public:
     void ShowMessage(const std::string& text, Kind kind, const std::string&,
-                     const std::string&) override {
-        if (kind == Kind::Error) error = text;
+                     const std::string& reason) override {
+        if (kind != Kind::Error) return;
+        error = text;
+        detail = reason;
     }
     std::string error;
+    std::string detail;
 };
 
 // With the page's budget: the machine's might let the desktop spend seconds on a 4 GiB payload
@@ -74,8 +79,8 @@ DesktopResult Desktop(const Bytes& file, bool transparent,
     convert::ConversionOptions options = choices;
     options.transparent = transparent;
     batch.OnDropFiles({path}, options);
-    if (!recorder.error.empty()) return {{}, recorder.error, {}};
-    DesktopResult result{testfiles::ReadBytes(dir.Path("doc.psd")), std::string(), {}};
+    if (!recorder.error.empty()) return {{}, recorder.error, {}, recorder.detail};
+    DesktopResult result{testfiles::ReadBytes(dir.Path("doc.psd")), std::string(), {}, {}};
     for (const char* name : {"doc.aco", "doc.gpl"}) {
         if (std::filesystem::exists(dir.Path(name))) {
             result.swatches.emplace_back(name, testfiles::ReadBytes(dir.Path(name)));
@@ -256,10 +261,16 @@ TEST(WebConverter, RefusesWithTheDesktopsMessage) {
     converter.BeginDrop(kBudget);
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string expected = c.expected ? c.expected : Desktop(c.file, false).message;
+        const DesktopResult desktop = c.expected ? DesktopResult() : Desktop(c.file, false);
+        const std::string expected = c.expected ? c.expected : desktop.message;
         ASSERT_FALSE(expected.empty());
         EXPECT_FALSE(ConvertAsThePage(converter, "doc.mrv", c.file, c.payload, c.delivered, false));
         EXPECT_EQ(converter.Last().message, expected);
+        // The page's messages are Japanese: so is the reason beside them.
+        if (!c.expected) {
+            ASSERT_FALSE(desktop.detail.empty());
+            EXPECT_EQ(converter.Last().detail, convert::JapaneseReason(desktop.detail));
+        }
         EXPECT_TRUE(converter.Last().output.empty());
         // None is for want of memory: a 4 GiB payload from a few bytes is a damaged header.
         EXPECT_EQ(converter.Last().shortage, app::web::WebConverter::Shortage::None);

@@ -174,8 +174,12 @@ function runCli(name, bytes, options) {
   // The boxes off are the plain file; each box ticked turns its choice back on.
   const args = ['--plain', ...flags, file];
   let stderr = '';
+  // Under a Japanese locale, the page's language: the command line's reasons are Japanese too.
+  const env = { ...process.env, LANG: 'ja_JP.UTF-8' };
+  delete env.LC_ALL;
+  delete env.LC_MESSAGES;
   try {
-    execFileSync(cli, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+    execFileSync(cli, args, { stdio: ['ignore', 'pipe', 'pipe'], env });
   } catch (error) {
     stderr = error.stderr.toString();
   }
@@ -191,7 +195,8 @@ function runCli(name, bytes, options) {
   const prefix = `mrv2psd: ${file}: `;
   const line = stderr.split('\n').find((l) => l.startsWith(prefix) && !l.includes(': note: '));
   assert.ok(line, `the command line gave neither an output nor a message: ${stderr}`);
-  return { message: line.slice(prefix.length).replace(/ \(.*\)$/, '') };
+  const [, message, detail] = /^(.*?)(?: \((.*)\))?$/.exec(line.slice(prefix.length));
+  return { message, detail };
 }
 
 // --- the server, the proxy, the browser --------------------------------------------------
@@ -315,6 +320,7 @@ async function resultLines() {
     link: item.querySelector('a.download')?.textContent ?? null,
     swatches: Array.from(item.querySelectorAll('a.swatch'), (a) => a.textContent),
     message: item.querySelector('.message')?.firstChild?.textContent ?? null,
+    detail: item.querySelector('.detail')?.textContent ?? null,
     notice: item.querySelector('.notice')?.textContent ?? null,
     canvases: item.querySelectorAll('canvas').length,
   })));
@@ -432,6 +438,8 @@ async function convertAndCompare(options, files = inputFiles()) {
       assert.ok(line.failed, `${line.file} converted, the command line refused it`);
       assert.deepEqual(line.swatches, [], `${line.file}: swatch files of a failed file`);
       assert.equal(line.message, expected.message, line.file);
+      // The reason too, in the page's Japanese.
+      if (expected.detail) assert.equal(line.detail, `(${expected.detail})`, line.file);
     }
   }
   assert.equal(await page.$eval('#summary', (node) => node.textContent),
@@ -582,6 +590,7 @@ describe('the page', () => {
     const lines = await resultLines();
     assert.deepEqual(lines.map((line) => line.ok), [true, true, true, false]);
     assert.equal(lines[3].message, kLoadFailed);
+    assert.match(lines[3].detail ?? '', /^\([^A-Za-z]+\)$/, 'the reason in the page\'s Japanese');
     assert.match(lines[2].notice ?? '', /^ページ固定パレット/);
     assert.deepEqual(lines.map((line) => line.swatches.length), [2, 2, 2, 0]);
     if (screenshot) await page.screenshot({ path: screenshot, fullPage: true });

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "WindowTestSupport.h"
 #include "base/WidePath.h"
 #include "base/WindowsApi.h"
@@ -130,29 +131,32 @@ TEST_F(ConsoleProgramTest, ConvertsEveryNameFromItsOwnFileAndPrintsItInUtf8) {
         arguments += "\"" + source + "\" ";
         lines += source + " -> " + folder_ + document.stem + ".psd\n";
     }
-    const CliRun run = RunCommand(std::string("\"") + MRV2PSD_CLI_PATH + "\" " + arguments);
+    const CliRun run = RunCommand(std::string("\"") + testpaths::CliPath() + "\" " + arguments);
     EXPECT_EQ(run.exitCode, 0u) << run.err;
     EXPECT_EQ(run.out, lines + Converted(kDocumentCount) + "\n");
     EXPECT_EQ(run.err, "");
     ExpectConverted(folder_);
 }
 
-TEST_F(ConsoleProgramTest, ReportsAFailureWithThePathInUtf8) {
+// The reason the program writes itself is in the language of the user's Windows, as the
+// system's reasons are: Japanese on a Japanese one, English on the other (code page 1252) run's.
+TEST_F(ConsoleProgramTest, ReportsAFailureWithThePathInUtf8AndTheReasonInTheUsersLanguage) {
     const std::string source = folder_ + "caf\xC3\xA9 \xE8\xA1\xA8.mrv";
     WriteBytes(source, {'n', 'o'});
     const CliRun run = RunCli(source);
+    const bool english = std::getenv("MRV2PSD_EXPECT_ACP") != nullptr;
+    const std::string reason = english ? "the document ends early" : "文書が途中で終わっています";
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              "mrv2psd: " + source + ": " + convert::kLoadFailed + " (the document ends early)\n");
+    EXPECT_EQ(run.err, "mrv2psd: " + source + ": " + convert::kLoadFailed + " (" + reason + ")\n");
 }
 
 // cmd.exe passes "*.mrv" on as it is: the program expands it, the names in byte order.
 TEST_F(ConsoleProgramTest, ExpandsWildcardsThatCmdLeavesAlone) {
     WriteDocuments(folder_);
     WriteBytes(folder_ + "note.txt", {});
-    const CliRun run = RunCommand("cmd.exe /c cd /d \"" + folder_ + "\" && \"" + MRV2PSD_CLI_PATH +
-                                  "\" -v *.mrv *.txt");
+    const CliRun run = RunCommand("cmd.exe /c cd /d \"" + folder_ + "\" && \"" +
+                                  testpaths::CliPath() + "\" -v *.mrv *.txt");
     EXPECT_EQ(run.exitCode, 0u) << run.err;
     std::string lines;
     for (const NamedDocument& document : kDocuments) {
@@ -163,8 +167,8 @@ TEST_F(ConsoleProgramTest, ExpandsWildcardsThatCmdLeavesAlone) {
     ExpectConverted(folder_);
 
     // A pattern that matches nothing fails under its own name, saying so.
-    const CliRun none = RunCommand("cmd.exe /c cd /d \"" + folder_ + "\" && \"" + MRV2PSD_CLI_PATH +
-                                   "\" none*.mrv");
+    const CliRun none = RunCommand("cmd.exe /c cd /d \"" + folder_ + "\" && \"" +
+                                   testpaths::CliPath() + "\" none*.mrv");
     EXPECT_EQ(none.exitCode, 1u);
     EXPECT_EQ(none.err,
               std::string("mrv2psd: none*.mrv: ") + convert::kLoadFailed + " (no file matches)\n");
@@ -239,8 +243,8 @@ TEST_F(ConsoleProgramTest, OutputFolderInEveryFormOfPath) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
-        const CliRun run = RunCommand("cmd.exe /c cd /d \"" + in + "\" && \"" + MRV2PSD_CLI_PATH +
-                                      "\" -q -o \"" + c.option + "\" a.mrv");
+        const CliRun run = RunCommand("cmd.exe /c cd /d \"" + in + "\" && \"" +
+                                      testpaths::CliPath() + "\" -q -o \"" + c.option + "\" a.mrv");
         EXPECT_EQ(run.exitCode, 0u) << run.err;
         EXPECT_EQ(run.err, "");
         const std::string output = folder_ + c.output;

@@ -16,7 +16,8 @@ namespace {
 using Kind = convert::IMessageSink::Kind;
 
 // A message about a file names it below the text, with the reason when there is one: the boxes
-// of several failed files tell them apart.
+// of several failed files tell them apart. (Run once more on an English Windows: the reasons
+// stay Japanese there too.)
 TEST(MessageBoxSinkTest, BoxHasTheProgramTitleTheTextTheFileAndTheKindsIcon) {
     const std::string text = convert::kLoadFailed;
     struct Case {
@@ -29,6 +30,10 @@ TEST(MessageBoxSinkTest, BoxHasTheProgramTitleTheTextTheFileAndTheKindsIcon) {
     for (const Case& test : {
              Case{Kind::Error, IDI_EXCLAMATION, "C:\\dir\\x.mrv", "reason",
                   text + "\n\nx.mrv: reason"},
+             // The program's own reason in the language of the message, on any Windows; the
+             // system's (above) as it came.
+             Case{Kind::Error, IDI_EXCLAMATION, "C:\\dir\\y.mrv", "the document ends early",
+                  text + "\n\ny.mrv: 文書が途中で終わっています"},
              Case{Kind::Error, IDI_EXCLAMATION, "C:\\\xE7\xB5\xB5\xF0\x9F\x8E\xA8.mrv", "",
                   text + "\n\n\xE7\xB5\xB5\xF0\x9F\x8E\xA8.mrv"},
              Case{Kind::Information, IDI_INFORMATION, "", "", text},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "WindowTestSupport.h"
 #include "app/win/COutputChoiceMenu.h"
 #include "app/win/resource.h"
@@ -69,7 +70,7 @@ PROCESS_INFORMATION StartProgram(HWND& dialog) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    std::string commandLine = std::string("\"") + MRV2PSD_EXE_PATH + "\"";
+    std::string commandLine = std::string("\"") + testpaths::ExePath() + "\"";
     dialog = nullptr;
     if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
@@ -97,7 +98,7 @@ TEST(ProgramTest, StartsWithTheDialogAndEndsWhenItCloses) {
     for (const WPARAM command : {WPARAM{IDCANCEL}, WPARAM{IDOK}}) {
         HWND dialog = nullptr;
         PROCESS_INFORMATION process = StartProgram(dialog);
-        ASSERT_NE(dialog, nullptr) << "no window from " << MRV2PSD_EXE_PATH;
+        ASSERT_NE(dialog, nullptr) << "no window from " << testpaths::ExePath();
         EXPECT_EQ(WindowText(dialog), ".mrv → .psd コンバータ v1.00 Quenlow");
         EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_TRANSPARENT), BM_GETCHECK, 0, 0),
                   BST_UNCHECKED);
@@ -133,7 +134,7 @@ TEST(ProgramTest, EachChoiceTogglesAndPersistsAcrossARestart) {
         for (const long long expected : {1, 0}) {
             HWND dialog = nullptr;
             PROCESS_INFORMATION process = StartProgram(dialog);
-            ASSERT_NE(dialog, nullptr) << "no window from " << MRV2PSD_EXE_PATH;
+            ASSERT_NE(dialog, nullptr) << "no window from " << testpaths::ExePath();
             PostMessageA(dialog, WM_SYSCOMMAND, item.command, 0);
             EXPECT_EQ(CloseProgram(process, dialog, IDCANCEL), 0u);
             EXPECT_EQ(StoredChoice(item.value), expected) << item.command;
@@ -164,7 +165,7 @@ TEST(ProgramTest, ConvertsTheFilesOnItsCommandLineAsOneDrop) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     std::string commandLine =
-        std::string("\"") + MRV2PSD_EXE_PATH + "\" \"" + source + "\" \"" + other + "\"";
+        std::string("\"") + testpaths::ExePath() + "\" \"" + source + "\" \"" + other + "\"";
     ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                nullptr, &startup, &process));
     // The closing count's box, captioned with the program's name, over the shown dialog.
@@ -226,7 +227,7 @@ TEST(ProgramTest, GatheredStartsMakeOneDrop) {
             STARTUPINFOW startup{};
             startup.cb = sizeof startup;
             PROCESS_INFORMATION process{};
-            std::wstring commandLine = base::WideFromUtf8(std::string("\"") + MRV2PSD_EXE_PATH +
+            std::wstring commandLine = base::WideFromUtf8(std::string("\"") + testpaths::ExePath() +
                                                           "\" /gather \"" + source + ".mrv\"");
             ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
                                        nullptr, nullptr, &startup, &process));

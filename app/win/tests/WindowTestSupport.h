@@ -5,6 +5,7 @@
 // the programs.
 
 // clang-format off
+#include "TestPaths.h"
 #include "base/WindowsApi.h"
 #include <shlobj.h>  // needs windows.h first
 // clang-format on
@@ -203,7 +204,7 @@ inline CliRun RunCommand(const std::string& command) {
 // Runs the console program with `options` (as they stand) and `argument` (quoted) and collects
 // what it prints.
 inline CliRun RunCli(const std::string& argument, const std::string& options = "") {
-    return RunCommand(std::string("\"") + MRV2PSD_CLI_PATH + "\" " + options + "\"" + argument +
+    return RunCommand(std::string("\"") + testpaths::CliPath() + "\" " + options + "\"" + argument +
                       "\"");
 }
 
