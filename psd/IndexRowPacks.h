@@ -50,8 +50,15 @@ private:
         std::size_t headers;  // first word in headers_
         unsigned apart;       // bit t: table t keeps the row's runs
     };
+    // A row that a table maps to one byte packs the same whatever its indices (an opaque
+    // layer's alpha): packed once for the rows' size.
+    void PackConstantRows(std::size_t size);
+
     std::vector<const std::uint8_t*> tables_;
     base::NeighbourMerges merges_;  // of tables_
+    unsigned constant_ = 0;         // bit t: table t has one byte for every index
+    std::size_t constantSize_ = 0;  // the row size constantRows_ are packed for
+    std::vector<std::uint8_t> constantRows_[base::NeighbourMerges::kMostTables];
     std::vector<Row> rows_;
     // Grown a few times and then reused layer after layer; on huge pages and not cleared when
     // grown, since every byte is written before it is read.
