@@ -13,6 +13,15 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "mrv2psd-${PROJECT_VERSION}-windows-x64")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  # The notice of the libdeflate linked into the programs, which its licence asks to go with
+  # them (scripts/windows-libdeflate.sh puts it beside the library).
+  set(MRV2PSD_LIBRARY_NOTICES "")
+  if(LIBDEFLATE_INCLUDE_DIR AND EXISTS ${LIBDEFLATE_INCLUDE_DIR}/COPYING)
+    file(READ ${LIBDEFLATE_INCLUDE_DIR}/COPYING notice)
+    string(STRIP "${notice}" notice)
+    set(MRV2PSD_LIBRARY_NOTICES
+        "\nThe programs inflate with libdeflate, whose licence follows:\n\n${notice}\n")
+  endif()
   # Notepad before Windows 10 shows a file of LF line endings as one long line.
   configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt
                  ${CMAKE_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)

@@ -29,5 +29,11 @@ if [ ! -e "$library" ]; then
   cp "$source/libdeflatestatic.lib" "$library.part"
   mv "$library.part" "$library"
 fi
+# Its licence asks that the notice go with every copy: the zip's and the installer's read-me
+# carry it (cmake/Packaging.cmake).
+if [ ! -e "$home/COPYING" ]; then
+  cp "$(find "$home" -mindepth 2 -maxdepth 2 -name COPYING -path '*/libdeflate-*' | head -n 1)" \
+    "$home/COPYING"
+fi
 echo "-DLIBDEFLATE_INCLUDE_DIR=$home"
 echo "-DLIBDEFLATE_LIBRARY=$library"
