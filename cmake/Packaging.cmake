@@ -21,6 +21,8 @@ if(WIN32)
     string(STRIP "${notice}" notice)
     set(MRV2PSD_LIBRARY_NOTICES
         "\nThe programs inflate with libdeflate, whose licence follows:\n\n${notice}\n")
+    # configure_file ends the template's lines as asked, not those of what it puts in.
+    string(REPLACE "\n" "\r\n" MRV2PSD_LIBRARY_NOTICES "${MRV2PSD_LIBRARY_NOTICES}")
   endif()
   # Notepad before Windows 10 shows a file of LF line endings as one long line.
   configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt

@@ -62,6 +62,9 @@ text = zipfile.ZipFile(sys.argv[1]).read(sys.argv[2])
 lines = text.split(b"\n")
 if not text.endswith(b"\r\n") or any(not line.endswith(b"\r") for line in lines[:-1]):
     sys.exit("README.txt: not every line ends in CRLF")
+# The programs link libdeflate, whose licence asks for its notice in every copy.
+if b"libdeflate" not in text or b"Permission is hereby granted" not in text:
+    sys.exit("README.txt: libdeflate's licence notice is missing")
 PY
   echo "packed $zip"
   # The installer, built from the same files, installed and uninstalled in a prefix of its own.
