@@ -159,7 +159,7 @@ __attribute__((flatten)) MRV2PSD_TARGET_AVX512 void MapAvx512(const std::uint8_t
     MapWide<Avx512Vector>(in, count, table, keep, out);
 }
 
-constexpr LevelKernel<decltype(&MapPortable)> kMap{MapPortable, MapPortable, MapAvx2, MapAvx512};
+constexpr auto kMap = LevelKernel<decltype(&MapPortable)>::X86(MapPortable, MapAvx2, MapAvx512);
 #elif MRV2PSD_HAVE_WASM_VECTORS
 
 // 16 bytes; the table as sixteen vectors of sixteen. A swizzle gives 0 for an index past 15, so
@@ -210,11 +210,9 @@ void MapSimd128(const std::uint8_t* in, std::size_t count, const std::uint8_t* t
                 const std::uint64_t* keep, std::uint8_t* out) {
     MapWide<Simd128Vector>(in, count, table, keep, out);
 }
-constexpr LevelKernel<decltype(&MapPortable)> kMap{MapPortable, MapSimd128, MapPortable,
-                                                   MapPortable};
+constexpr auto kMap = LevelKernel<decltype(&MapPortable)>::Wasm(MapPortable, MapSimd128);
 #else
-constexpr LevelKernel<decltype(&MapPortable)> kMap{MapPortable, MapPortable, MapPortable,
-                                                   MapPortable};
+constexpr auto kMap = LevelKernel<decltype(&MapPortable)>::Portable(MapPortable);
 #endif
 
 }  // namespace

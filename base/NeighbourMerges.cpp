@@ -66,12 +66,11 @@ MRV2PSD_TARGET_AVX2 unsigned MergedAvx2(const std::uint8_t* merges, const std::u
     return LowBytesOr(gathered) | MergedPortable(merges, in + x, count - x, all);
 }
 // The same gathers serve the widest level: a 64-byte gather would only split in two.
-constexpr LevelKernel<decltype(&MergedPortable)> kMerged{MergedPortable, MergedPortable, MergedAvx2,
-                                                         MergedAvx2};
+constexpr auto kMerged =
+    LevelKernel<decltype(&MergedPortable)>::X86(MergedPortable, MergedAvx2, MergedAvx2);
 #else
 // WebAssembly has no gather: its SIMD would look pairs up one by one too.
-constexpr LevelKernel<decltype(&MergedPortable)> kMerged{MergedPortable, MergedPortable,
-                                                         MergedPortable, MergedPortable};
+constexpr auto kMerged = LevelKernel<decltype(&MergedPortable)>::Portable(MergedPortable);
 #endif
 
 }  // namespace

@@ -49,15 +49,25 @@ VectorLevel ActiveVectorLevel();
 void LimitVectorLevel(VectorLevel ceiling);
 
 // One kernel's versions, one a level (the portable one standing in for levels the build lacks);
-// the one called is the active level's.
+// the one called is the active level's. A build has the x86 levels, WebAssembly's, or neither.
 template <typename Function>
 class LevelKernel {
 public:
-    constexpr LevelKernel(Function portable, Function simd128, Function avx2, Function avx512)
-        : versions_{portable, simd128, avx2, avx512} {}
+    static constexpr LevelKernel Portable(Function portable) {
+        return LevelKernel(portable, portable, portable, portable);
+    }
+    static constexpr LevelKernel X86(Function portable, Function avx2, Function avx512) {
+        return LevelKernel(portable, portable, avx2, avx512);
+    }
+    static constexpr LevelKernel Wasm(Function portable, Function simd128) {
+        return LevelKernel(portable, simd128, portable, portable);
+    }
     Function operator*() const { return versions_[static_cast<std::size_t>(ActiveVectorLevel())]; }
 
 private:
+    constexpr LevelKernel(Function portable, Function simd128, Function avx2, Function avx512)
+        : versions_{portable, simd128, avx2, avx512} {}
+
     Function versions_[kVectorLevels];
 };
 

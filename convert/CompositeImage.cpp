@@ -107,8 +107,8 @@ __attribute__((flatten)) MRV2PSD_TARGET_AVX512 void BlendAvx512(const std::uint8
                                                                 std::uint8_t* out) {
     BlendWide<Avx512Select>(values, alpha, count, out);
 }
-constexpr base::LevelKernel<decltype(&BlendPortable)> kBlend{BlendPortable, BlendPortable,
-                                                             BlendAvx2, BlendAvx512};
+constexpr auto kBlend =
+    base::LevelKernel<decltype(&BlendPortable)>::X86(BlendPortable, BlendAvx2, BlendAvx512);
 #elif MRV2PSD_HAVE_WASM_VECTORS
 struct Simd128Select {
     static constexpr std::size_t kWidth = 16;
@@ -127,11 +127,10 @@ void BlendSimd128(const std::uint8_t* values, const std::uint8_t* alpha, std::si
                   std::uint8_t* out) {
     BlendWide<Simd128Select>(values, alpha, count, out);
 }
-constexpr base::LevelKernel<decltype(&BlendPortable)> kBlend{BlendPortable, BlendSimd128,
-                                                             BlendPortable, BlendPortable};
+constexpr auto kBlend =
+    base::LevelKernel<decltype(&BlendPortable)>::Wasm(BlendPortable, BlendSimd128);
 #else
-constexpr base::LevelKernel<decltype(&BlendPortable)> kBlend{BlendPortable, BlendPortable,
-                                                             BlendPortable, BlendPortable};
+constexpr auto kBlend = base::LevelKernel<decltype(&BlendPortable)>::Portable(BlendPortable);
 #endif
 }  // namespace
 

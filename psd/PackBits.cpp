@@ -250,18 +250,17 @@ __attribute__((flatten)) MRV2PSD_TARGET_AVX512 std::size_t EncodeAvx512(const st
                                                                         std::uint64_t* headers) {
     return Encode<Avx512Loops>(in, size, out, headers);
 }
-constexpr base::LevelKernel<decltype(&EncodePortable)> kEncode{EncodePortable, EncodePortable,
-                                                               EncodeAvx2, EncodeAvx512};
+constexpr auto kEncode =
+    base::LevelKernel<decltype(&EncodePortable)>::X86(EncodePortable, EncodeAvx2, EncodeAvx512);
 #elif MRV2PSD_HAVE_WASM_VECTORS
 std::size_t EncodeSimd128(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
                           std::uint64_t* headers) {
     return Encode<Simd128Loops>(in, size, out, headers);
 }
-constexpr base::LevelKernel<decltype(&EncodePortable)> kEncode{EncodePortable, EncodeSimd128,
-                                                               EncodePortable, EncodePortable};
+constexpr auto kEncode =
+    base::LevelKernel<decltype(&EncodePortable)>::Wasm(EncodePortable, EncodeSimd128);
 #else
-constexpr base::LevelKernel<decltype(&EncodePortable)> kEncode{EncodePortable, EncodePortable,
-                                                               EncodePortable, EncodePortable};
+constexpr auto kEncode = base::LevelKernel<decltype(&EncodePortable)>::Portable(EncodePortable);
 #endif
 
 }  // namespace
