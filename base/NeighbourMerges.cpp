@@ -15,22 +15,31 @@ namespace {
 
 constexpr std::size_t kMergesBytes = 256 * 256 + 3;
 
-// The tables merging a pair of the `count` bytes at `in`, from a whole table of merges.
-unsigned MergedPortable(const std::uint8_t* merges, const std::uint8_t* in, std::size_t count,
-                        unsigned all) {
+// The tables merging a pair of the `count` bytes at `in`: each differing pair's bits from
+// `entry(first, second)`, until every table of `all` merges one.
+template <typename Entry>
+unsigned MergedPairs(const std::uint8_t* in, std::size_t count, unsigned all, Entry entry) {
     unsigned merged = 0;
     std::size_t x = 0;
     // Eight pairs a word; a word of equal neighbours costs one comparison.
     for (; x + 9 <= count; x += 8) {
         for (std::uint64_t differs = words::Load(in + x) ^ words::Load(in + x + 1); differs != 0;) {
             const std::size_t byte = words::LowestSetBit(differs) / 8;
-            merged |= merges[256 * std::size_t{in[x + byte]} + in[x + byte + 1]];
+            merged |= entry(in[x + byte], in[x + byte + 1]);
             differs &= ~(std::uint64_t{0xFF} << (8 * byte));
         }
         if (merged == all) return merged;
     }
-    for (; x + 1 < count; ++x) merged |= merges[256 * std::size_t{in[x]} + in[x + 1]];
+    for (; x + 1 < count; ++x) merged |= entry(in[x], in[x + 1]);
     return merged;
+}
+
+// The same from a whole table of merges.
+unsigned MergedPortable(const std::uint8_t* merges, const std::uint8_t* in, std::size_t count,
+                        unsigned all) {
+    return MergedPairs(in, count, all, [merges](std::uint8_t first, std::uint8_t second) {
+        return merges[256 * std::size_t{first} + second];
+    });
 }
 
 #if MRV2PSD_HAVE_X86_VECTORS
@@ -112,29 +121,16 @@ unsigned NeighbourMerges::Apart(const std::uint8_t* in, std::size_t count) {
     pairs_ += count;
     if (!whole_ && pairs_ >= kWholeTablePairs) {
         for (unsigned first = 0; first < 256; ++first) {
-            if ((filled_[first / 64] >> (first % 64) & 1) == 0)
-                Fill(static_cast<std::uint8_t>(first));
+            if (!Filled(static_cast<std::uint8_t>(first))) Fill(static_cast<std::uint8_t>(first));
         }
         whole_ = true;
     }
     if (whole_) return all & ~(*kMerged)(merges_.get(), in, count, all);
     // Row by row as the pairs come up.
-    unsigned merged = 0;
-    const auto pair = [&](std::uint8_t first, std::uint8_t second) {
-        if ((filled_[first / 64] >> (first % 64) & 1) == 0) Fill(first);
-        merged |= merges_[256 * std::size_t{first} + second];
-    };
-    std::size_t x = 0;
-    for (; x + 9 <= count; x += 8) {
-        for (std::uint64_t differs = words::Load(in + x) ^ words::Load(in + x + 1); differs != 0;) {
-            const std::size_t byte = words::LowestSetBit(differs) / 8;
-            pair(in[x + byte], in[x + byte + 1]);
-            differs &= ~(std::uint64_t{0xFF} << (8 * byte));
-        }
-        if (merged == all) return 0;
-    }
-    for (; x + 1 < count; ++x) pair(in[x], in[x + 1]);
-    return all & ~merged;
+    return all & ~MergedPairs(in, count, all, [this](std::uint8_t first, std::uint8_t second) {
+               if (!Filled(first)) Fill(first);
+               return merges_[256 * std::size_t{first} + second];
+           });
 }
 
 }  // namespace base

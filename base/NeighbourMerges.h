@@ -35,6 +35,7 @@ public:
     unsigned Apart(const std::uint8_t* in, std::size_t count);
 
 private:
+    bool Filled(std::uint8_t first) const { return (filled_[first / 64] >> (first % 64) & 1) != 0; }
     void Fill(std::uint8_t first);
 
     std::uint8_t tables_[kMostTables][256] = {};
