@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -493,9 +494,14 @@ void MainDialogTest::openFilesConvertsThePickedFiles() {
         [&](QWidget* widget) {
             auto* files = static_cast<QFileDialog*>(widget);
             files->setDirectory(h.dir.path());
-            files->selectFile(QStringLiteral("\"one.mrv\" \"two.mrv\""));
-            picked = true;
+            // Typed into the name box, as a user picks them: selectFile() leaves that box
+            // alone while it has the focus, which the dialog gives it sooner or later.
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name != nullptr) name->setText(QStringLiteral("\"one.mrv\" \"two.mrv\""));
             static_cast<QDialog*>(files)->accept();  // as its Open button does
+            picked = !files->isVisible();
+            // A dialog that kept the names back would wait for a user forever: fail instead.
+            if (!picked) files->reject();
         });
     if (fromMenu) {
         WhenShown(h.dialog, Popup, [](QWidget* widget) {
