@@ -2,9 +2,6 @@
 
 #ifdef _WIN32
 #include "base/WindowsApi.h"
-// clang-format off
-#include <shellapi.h>  // needs windows.h first
-// clang-format on
 
 namespace base {
 
@@ -63,16 +60,6 @@ std::wstring WidePath(const std::string& utf8Path) {
 
 std::wstring ExtendedWidePath(const std::string& utf8Path) {
     return Extended(WideFromUtf8(utf8Path));
-}
-
-std::vector<std::string> Utf8Arguments() {
-    std::vector<std::string> arguments;
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr) return arguments;
-    for (int i = 0; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
-    LocalFree(wide);
-    return arguments;
 }
 
 std::string SystemMessage(unsigned long error) {

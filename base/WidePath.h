@@ -1,8 +1,8 @@
 #pragma once
 
 #ifdef _WIN32
+#include <cstddef>
 #include <string>
-#include <vector>
 
 // Paths travel through the converter as UTF-8 on Windows too, as on every other system: no
 // name is lost to the system's narrow code page, whose "best fit" would turn "café" into
@@ -28,11 +28,6 @@ std::wstring WidePath(const std::string& utf8Path);
 std::wstring ExtendedWidePath(const std::string& utf8Path);
 // The length of "\\?\", the start of every ExtendedWidePath.
 constexpr std::size_t kExtendedPrefixLength = 4;
-
-// The process's command line in UTF-8, the program's name first, split as the C runtime
-// splits it (its narrow argv holds each name in the system's code page, look-alikes in place
-// of what that cannot hold).
-std::vector<std::string> Utf8Arguments();
 
 // The system's text for a GetLastError value, in UTF-8, without its closing line break.
 std::string SystemMessage(unsigned long error);

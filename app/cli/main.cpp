@@ -371,14 +371,17 @@ int Run(std::vector<std::string> arguments) {
 }  // namespace
 }  // namespace app::cli
 
-int main(int argc, char** argv) {
 #ifdef _WIN32
-    // The wide command line: the narrow argv holds look-alikes for what the system's code page
-    // cannot hold ("cafe" for "café"), and another file would be converted.
-    (void)argc;
-    (void)argv;
-    return app::cli::Run(base::Utf8Arguments());
-#else
-    return app::cli::Run(std::vector<std::string>(argv, argv + argc));
-#endif
+// The wide command line, split by the C runtime as it splits the narrow one: the narrow argv
+// holds look-alikes for what the system's code page cannot hold ("cafe" for "café"), and
+// another file would be converted.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) arguments.push_back(base::Utf8FromWide(argv[i]));
+    return app::cli::Run(arguments);
 }
+#else
+int main(int argc, char** argv) {
+    return app::cli::Run(std::vector<std::string>(argv, argv + argc));
+}
+#endif

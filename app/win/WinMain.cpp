@@ -5,6 +5,7 @@
 // clang-format off
 #include "base/WindowsApi.h"
 #include <commctrl.h>  // needs windows.h first
+#include <shellapi.h>
 // clang-format on
 
 #include <string>
@@ -16,9 +17,25 @@
 #include "app/win/CMessageBoxSink.h"
 #include "base/WidePath.h"
 
+namespace {
+
+// The process's command line in UTF-8, the program's name first: the narrow one holds each
+// name in the system's code page, look-alikes in place of what that cannot hold.
+std::vector<std::string> Utf8Arguments() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(base::Utf8FromWide(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Files dropped on the program's icon arrive as its arguments.
-    std::vector<std::string> paths = base::Utf8Arguments();
+    std::vector<std::string> paths = Utf8Arguments();
     if (!paths.empty()) paths.erase(paths.begin());
     // Explorer's verb starts the program once per selected file: those starts make one drop.
     if (!paths.empty() && lstrcmpiA(paths.front().c_str(), app::win::CDropGatherer::kFlag) == 0) {
