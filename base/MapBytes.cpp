@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/Avx512ByteTable.h"
 #include "base/ByteWords.h"
 #include "base/VectorLevel.h"
 
@@ -114,28 +115,10 @@ struct Avx2Vector {
     }
 };
 
-// 64 bytes; the table sits in four registers; each of two two-register permutes looks 64 bytes
-// up in one half (an index's low seven bits), and the index's top bit picks the half.
+// 64 bytes at a time.
 struct Avx512Vector {
     static constexpr std::size_t kWidth = 64;
-
-    class Table {
-    public:
-        Table() = default;
-        MRV2PSD_TARGET_AVX512 explicit Table(const std::uint8_t* table)
-            : t0_(_mm512_loadu_si512(table)),
-              t1_(_mm512_loadu_si512(table + 64)),
-              t2_(_mm512_loadu_si512(table + 128)),
-              t3_(_mm512_loadu_si512(table + 192)) {}
-        MRV2PSD_TARGET_AVX512 __m512i Map(__m512i indices) const {
-            const __m512i low = _mm512_permutex2var_epi8(t0_, indices, t1_);
-            const __m512i high = _mm512_permutex2var_epi8(t2_, indices, t3_);
-            return _mm512_mask_blend_epi8(_mm512_movepi8_mask(indices), low, high);
-        }
-
-    private:
-        __m512i t0_, t1_, t2_, t3_;
-    };
+    using Table = Avx512ByteTable;
 
     MRV2PSD_TARGET_AVX512 static void MapAt(const Table& lookup, const std::uint8_t* in,
                                             std::uint64_t keep, std::uint8_t* out) {

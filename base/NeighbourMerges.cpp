@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/Avx512ByteTable.h"
 #include "base/ByteWords.h"
 #include "base/VectorLevel.h"
 
@@ -42,6 +43,11 @@ unsigned MergedPortable(const std::uint8_t* merges, const std::uint8_t* in, std:
     });
 }
 
+// The tables keeping every two different neighbours of a row apart, found without the table of
+// merges; where a level has none, nullptr.
+using DirectApart = unsigned (*)(const std::uint8_t (*tables)[256], std::size_t tableCount,
+                                 const std::uint8_t* in, std::size_t count);
+
 #if MRV2PSD_HAVE_X86_VECTORS
 // The OR of the low bytes of the lanes.
 MRV2PSD_TARGET_AVX2 inline unsigned LowBytesOr(__m256i lanes) {
@@ -74,12 +80,57 @@ MRV2PSD_TARGET_AVX2 unsigned MergedAvx2(const std::uint8_t* merges, const std::u
     }
     return LowBytesOr(gathered) | MergedPortable(merges, in + x, count - x, all);
 }
-// The same gathers serve the widest level: a 64-byte gather would only split in two.
 constexpr auto kMerged =
     LevelKernel<decltype(&MergedPortable)>::X86(MergedPortable, MergedAvx2, MergedAvx2);
+
+// `merged` and the tables of `lookups` that map a differing pair of the 65 bytes at `at` (64
+// pairs) to one byte; a table already in `merged` is not looked at again.
+MRV2PSD_TARGET_AVX512 inline unsigned Merged64(const Avx512ByteTable* lookups,
+                                               std::size_t tableCount, const std::uint8_t* at,
+                                               unsigned merged) {
+    const __m512i left = _mm512_loadu_si512(at);
+    const __m512i right = _mm512_loadu_si512(at + 1);
+    const __mmask64 differ = _mm512_cmpneq_epi8_mask(left, right);
+    if (differ == 0) return merged;
+    for (std::size_t t = 0; t < tableCount; ++t) {
+        if ((merged >> t & 1) == 0 &&
+            _mm512_mask_cmpeq_epi8_mask(differ, lookups[t].Map(left), lookups[t].Map(right)) != 0) {
+            merged |= 1u << t;
+        }
+    }
+    return merged;
+}
+
+// Where a table is looked up 64 bytes at a time, no table of merges is needed: both bytes of
+// every pair go through each table and are compared, 64 pairs at once, for as few instructions
+// as the gathers spend on eight.
+__attribute__((flatten)) MRV2PSD_TARGET_AVX512 unsigned ApartAvx512(
+    const std::uint8_t (*tables)[256], std::size_t tableCount, const std::uint8_t* in,
+    std::size_t count) {
+    Avx512ByteTable lookups[NeighbourMerges::kMostTables];
+    for (std::size_t t = 0; t < tableCount; ++t) lookups[t] = Avx512ByteTable(tables[t]);
+    const unsigned all = (1u << tableCount) - 1;
+    unsigned merged = 0;
+    std::size_t x = 0;
+    for (; x + 65 <= count; x += 64) {
+        merged = Merged64(lookups, tableCount, in + x, merged);
+        if (merged == all) return 0;
+    }
+    if (x + 1 < count) {
+        // The last pairs through bytes on the stack, the row's last byte repeated past its end:
+        // equal neighbours there, never a pair.
+        std::uint8_t rest[65];
+        std::memset(rest, in[count - 1], sizeof rest);
+        std::memcpy(rest, in + x, count - x);
+        merged = Merged64(lookups, tableCount, rest, merged);
+    }
+    return all & ~merged;
+}
+constexpr auto kDirect = LevelKernel<DirectApart>::X86(nullptr, nullptr, ApartAvx512);
 #else
 // WebAssembly has no gather: its SIMD would look pairs up one by one too.
 constexpr auto kMerged = LevelKernel<decltype(&MergedPortable)>::Portable(MergedPortable);
+constexpr auto kDirect = LevelKernel<DirectApart>::Portable(nullptr);
 #endif
 
 }  // namespace
@@ -117,6 +168,7 @@ void NeighbourMerges::Fill(std::uint8_t first) {
 }
 
 unsigned NeighbourMerges::Apart(const std::uint8_t* in, std::size_t count) {
+    if (const DirectApart direct = *kDirect) return direct(tables_, tableCount_, in, count);
     const unsigned all = (1u << tableCount_) - 1;
     pairs_ += count;
     if (!whole_ && pairs_ >= kWholeTablePairs) {

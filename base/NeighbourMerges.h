@@ -15,7 +15,8 @@ namespace base {
 // a 256 x 256 table of which tables merge each pair. Its rows are filled as pairs come up
 // (pixel art uses few colours a layer, and a small document should not pay for the whole
 // table); once the rows seen pass kWholeTablePairs the whole table is filled and the pairs are
-// looked up many at a time where the processor can.
+// looked up many at a time where the processor can. A processor that looks a whole table up
+// 64 bytes at a time (AVX-512 VBMI) needs no such table: it compares the looked-up neighbours.
 class NeighbourMerges {
 public:
     // The most tables taken at once.
