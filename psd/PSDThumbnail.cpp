@@ -45,6 +45,16 @@ PSDThumbnail::PSDThumbnail(IPSDMergedImage& image, std::uint32_t width, std::uin
     width_ = ScaledSide(width, longSide);
     height_ = ScaledSide(height, longSide);
     pixels_.resize(std::size_t{3} * width_ * height_);
+    // Each thumbnail column's first column of the merged image and how many it takes, worked
+    // out once rather than for every row and channel.
+    std::vector<std::uint32_t> lefts(width_);
+    std::vector<std::uint32_t> columns(width_);
+    for (std::uint32_t tx = 0; tx < width_; ++tx) {
+        const std::uint64_t left = std::uint64_t{tx} * width / width_;
+        lefts[tx] = static_cast<std::uint32_t>(left);
+        columns[tx] = static_cast<std::uint32_t>(
+            std::max(left + 1, std::uint64_t{tx + 1} * width / width_) - left);
+    }
     std::vector<std::uint32_t> sums(width_);
     for (std::uint32_t ty = 0; ty < height_; ++ty) {
         const std::uint64_t top = std::uint64_t{ty} * height / height_;
@@ -58,17 +68,14 @@ PSDThumbnail::PSDThumbnail(IPSDMergedImage& image, std::uint32_t width, std::uin
                 const auto y = static_cast<std::int32_t>(top + (2 * s + 1) * rows / (2 * samples));
                 const std::uint8_t* row = image.Row(channel, y);
                 for (std::uint32_t tx = 0; tx < width_; ++tx) {
-                    const std::uint64_t left = std::uint64_t{tx} * width / width_;
-                    const std::uint64_t right =
-                        std::max(left + 1, std::uint64_t{tx + 1} * width / width_);
-                    for (std::uint64_t x = left; x < right; ++x) sums[tx] += row[x];
+                    const std::uint8_t* box = row + lefts[tx];
+                    std::uint32_t sum = 0;
+                    for (std::uint32_t x = 0; x < columns[tx]; ++x) sum += box[x];
+                    sums[tx] += sum;
                 }
             }
             for (std::uint32_t tx = 0; tx < width_; ++tx) {
-                const std::uint64_t left = std::uint64_t{tx} * width / width_;
-                const std::uint64_t columns =
-                    std::max(left + 1, std::uint64_t{tx + 1} * width / width_) - left;
-                const std::uint64_t count = columns * samples;
+                const std::uint64_t count = std::uint64_t{columns[tx]} * samples;
                 pixels_[(std::size_t{ty} * width_ + tx) * 3 + channel] =
                     static_cast<std::uint8_t>((sums[tx] + count / 2) / count);
             }
