@@ -15,7 +15,7 @@ namespace {
 
 bool OnHugePages(std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    return bytes >= kHugePage / 2;
+    return bytes >= kHugePageThreshold;
 #else
     (void)bytes;
     return false;

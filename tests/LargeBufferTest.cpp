@@ -11,13 +11,14 @@
 namespace {
 
 TEST(LargeBuffer, LargeBuffersStartOnAHugePageAndSmallOnesWork) {
-    for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{4} << 20,
-                                   (std::size_t{16} << 20) + 12345}) {
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{100}, base::kHugePageThreshold - 1, base::kHugePageThreshold,
+          std::size_t{4} << 20, (std::size_t{16} << 20) + 12345}) {
         base::LargeBytes bytes;
         base::SizeForFilling(bytes, size);
         ASSERT_EQ(bytes.size(), size);
 #ifdef __linux__
-        if (size >= (std::size_t{1} << 20)) {
+        if (size >= base::kHugePageThreshold) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes.data()) % (std::size_t{2} << 20), 0u)
                 << size;
         }
