@@ -11,8 +11,9 @@ namespace base {
 // fresh memory for the first time costs a fault a page, which on some virtual machines is what
 // a large document spends most of its time on (about 12 us a 4 KiB page on ours, where half a
 // megabyte already costs more in small pages than on one huge page); a buffer of
-// kHugePageThreshold or more is therefore placed on whole huge pages (2 MiB, aligned, asked for with MADV_HUGEPAGE where the system has
-// it), a fault each. Smaller buffers come from the usual heap.
+// kHugePageThreshold or more is therefore placed on whole huge pages (2 MiB, aligned, asked for
+// with MADV_HUGEPAGE where the system has it), a fault each. Smaller buffers come from the usual
+// heap.
 constexpr std::size_t kHugePageThreshold = std::size_t{512} << 10;
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* memory, std::size_t bytes) noexcept;

@@ -135,7 +135,7 @@ constexpr auto kDirect = LevelKernel<DirectApart>::Portable(nullptr);
 
 }  // namespace
 
-NeighbourMerges::NeighbourMerges() : merges_(std::make_unique<std::uint8_t[]>(kMergesBytes)) {}
+NeighbourMerges::NeighbourMerges() = default;
 
 void NeighbourMerges::Use(const std::uint8_t* const* tables, std::size_t tableCount) {
     bool same = tableCount == tableCount_;
@@ -160,6 +160,8 @@ void NeighbourMerges::Fill(std::uint8_t first) {
             row[word] |= words::EqualBytes(words::Load(tables_[t] + 8 * word), value) << t;
         }
     }
+    // Made when first needed: where the tables are looked up directly it never is.
+    if (merges_ == nullptr) merges_ = std::make_unique<std::uint8_t[]>(kMergesBytes);
     std::uint8_t* bits = merges_.get() + 256 * std::size_t{first};
     std::memcpy(bits, row, 256);
     // A byte beside itself is no pair of different neighbours.

@@ -41,8 +41,8 @@ private:
 
     std::uint8_t tables_[kMostTables][256] = {};
     std::size_t tableCount_ = 0;
-    // Row a, entry b: bit t set where table t maps a and b (a != b) to the same byte. Three
-    // bytes more, for wide loads of its last entry.
+    // Row a, entry b: bit t set where table t maps a and b (a != b) to the same byte, made by the
+    // first Fill. Three bytes more, for wide loads of its last entry.
     std::unique_ptr<std::uint8_t[]> merges_;
     std::array<std::uint64_t, 4> filled_{};  // bit a: row a of merges_ holds its bits
     std::uint64_t pairs_ = 0;                // looked at since the table was last forgotten
