@@ -10,12 +10,14 @@
 //   MRV2PSD_SITE  the built page (default build-web/site: scripts/build-web.sh)
 //   MRV2PSD_CLI   the command line (default build/app/cli/mrv2psd)
 
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { startSiteServer } from '../app/web/tests/site-server.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 // puppeteer-core is the page's test driver, in app/web/node_modules.
@@ -53,18 +55,6 @@ function median(values) {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const child = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1',
-                                    '--directory', site, '0'],
-                        { stdio: ['ignore', 'pipe', 'ignore'] });
-    child.on('error', reject);
-    child.stdout.on('data', (data) => {
-      const match = /port (\d+)/.exec(data.toString());
-      if (match) resolve({ child, port: Number(match[1]) });
-    });
-  });
-}
 
 function cliSeconds(document, work) {
   const copy = path.join(work, path.basename(document));
@@ -108,7 +98,7 @@ async function pageSeconds(page, document) {
   };
 }
 
-const server = await startServer();
+const server = await startSiteServer(site);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'mrv2psd-page-bench-'));
 const browser = await puppeteer.launch({
   executablePath: '/usr/bin/chromium',

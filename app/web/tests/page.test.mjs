@@ -15,7 +15,7 @@
 // The large output's test also prints the tab's peak memory (its renderer's peak resident set).
 
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -26,6 +26,8 @@ import { after, before, describe, test } from 'node:test';
 
 import { unzipSync } from 'fflate';
 import puppeteer from 'puppeteer-core';
+
+import { startSiteServer } from './site-server.mjs';
 
 const site = path.resolve(process.env.MRV2PSD_SITE ?? 'build-web/site');
 const cli = path.resolve(process.env.MRV2PSD_CLI ?? 'build/app/cli/mrv2psd');
@@ -210,18 +212,6 @@ const pageRequests = [];  // what the page and its worker asked for, as the brow
 let browser;
 let page;
 
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const child = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1',
-                                    '--directory', site, '0'],
-                        { stdio: ['ignore', 'pipe', 'pipe'] });
-    child.on('error', reject);
-    child.stdout.on('data', (data) => {
-      const match = /port (\d+)/.exec(data.toString());
-      if (match) resolve({ child, port: Number(match[1]) });
-    });
-  });
-}
 
 // Records every request the browser makes and forwards only those for the page's server;
 // anything else (and every tunnel, such as an HTTPS connection) is refused. Requests of web
@@ -262,7 +252,7 @@ const kBrowserArgs = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-
                       '--disable-component-update', '--disable-sync'];
 
 before(async () => {
-  server = await startServer();
+  server = await startSiteServer(site);
   origin = `http://127.0.0.1:${server.port}`;
   proxy = await startProxy(server.port);
   browser = await puppeteer.launch({
