@@ -80,6 +80,7 @@ MRV2PSD_TARGET_AVX2 unsigned MergedAvx2(const std::uint8_t* merges, const std::u
     }
     return LowBytesOr(gathered) | MergedPortable(merges, in + x, count - x, all);
 }
+// (The AVX-512 level never looks the table up: kDirect answers there first.)
 constexpr auto kMerged =
     LevelKernel<decltype(&MergedPortable)>::X86(MergedPortable, MergedAvx2, MergedAvx2);
 
